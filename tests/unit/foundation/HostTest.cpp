@@ -1,0 +1,56 @@
+// The harness's own promises that the module's tests rely on.
+#include "Host.h"
+
+#include <gtest/gtest.h>
+
+TEST(HarnessHostTest, ObtainsAndReturnsByNameAndVersionWithALog) {
+    harness::Host host;
+    const BasicSuite* basic = host.basicSuite();
+    const void* table = nullptr;
+    EXPECT_EQ(basic->obtainSuite("WB Blocks Suite", 2, &table), 0);
+    EXPECT_NE(table, nullptr);
+    EXPECT_EQ(host.heldCount("WB Blocks Suite"), 1);
+
+    EXPECT_EQ(basic->obtainSuite("WB Blocks Suite", 3, &table), harness::kSuiteUnavailable);
+    EXPECT_EQ(table, nullptr);
+    EXPECT_EQ(basic->obtainSuite("No Such Suite", 1, &table), harness::kSuiteUnavailable);
+    EXPECT_EQ(basic->returnSuite("WB Blocks Suite", 2), 0);
+    EXPECT_EQ(basic->returnSuite("WB Blocks Suite", 2), harness::kSuiteUnavailable) << "not held";
+    EXPECT_EQ(host.heldTotal(), 0);
+
+    const auto& log = host.suiteLog();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_TRUE(log[0].obtained);
+    EXPECT_EQ(log[1].version, 3);
+    EXPECT_EQ(log[2].name, "No Such Suite");
+    EXPECT_FALSE(log[3].obtained);
+    EXPECT_EQ(log[3].result, 0);
+}
+
+TEST(HarnessHostTest, FaultsHitTheNthCallOfAnOperationOrOfAny) {
+    harness::Host host;
+    host.failCall("obtainSuite", 2, 11);
+    host.failCall("", 4, 22);
+    const void* table = nullptr;
+    const BasicSuite* basic = host.basicSuite();
+    EXPECT_EQ(basic->obtainSuite("WB Blocks Suite", 2, &table), 0);
+    EXPECT_EQ(basic->obtainSuite("WB Blocks Suite", 2, &table), 11);
+    EXPECT_EQ(basic->returnSuite("WB Blocks Suite", 2), 0);
+    EXPECT_EQ(basic->returnSuite("WB Blocks Suite", 2), 22);
+    EXPECT_EQ(host.callCount("obtainSuite"), 2);
+}
+
+TEST(HarnessHostTest, LeakReportNamesLiveBlocksAndPoisonFillsNewOnes) {
+    harness::Host host;
+    host.poisonNewBlocks(true);
+    ResultCode result = 0;
+    auto* block = static_cast<unsigned char*>(host.newBlock(256, "mask raster", result));
+    ASSERT_EQ(result, 0);
+    int zeros = 0;
+    for (int i = 0; i < 256; ++i) zeros += block[i] == 0;
+    EXPECT_LT(zeros, 16) << "a poisoned block should not read as cleared";
+    EXPECT_EQ(host.leakReport(), "mask raster (256 bytes)\n");
+    EXPECT_EQ(host.disposeBlock(block), 0);
+    EXPECT_EQ(host.disposeBlock(block), harness::kUnknownBlock);
+    EXPECT_EQ(host.leakReport(), "");
+}
