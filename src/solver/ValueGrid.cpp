@@ -72,7 +72,8 @@ void ValueGrid::freeAll() {
 
 void ValueGrid::markEdges() {
     require(flags != nullptr);
-    if (width <= 0) return;
+    // A grid of no cells has no ring; its rows would index a plane of no bytes.
+    if (width <= 0 || cellCount <= 0) return;
     const int32_t rowCount = rows();
     for (int32_t k = 0; k < width; ++k) flags[k] |= kEdgeFlag;
     for (int32_t k = cellCount - width; k < cellCount; ++k) flags[k] |= kEdgeFlag;

@@ -1,0 +1,245 @@
+#include "solver/CoarseLevel.h"
+
+#include "shell/Failure.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kBiasLimit = 536870911;
+
+bool isFixed(uint8_t flag) { return (flag & kFixedFlag) != 0; }
+
+// The level's shape must be the one makeCoarseLevel gives an even fine grid;
+// the traversals below index by it and would run off the planes otherwise.
+void requireGeometry(const CoarseLevel& level) {
+    const ValueGrid& fine = *level.fine;
+    const ValueGrid& coarse = level.coarse;
+    require(level.halfWidth > 0 && level.mainRows > 0);
+    require(fine.width == 2 * level.halfWidth &&
+            static_cast<int64_t>(fine.cellCount) == int64_t{4} * level.halfWidth * level.mainRows);
+    require(coarse.width == level.halfWidth || coarse.width == level.halfWidth + 1);
+    const int32_t coarseRows = coarse.rows();
+    require(coarseRows == level.mainRows || coarseRows == level.mainRows + 1);
+    require(coarse.cellCount == coarse.width * coarseRows);
+}
+
+}  // namespace
+
+CoarseLevel makeCoarseLevel(ValueGrid& fine) {
+    CoarseLevel level;
+    level.fine = &fine;
+    level.halfWidth = fine.width / 2;
+    level.mainRows = fine.rows() / 2;
+    level.coarse.setSize(level.halfWidth, level.mainRows);
+    try {
+        level.coarse.allocateValues(false);
+        level.coarse.allocateFlags(false);
+        if (fine.bias) level.coarse.allocateBias(false);
+    } catch (...) {
+        // Planes obtained before the failure would otherwise be lost with the level.
+        try {
+            releaseCoarse(level);
+        } catch (...) {
+        }
+        throw;
+    }
+    return level;
+}
+
+// Coarse levels - Restriction
+// ===========================
+
+namespace {
+
+// Restricts one main cell; returns true when some child is fixed.
+bool restrictCell(const ValueGrid& fine, ValueGrid& coarse, int32_t c, int32_t r, int32_t width) {
+    const int32_t children[4] = {2 * r * width + 2 * c, 2 * r * width + 2 * c + 1,
+                                 (2 * r + 1) * width + 2 * c, (2 * r + 1) * width + 2 * c + 1};
+    uint32_t n = 0;
+    uint32_t sum = 0;
+    int64_t biasSum = 0;
+    for (int32_t child : children) {
+        if (isFixed(fine.flags[child])) {
+            ++n;
+            sum += static_cast<uint32_t>(fine.values[child]);
+        }
+        if (fine.bias) biasSum += fine.bias[child];
+    }
+    const int32_t k = r * coarse.width + c;
+    if (n > 0) {
+        coarse.flags[k] = kFixedFlag;
+        // The mean rounded half up, in unsigned 32-bit arithmetic.
+        coarse.values[k] = static_cast<int32_t>((sum + n / 2) / n);
+    } else {
+        coarse.flags[k] = 0;
+        coarse.values[k] = 0;
+    }
+    if (coarse.bias) coarse.bias[k] = static_cast<int32_t>(std::clamp<int64_t>(biasSum, -kBiasLimit, kBiasLimit));
+    return n > 0;
+}
+
+void copyCell(ValueGrid& grid, int32_t to, int32_t from) {
+    grid.values[to] = grid.values[from];
+    grid.flags[to] = grid.flags[from];
+    if (grid.bias) grid.bias[to] = grid.bias[from];
+}
+
+}  // namespace
+
+// Coarse levels - Hole filling
+// ============================
+
+namespace {
+
+enum class Direction { previousRow, nextRow, previousColumn, nextColumn };
+
+struct HoleFiller {
+    CoarseLevel& level;
+    const ValueGrid& fine;
+    ValueGrid& coarse;
+
+    uint32_t fineValue(int32_t column, int32_t row) const {
+        return static_cast<uint32_t>(fine.values[row * fine.width + column]);
+    }
+    bool fineFixed(int32_t column, int32_t row) const { return isFixed(fine.flags[row * fine.width + column]); }
+
+    // Succeeds when the fixed neighbour in `direction` shows a step in value
+    // across itself; the near pair's mean becomes the candidate.
+    bool neighbourTest(int32_t c, int32_t r, Direction direction) {
+        int32_t nc = c, nr = r;
+        switch (direction) {
+            case Direction::previousRow: --nr; break;
+            case Direction::nextRow: ++nr; break;
+            case Direction::previousColumn: --nc; break;
+            case Direction::nextColumn: ++nc; break;
+        }
+        // A remainder neighbour has no children. It copies a cell of H's own
+        // row or column, unfixed whenever H is a hole, so this never decides.
+        if (nc >= level.halfWidth || nr >= level.mainRows) return false;
+        if (!isFixed(coarse.flags[nr * coarse.width + nc])) return false;
+
+        // Children as (column, row): near touches the hole, far lies behind it.
+        int32_t nearX[2], nearY[2], farX[2], farY[2];
+        const bool alongRow = direction == Direction::previousColumn || direction == Direction::nextColumn;
+        if (alongRow) {
+            const int32_t nearColumn = direction == Direction::nextColumn ? 2 * c + 2 : 2 * c - 1;
+            const int32_t farColumn = direction == Direction::nextColumn ? 2 * c + 3 : 2 * c - 2;
+            for (int i = 0; i < 2; ++i) {
+                nearX[i] = nearColumn;
+                farX[i] = farColumn;
+                nearY[i] = farY[i] = 2 * r + i;
+            }
+        } else {
+            const int32_t nearRow = direction == Direction::nextRow ? 2 * r + 2 : 2 * r - 1;
+            const int32_t farRow = direction == Direction::nextRow ? 2 * r + 3 : 2 * r - 2;
+            for (int i = 0; i < 2; ++i) {
+                nearY[i] = nearRow;
+                farY[i] = farRow;
+                nearX[i] = farX[i] = 2 * c + i;
+            }
+        }
+        const bool near1 = fineFixed(nearX[0], nearY[0]), near2 = fineFixed(nearX[1], nearY[1]);
+        const bool far1 = fineFixed(farX[0], farY[0]), far2 = fineFixed(farX[1], farY[1]);
+        if (near1 + near2 + far1 + far2 < 3) return false;
+
+        const uint32_t vNear1 = fineValue(nearX[0], nearY[0]), vNear2 = fineValue(nearX[1], nearY[1]);
+        const uint32_t vFar1 = fineValue(farX[0], farY[0]), vFar2 = fineValue(farX[1], farY[1]);
+        uint32_t a, b, third, secondThird;
+        if (!near1) {
+            a = vNear2, b = vFar1, third = secondThird = vFar2;
+        } else if (!near2) {
+            a = vNear1, b = vFar2, third = secondThird = vFar1;
+        } else if (!far1) {
+            a = vNear1, b = vNear2, third = secondThird = vFar2;
+        } else if (!far2) {
+            a = vNear1, b = vNear2, third = secondThird = vFar1;
+        } else {
+            a = vNear1, b = vNear2, third = vFar1, secondThird = vFar2;
+        }
+        level.candidate = static_cast<int32_t>((a + b) / 2);
+        const uint32_t low = std::min(a, b), high = std::max(a, b);
+        auto outside = [&](uint32_t v) { return v < low || v > high; };
+        return outside(third) || outside(secondThird);
+    }
+
+    void fillHoles() {
+        static constexpr Direction edgeOrder[4] = {Direction::previousRow, Direction::nextRow,
+                                                   Direction::previousColumn, Direction::nextColumn};
+        static constexpr Direction innerOrder[4] = {Direction::nextColumn, Direction::nextRow,
+                                                    Direction::previousColumn, Direction::previousRow};
+        const int32_t lastRow = coarse.rows() - 1;
+        const int32_t lastColumn = coarse.width - 1;
+        for (int32_t r = 0; r < level.mainRows; ++r) {
+            for (int32_t c = 0; c < level.halfWidth; ++c) {
+                const int32_t k = r * coarse.width + c;
+                const uint8_t flag = coarse.flags[k];
+                if (isFixed(flag)) continue;
+                const bool edge = (flag & kEdgeFlag) != 0;
+                for (Direction direction : edge ? edgeOrder : innerOrder) {
+                    // Only edge cells can lack a neighbour.
+                    if ((direction == Direction::previousRow && r == 0) ||
+                        (direction == Direction::nextRow && r == lastRow) ||
+                        (direction == Direction::previousColumn && c == 0) ||
+                        (direction == Direction::nextColumn && c == lastColumn))
+                        continue;
+                    if (neighbourTest(c, r, direction)) {
+                        coarse.values[k] = level.candidate;
+                        coarse.flags[k] = flag | kFixedFlag;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+};
+
+}  // namespace
+
+bool restrict(CoarseLevel& level) {
+    requireGeometry(level);
+    const ValueGrid& fine = *level.fine;
+    ValueGrid& coarse = level.coarse;
+    require(fine.values && fine.flags && coarse.values && coarse.flags);
+    require((fine.bias != nullptr) == (coarse.bias != nullptr));
+
+    int32_t counted = 0;
+    for (int32_t r = 0; r < level.mainRows; ++r) {
+        for (int32_t c = 0; c < level.halfWidth; ++c) counted += restrictCell(fine, coarse, c, r, fine.width);
+        // The remainder column repeats the cell before it.
+        if (coarse.width > level.halfWidth) {
+            const int32_t k = r * coarse.width + level.halfWidth;
+            copyCell(coarse, k, k - 1);
+        }
+    }
+    // The remainder row repeats the row before it.
+    if (coarse.rows() > level.mainRows) {
+        const int32_t start = level.mainRows * coarse.width;
+        for (int32_t k = start; k < start + coarse.width; ++k) copyCell(coarse, k, k - coarse.width);
+    }
+
+    if (counted >= coarse.cellCount) return false;
+    coarse.markEdges();
+    HoleFiller{level, fine, coarse}.fillHoles();
+    return true;
+}
+
+void prolong(CoarseLevel& level) {
+    requireGeometry(level);
+    ValueGrid& fine = *level.fine;
+    const ValueGrid& coarse = level.coarse;
+    for (int32_t r = 0; r < level.mainRows; ++r) {
+        for (int32_t c = 0; c < level.halfWidth; ++c) {
+            const int32_t value = coarse.values[r * coarse.width + c];
+            const int32_t top = 2 * r * fine.width + 2 * c;
+            for (int32_t child : {top, top + 1, top + fine.width, top + fine.width + 1})
+                if (!isFixed(fine.flags[child])) fine.values[child] = value;
+        }
+    }
+}
+
+void releaseCoarse(CoarseLevel& level) {
+    level.coarse.freeValues();
+    level.coarse.freeFlags();
+    level.coarse.freeBias();
+}

@@ -1,0 +1,29 @@
+// One Gauss-Seidel sweep with over-relaxation by 1.5, in place. The sweep
+// the solver uses has a fast path for interior cells; the plain sweep
+// classifies every cell the long way and is the reference the fast one must
+// match bit for bit.
+#pragma once
+
+#include "solver/ValueGrid.h"
+
+#include <algorithm>
+#include <cstdint>
+
+// The arithmetic of one cell update, shared by every path: `mean` is the
+// neighbour mean, `source` the weight term plus the cell's bias. Everything
+// is 64-bit, so nothing wraps before the clamp.
+inline int32_t relaxedValue(int64_t mean, int64_t source, int32_t old) {
+    int64_t c = mean + source;
+    // c + ((c - old) >> 1) over-relaxes by 1.5; the half step rounds toward minus infinity.
+    c += (c - old) >> 1;
+    return static_cast<int32_t>(std::clamp<int64_t>(c, 0, ValueOne));
+}
+
+// The neighbour mean of the unfixed edge cell k: only neighbours that exist
+// count, and the cell's row and column follow from its index alone.
+int64_t edgeMean(const ValueGrid& grid, int32_t k);
+
+// One sweep over every unfixed cell, forward (increasing index) or backward,
+// adding `weightTerm` (the weight x ValueOne, truncated) to each update.
+void relaxSweep(ValueGrid& grid, int32_t weightTerm, bool forward);
+void relaxSweepReference(ValueGrid& grid, int32_t weightTerm, bool forward);

@@ -1,0 +1,136 @@
+#include "solver/Solver.h"
+
+#include "shell/Failure.h"
+#include "solver/CoarseLevel.h"
+#include "solver/Relaxation.h"
+
+#include <cmath>
+
+namespace {
+
+void requireSolvable(const ValueGrid& grid) {
+    require(grid.width > 0 && grid.cellCount > 0 && grid.values && grid.flags);
+    require(grid.width % 2 == 0 && grid.cellCount % grid.width == 0 && grid.rows() % 2 == 0);
+}
+
+// A budget that is negative never reaches 0; it is left as it is so that no
+// number of levels can take it past the lowest integer.
+int32_t oneLevelDeeper(int32_t depth) { return depth > 0 ? depth - 1 : depth; }
+
+// Both 1-D fills walk the cells in index order, which is the line's order
+// whether the grid is one cell wide or one row high.
+void fillLine(ValueGrid& grid) {
+    int32_t* v = grid.values;
+    const uint8_t* flags = grid.flags;
+    const int32_t n = grid.cellCount;
+    auto fixed = [&](int32_t k) { return (flags[k] & kFixedFlag) != 0; };
+
+    int32_t k = 0;
+    while (k < n && !fixed(k)) ++k;
+    if (k == n) return;
+    for (int32_t j = 0; j < k; ++j) v[j] = v[k];
+    for (;;) {
+        while (k < n && fixed(k)) ++k;
+        if (k == n) return;
+        const int32_t before = k - 1;
+        int32_t after = k;
+        while (after < n && !fixed(after)) ++after;
+        if (after == n) {
+            for (int32_t j = k; j < n; ++j) v[j] = v[before];
+            return;
+        }
+        const int32_t distance = after - before;
+        require(distance >= 2);
+        // Single precision with repeated addition: the accumulated rounding is part of the result.
+        const float a = static_cast<float>(static_cast<uint32_t>(v[before]));
+        const float b = static_cast<float>(static_cast<uint32_t>(v[after]));
+        const float step = (b - a) / static_cast<float>(distance);
+        float s = a;
+        for (int32_t j = k; j < after; ++j) {
+            s = s + step;
+            v[j] = static_cast<int32_t>(s);
+        }
+        k = after;
+    }
+}
+
+void releaseQuietly(CoarseLevel& level) {
+    try {
+        releaseCoarse(level);
+    } catch (...) {
+        // The failure already leaving the solve is the one to report.
+    }
+}
+
+}  // namespace
+
+int32_t solveWithParams(ValueGrid& grid, const SorvelParams& params, ProgressMeter& meter) {
+    const SolveSettings settings = settingsFromParams(params);
+    requireSolvable(grid);
+    grid.markEdges();
+    return solveLevel(grid, settings, meter);
+}
+
+int32_t solveWithSettings(ValueGrid& grid, const SolveSettings& settings) {
+    ProgressMeter meter{0, 0, 0, 1};
+    requireSolvable(grid);
+    grid.markEdges();
+    return solveLevel(grid, settings, meter);
+}
+
+void estimateWork(const ValueGrid& grid, ProgressMeter& meter, int32_t amountPerCell, int32_t depth) {
+    if (grid.width <= 1 || grid.rows() <= 1 || depth == 0) return;
+    ValueGrid coarse;
+    coarse.setSize(grid.width / 2, grid.rows() / 2);
+    estimateWork(coarse, meter, amountPerCell, oneLevelDeeper(depth));
+    meter.addWork(int64_t{grid.cellCount} * amountPerCell);
+}
+
+int32_t solveLevel(ValueGrid& grid, const SolveSettings& settings, ProgressMeter& meter) {
+    if (grid.width == 1) {
+        fillColumn(grid);
+        return 0;
+    }
+    if (grid.rows() == 1) {
+        fillRow(grid);
+        return 0;
+    }
+    // A NaN weight is not below 1, so it makes no coarse level.
+    if (std::fabs(settings.weight) < 1.0 && settings.maxDepth != 0) {
+        CoarseLevel level = makeCoarseLevel(grid);
+        try {
+            if (restrict(level)) {
+                SolveSettings coarser = settings;
+                coarser.maxDepth = oneLevelDeeper(settings.maxDepth);
+                coarser.weight = settings.weight * 4.0;
+                solveLevel(level.coarse, coarser, meter);
+                prolong(level);
+            }
+        } catch (...) {
+            releaseQuietly(level);
+            throw;
+        }
+        releaseCoarse(level);
+    }
+    if (meter.cancelled) return 0;
+    return relax(grid, settings, meter);
+}
+
+int32_t relax(ValueGrid& grid, const SolveSettings& settings, ProgressMeter& meter) {
+    if (settings.iterations <= 0) return 0;
+    const double scaled = settings.weight * 536870911.0;
+    // Every weight the cascade makes is below 4 in magnitude; anything else
+    // (or a NaN) has no 32-bit weight term.
+    require(std::fabs(scaled) < 2147483648.0);
+    const int32_t weightTerm = static_cast<int32_t>(scaled);
+    for (int32_t i = 0; i < settings.iterations; ++i) {
+        relaxSweep(grid, weightTerm, i % 2 == 0);
+        if (meter.pollCancel()) return i + 1;
+        meter.showProgress();
+        meter.addWork(grid.cellCount);
+    }
+    return settings.iterations;
+}
+
+void fillColumn(ValueGrid& grid) { fillLine(grid); }
+void fillRow(ValueGrid& grid) { fillLine(grid); }
