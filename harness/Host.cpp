@@ -18,6 +18,16 @@ Host::Host() {
     currentHost = this;
     provideSuite(WBBlocksSuite::name, WBBlocksSuite::version, &blocksSuiteTable());
     provideSuite(ZTUserSuite::name, ZTUserSuite::version, &userSuiteTable());
+    provideSuite(WBSuitesSuite::name, WBSuitesSuite::version, &suitesSuiteTable());
+    provideSuite(WBAccessSuite::name, WBAccessSuite::version, &accessSuiteTable());
+    provideSuite(WBPluginsSuite::name, WBPluginsSuite::version, &pluginsSuiteTable());
+    provideSuite(WBInterfaceSuite::name, WBInterfaceSuite::version, &interfaceSuiteTable());
+    provideSuite(ZTNotifierSuite::name, ZTNotifierSuite::version, &notifierSuiteTable());
+    provideSuite(ZTContextSuite::name, ZTContextSuite::version, &contextSuiteTable());
+    provideSuite(ZTUnicodeStringSuite::name, ZTUnicodeStringSuite::version, &unicodeStringSuiteTable());
+    provideSuite(TUIBasicSuite::name, TUIBasicSuite::version, &dialogSuiteTable());
+    provideSuite(LexonHostInitSuite::name, LexonHostInitSuite::version, &hostInitSuiteTable());
+    provideArtworkSuites(*this);
 }
 
 Host::~Host() {
@@ -44,7 +54,12 @@ void Host::withdrawSuite(const std::string& name) { suites_.erase(name); }
 
 const void* Host::suiteTable(const std::string& name, int32_t version) const {
     auto it = suites_.find(name);
-    return it != suites_.end() && it->second.version == version ? it->second.table : nullptr;
+    if (it != suites_.end() && it->second.version == version) return it->second.table;
+    // Suites published by plug-ins, the latest registration first.
+    for (auto r = registered_.rbegin(); r != registered_.rend(); ++r) {
+        if (r->name == name && r->apiVersion == version) return r->procs;
+    }
+    return nullptr;
 }
 
 int Host::heldCount(const std::string& name) const {
@@ -165,6 +180,96 @@ void Host::setAllocationBudget(std::size_t bytes, ResultCode code) {
 int32_t Host::nextCancelAnswer() {
     ++cancelPolls_;
     return cancelAtPoll_ > 0 && cancelPolls_ >= cancelAtPoll_ ? 1 : 0;
+}
+
+// Plug-ins ---------------------------------------------------------------------
+
+ResultCode Host::registerSuite(PluginHandle plugin, const char* name, int32_t apiVersion,
+                               int32_t internalVersion, const void* procs) {
+    if (!name || !procs) return kUnknownReference;
+    registered_.push_back({plugin, name, apiVersion, internalVersion, procs});
+    return 0;
+}
+
+std::string Host::pluginName(PluginHandle plugin) const {
+    auto it = pluginNames_.find(plugin);
+    return it == pluginNames_.end() ? std::string() : it->second;
+}
+
+HostAccessHandleValue Host::pin(PluginHandle plugin) {
+    void* access = newReference();
+    pins_[access] = plugin;
+    return access;
+}
+
+ResultCode Host::unpin(HostAccessHandleValue access) {
+    return pins_.erase(access) ? 0 : kUnknownReference;
+}
+
+void* Host::enterContext() {
+    void* context = newReference();
+    contexts_.push_back(context);
+    ++contextsEntered_;
+    return context;
+}
+
+ResultCode Host::leaveContext(void* context) {
+    // Contexts nest: only the innermost one can be left.
+    if (contexts_.empty() || contexts_.back() != context) return kUnknownReference;
+    contexts_.pop_back();
+    return 0;
+}
+
+// Strings ----------------------------------------------------------------------
+
+namespace {
+// The address of this object is the host's own string source.
+const char hostStringSourceTag = 0;
+}  // namespace
+
+void Host::setStringList(int32_t listId, std::vector<std::string> entries) {
+    pluginLists_[listId] = std::move(entries);
+}
+
+void Host::setHostStringList(int32_t listId, std::vector<std::string> entries) {
+    hostLists_[listId] = std::move(entries);
+}
+
+void Host::clearStringLists() {
+    pluginLists_.clear();
+    hostLists_.clear();
+}
+
+void* Host::hostStringSource() const { return const_cast<char*>(&hostStringSourceTag); }
+
+bool Host::lookupString(const void* source, int32_t listId, int32_t index, std::string& text) const {
+    const auto& lists = source == &hostStringSourceTag ? hostLists_ : pluginLists_;
+    auto it = lists.find(listId);
+    if (it != lists.end()) {
+        if (index < 1 || static_cast<std::size_t>(index) > it->second.size()) return false;
+        text = it->second[static_cast<std::size_t>(index) - 1];
+        return !text.empty();
+    }
+    if (source == &hostStringSourceTag || !moduleStrings_) return false;
+    text = moduleStrings_(listId + index);
+    return !text.empty();
+}
+
+void* Host::makeUnicodeString(const char* bytes, std::size_t count) {
+    void* string = newReference();
+    unicodeStrings_[string] = std::string(bytes ? bytes : "", bytes ? count : 0);
+    return string;
+}
+
+ResultCode Host::disposeUnicodeString(void* string) {
+    return unicodeStrings_.erase(string) ? 0 : kUnknownReference;
+}
+
+bool Host::unicodeText(const void* string, std::string& text) const {
+    auto it = unicodeStrings_.find(const_cast<void*>(string));
+    if (it == unicodeStrings_.end()) return false;
+    text = it->second;
+    return true;
 }
 
 // The basic suite ----------------------------------------------------------------

@@ -11,12 +11,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace harness {
+
+using HostAccessHandleValue = void*;
 
 // A code of the harness's own for a suite it does not provide at that version.
 constexpr ResultCode kSuiteUnavailable = 0x21535549;  // '!SUI'
@@ -34,6 +37,32 @@ struct SuiteEvent {
 struct LiveBlock {
     std::string label;
     std::size_t size;
+};
+
+// A code for a string list entry that does not exist.
+constexpr ResultCode kNoStringEntry = 0x21535452;  // '!STR'
+// A code for a reference the harness never handed out.
+constexpr ResultCode kUnknownReference = 0x21524546;  // '!REF'
+
+// A suite a plug-in published through "WB Suites Suite".
+struct RegisteredSuite {
+    PluginHandle plugin;
+    std::string name;
+    int32_t apiVersion;
+    int32_t internalVersion;
+    const void* procs;
+};
+
+struct NotifierRecord {
+    PluginHandle plugin;
+    std::string name;
+    std::string type;
+};
+
+struct AboutBox {
+    PluginHandle plugin;
+    std::string first;
+    std::string second;
 };
 
 class Host {
@@ -93,6 +122,50 @@ public:
     const std::vector<std::pair<int32_t, int32_t>>& progressReports() const { return progress_; }
     int32_t nextCancelAnswer();
     void recordProgress(int32_t done, int32_t total) { progress_.emplace_back(done, total); }
+    // Texts shown through showAlert, in order.
+    const std::vector<std::string>& alerts() const { return alerts_; }
+    void clearAlerts() { alerts_.clear(); }
+    void recordAlert(std::string text) { alerts_.push_back(std::move(text)); }
+
+    // Plug-ins --------------------------------------------------------------
+    // Publishes a plug-in's suite; clients obtain it by name and API version.
+    ResultCode registerSuite(PluginHandle plugin, const char* name, int32_t apiVersion,
+                             int32_t internalVersion, const void* procs);
+    const std::vector<RegisteredSuite>& registeredSuites() const { return registered_; }
+    void namePlugin(PluginHandle plugin, const char* name) { pluginNames_[plugin] = name ? name : ""; }
+    std::string pluginName(PluginHandle plugin) const;
+    void addNotifier(NotifierRecord record) { notifiers_.push_back(std::move(record)); }
+    const std::vector<NotifierRecord>& notifiers() const { return notifiers_; }
+    // Pins of plug-ins in memory: pinPlugin hands out an access handle.
+    HostAccessHandleValue pin(PluginHandle plugin);
+    ResultCode unpin(HostAccessHandleValue access);
+    int livePins() const { return static_cast<int>(pins_.size()); }
+    // Host application contexts entered and not yet left.
+    void* enterContext();
+    ResultCode leaveContext(void* context);
+    int contextDepth() const { return static_cast<int>(contexts_.size()); }
+    int contextsEntered() const { return contextsEntered_; }
+
+    // Strings ---------------------------------------------------------------
+    // Entries (from 1) of a string list of the plug-ins; replaces the list.
+    void setStringList(int32_t listId, std::vector<std::string> entries);
+    // Entries of one of the host's own lists, found through hostStringSource.
+    void setHostStringList(int32_t listId, std::vector<std::string> entries);
+    void clearStringLists();
+    // Where plug-in strings are found when no list was set: a loaded module's
+    // own string table (string identifier = list + index). Empty: none.
+    void setModuleStrings(std::function<std::string(int32_t id)> lookup) { moduleStrings_ = std::move(lookup); }
+    // The source handle under which the host's own lists are found.
+    void* hostStringSource() const;
+    // Entry `index` of `listId` from `source`; false when there is none.
+    bool lookupString(const void* source, int32_t listId, int32_t index, std::string& text) const;
+    void recordAboutBox(AboutBox box) { aboutBoxes_.push_back(std::move(box)); }
+    const std::vector<AboutBox>& aboutBoxes() const { return aboutBoxes_; }
+    // Host Unicode strings: made from bytes, shown, disposed.
+    void* makeUnicodeString(const char* bytes, std::size_t count);
+    ResultCode disposeUnicodeString(void* string);
+    bool unicodeText(const void* string, std::string& text) const;
+    int liveUnicodeStrings() const { return static_cast<int>(unicodeStrings_.size()); }
 
 private:
     struct Fault {
@@ -124,6 +197,23 @@ private:
     int cancelAtPoll_ = 0;
     int cancelPolls_ = 0;
     std::vector<std::pair<int32_t, int32_t>> progress_;
+    std::vector<std::string> alerts_;
+
+    std::vector<RegisteredSuite> registered_;
+    std::map<PluginHandle, std::string> pluginNames_;
+    std::vector<NotifierRecord> notifiers_;
+    std::map<HostAccessHandleValue, PluginHandle> pins_;
+    std::vector<void*> contexts_;
+    int contextsEntered_ = 0;
+    uintptr_t nextReference_ = 0x1000;
+
+    std::map<int32_t, std::vector<std::string>> pluginLists_;
+    std::map<int32_t, std::vector<std::string>> hostLists_;
+    std::function<std::string(int32_t)> moduleStrings_;
+    std::vector<AboutBox> aboutBoxes_;
+    std::map<void*, std::string> unicodeStrings_;
+
+    void* newReference() { return reinterpret_cast<void*>(nextReference_ += 0x10); }
 
     friend struct BasicSuiteAccess;
     ResultCode obtain(const char* name, int32_t version, const void** suite);

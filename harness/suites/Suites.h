@@ -10,5 +10,18 @@ namespace harness {
 const BasicSuite& basicSuiteTable();
 const WBBlocksSuite& blocksSuiteTable();
 const ZTUserSuite& userSuiteTable();
+const WBSuitesSuite& suitesSuiteTable();
+const WBAccessSuite& accessSuiteTable();
+const WBPluginsSuite& pluginsSuiteTable();
+const WBInterfaceSuite& interfaceSuiteTable();
+const ZTNotifierSuite& notifierSuiteTable();
+const ZTContextSuite& contextSuiteTable();
+const ZTUnicodeStringSuite& unicodeStringSuiteTable();
+const TUIBasicSuite& dialogSuiteTable();
+const LexonHostInitSuite& hostInitSuiteTable();
+
+class Host;
+// The artwork, path, raster and geometry suites, offered at their versions.
+void provideArtworkSuites(Host& host);
 
 }  // namespace harness

@@ -1,0 +1,18 @@
+// The module's one exported symbol. The function is defined under another
+// name and given the symbol name "main" by an assembler label, because the
+// compiler treats a function defined as main specially (start-up hooks,
+// warnings). Everything else in the module has hidden visibility.
+#include "shell/SorvelPlugin.h"
+
+#if defined(__MINGW32__) || defined(__CYGWIN__)
+#define SORVEL_ENTRY __declspec(dllexport)
+#else
+#define SORVEL_ENTRY __attribute__((visibility("default")))
+#endif
+
+extern "C" SORVEL_ENTRY ResultCode sorvelMain(const char* caller, const char* selector,
+                                              HostMessage* message) __asm__("main");
+
+ResultCode sorvelMain(const char* caller, const char* selector, HostMessage* message) {
+    return handleMessage(caller, selector, message);
+}
