@@ -19,7 +19,8 @@ int32_t saturatingAdd(int32_t total, int64_t amount) {
 }  // namespace
 
 int32_t ProgressMeter::pollCancel() {
-    if (counting) return cancelled;
+    // A cancel stays seen: the host is not asked again.
+    if (counting || cancelled) return cancelled;
     if (userSuite->userCancelled() != 0) cancelled = 1;
     return cancelled;
 }

@@ -11,7 +11,8 @@ struct ProgressMeter {
     int32_t cancelled = 0;     // 1 once the host asked to stop; never cleared
     int32_t counting = 1;
 
-    // Returns `cancelled`; asks the host's userCancelled only when not counting.
+    // Returns `cancelled`; asks the host's userCancelled only when not counting
+    // and not cancelled yet.
     int32_t pollCancel();
     // Reports (workDone, workEstimate) to the host once the estimate exceeds 40000.
     void showProgress() const;

@@ -1,0 +1,225 @@
+#include "HostFixture.h"
+#include "OwnedGrid.h"
+#include "solver/CoarseLevel.h"
+
+#include <gtest/gtest.h>
+
+using CoarseLevelTest = HostTest;
+
+namespace {
+
+// Releases the level however the test leaves it.
+struct LevelGuard {
+    CoarseLevel& level;
+    ~LevelGuard() {
+        try {
+            releaseCoarse(level);
+        } catch (FzyException) {
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(CoarseLevelTest, RemainderCellsCopyTheCellBeforeThemOrOneRowBack) {
+    host.poisonNewBlocks(true);
+    OwnedGrid fine(6, 6, true);
+    // Every coarse main cell gets one fixed child whose value names the cell;
+    // the bias of each block sums to the same name.
+    for (int32_t r = 0; r < 3; ++r)
+        for (int32_t c = 0; c < 3; ++c) {
+            fine.fix(2 * c, 2 * r, 10 * r + c + 1);
+            fine.bias[(2 * r) * 6 + 2 * c + 1] = 100 * (10 * r + c + 1);
+        }
+    fine.flagAt(1, 1) = 0;  // keep the fixed pattern one child per block
+    fine.flagAt(5, 5) = 0;
+    CoarseLevel level = makeCoarseLevel(fine);
+    LevelGuard guard{level};
+    EXPECT_EQ(level.coarse.width, 4);
+    EXPECT_EQ(level.coarse.cellCount, 16);
+    EXPECT_EQ(level.halfWidth, 3);
+    EXPECT_EQ(level.mainRows, 3);
+    ASSERT_NE(level.coarse.bias, nullptr);
+
+    // Remainder cells are never counted, so the level is worth solving.
+    EXPECT_TRUE(restrict(level));
+    const ValueGrid& coarse = level.coarse;
+    EXPECT_EQ(std::vector<int32_t>(coarse.values, coarse.values + 16),
+              (std::vector<int32_t>{1, 2, 3, 3, 11, 12, 13, 13, 21, 22, 23, 23, 21, 22, 23, 23}));
+    EXPECT_EQ(std::vector<int32_t>(coarse.bias, coarse.bias + 16),
+              (std::vector<int32_t>{100, 200, 300, 300, 1100, 1200, 1300, 1300, 2100, 2200, 2300, 2300,
+                                    2100, 2200, 2300, 2300}));
+    // All fixed, the ring marked afterwards.
+    EXPECT_EQ(std::vector<uint8_t>(coarse.flags, coarse.flags + 16),
+              (std::vector<uint8_t>{3, 3, 3, 3, 3, 1, 1, 3, 3, 1, 1, 3, 3, 3, 3, 3}));
+}
+
+TEST_F(CoarseLevelTest, FixedChildrenAverageRoundedHalfUp) {
+    struct Case {
+        std::vector<int32_t> values;  // the four children, row by row
+        std::vector<uint8_t> fixed;
+        uint8_t flag;
+        int32_t value;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{10, 11, 0, 0}, {1, 1, 0, 0}, 1, 11, "two fixed: 10.5 rounds up"},
+        {{1, 1, 2, 99}, {1, 1, 1, 0}, 1, 1, "three fixed: 4/3 rounds down"},
+        {{5, 6, 7, 8}, {1, 1, 1, 1}, 1, 7, "four fixed: 6.5 rounds up"},
+        {{9, 2, 7, 0}, {1, 3, 2, 0}, 1, 6, "the edge bit alone does not fix a child; with the fixed bit it does"},
+        {{ValueOne, ValueOne, ValueOne, ValueOne}, {1, 1, 1, 1}, 1, ValueOne, "the sum of four ones fits"},
+        {{7, 8, 9, 10}, {0, 0, 0, 0}, 0, 0, "none fixed: unfixed at 0, not the host's garbage"},
+    };
+    host.poisonNewBlocks(true);
+    for (const Case& c : cases) {
+        OwnedGrid fine(2, 2);
+        fine.setValues(c.values);
+        fine.setFlags(c.fixed);
+        CoarseLevel level = makeCoarseLevel(fine);
+        LevelGuard guard{level};
+        EXPECT_EQ(restrict(level), c.flag == 0) << c.why;
+        EXPECT_EQ(level.coarse.values[0], c.value) << c.why;
+        // An unfixed coarse cell is also marked as the ring.
+        EXPECT_EQ(level.coarse.flags[0], c.flag == 0 ? kEdgeFlag : kFixedFlag) << c.why;
+    }
+}
+
+TEST_F(CoarseLevelTest, BiasSumsAllFourChildrenAndClamps) {
+    struct Case {
+        std::vector<int32_t> bias;
+        int32_t sum;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{-536870912, -536870912, -536870912, -536870912}, -536870911, "clamped below"},
+        {{536870912, 536870912, 536870912, 1}, 536870911, "clamped above"},
+        {{-5, 7, 100, -2}, 100, "fixed or not, every child counts"},
+    };
+    for (const Case& c : cases) {
+        OwnedGrid fine(2, 2, true);
+        fine.fix(0, 0, 1);
+        for (int32_t k = 0; k < 4; ++k) fine.bias[k] = c.bias[k];
+        CoarseLevel level = makeCoarseLevel(fine);
+        LevelGuard guard{level};
+        EXPECT_FALSE(restrict(level));
+        EXPECT_EQ(level.coarse.bias[0], c.sum) << c.why;
+    }
+}
+
+TEST_F(CoarseLevelTest, AFullyFixedLevelIsNotWorthSolvingAndStaysUnmarked) {
+    OwnedGrid fine(4, 4);
+    for (int32_t r = 0; r < 4; r += 2)
+        for (int32_t c = 0; c < 4; c += 2) fine.fix(c + 1, r + 1, 40);
+    CoarseLevel level = makeCoarseLevel(fine);
+    LevelGuard guard{level};
+    EXPECT_FALSE(restrict(level));
+    EXPECT_EQ(std::vector<uint8_t>(level.coarse.flags, level.coarse.flags + 4), (std::vector<uint8_t>{1, 1, 1, 1}));
+}
+
+// The hole is the inner coarse cell (1, 1) of an 8 x 8 grid, so its next
+// column is its first choice; that neighbour, (2, 1), has the fine children
+// near (4, 2), (4, 3) and far (5, 2), (5, 3). Everything else is unfixed.
+TEST_F(CoarseLevelTest, HoleFillingFixesHolesBesideAValueStep) {
+    struct Case {
+        int32_t near1, near2, far1, far2;
+        std::vector<int> unfixed;  // 0 near1, 1 near2, 2 far1, 3 far2
+        bool filled;
+        int32_t value;
+        const char* why;
+    };
+    const Case cases[] = {
+        {100, 100, 900, 900, {}, true, 100, "a step: fixed at the near mean"},
+        {100, 100, 100, 100, {}, false, 0, "flat: left to the solve"},
+        {100, 300, 200, 250, {}, false, 0, "both far values inside the near range"},
+        {100, 300, 200, 350, {}, true, 200, "one far value outside is enough"},
+        {100, 300, 50, 200, {}, true, 200, "below the range counts too"},
+        {100, 300, 300, 100, {}, false, 0, "the range is closed"},
+        {0, 300, 100, 500, {0}, true, 200, "near1 unfixed: pair near2, far1 against far2"},
+        {100, 0, 500, 300, {1}, true, 200, "near2 unfixed: pair near1, far2 against far1"},
+        {100, 300, 0, 500, {2}, true, 200, "far1 unfixed: far2 against the near pair"},
+        {100, 300, 500, 0, {3}, true, 200, "far2 unfixed: far1 against the near pair"},
+        {100, 300, 0, 200, {2}, false, 0, "far1 unfixed and far2 inside"},
+        {100, 300, 0, 0, {2, 3}, false, 0, "two fixed children are too few"},
+    };
+    for (const Case& c : cases) {
+        OwnedGrid fine(8, 8);
+        const int32_t values[4] = {c.near1, c.near2, c.far1, c.far2};
+        const int32_t columns[4] = {4, 4, 5, 5}, rows[4] = {2, 3, 2, 3};
+        for (int i = 0; i < 4; ++i) {
+            fine.at(columns[i], rows[i]) = values[i];
+            bool unfixed = false;
+            for (int u : c.unfixed) unfixed |= u == i;
+            if (!unfixed) fine.flagAt(columns[i], rows[i]) = kFixedFlag;
+        }
+        CoarseLevel level = makeCoarseLevel(fine);
+        LevelGuard guard{level};
+        EXPECT_TRUE(restrict(level));
+        const int32_t hole = 1 * 4 + 1;
+        EXPECT_EQ(level.coarse.flags[hole], c.filled ? kFixedFlag : 0) << c.why;
+        EXPECT_EQ(level.coarse.values[hole], c.filled ? c.value : 0) << c.why;
+    }
+}
+
+TEST_F(CoarseLevelTest, HoleFillingTriesDirectionsInOrderAndAFilledHoleDoesNotSpread) {
+    // Coarse 4 x 4 from 8 x 8. Coarse (1, 1) and (2, 2) are inner; (1, 1) has
+    // two fixed neighbours with a step: (2, 1) to the right with near 10,
+    // far 90 and (1, 2) below with near 50, far 90. Inner cells try the next
+    // column first, so (1, 1) takes 10.
+    OwnedGrid fine(8, 8);
+    for (int32_t row : {2, 3}) {
+        fine.fix(4, row, 10);
+        fine.fix(5, row, 90);
+    }
+    for (int32_t column : {2, 3}) {
+        fine.fix(column, 4, 50);
+        fine.fix(column, 5, 90);
+    }
+    CoarseLevel level = makeCoarseLevel(fine);
+    LevelGuard guard{level};
+    EXPECT_TRUE(restrict(level));
+    const ValueGrid& coarse = level.coarse;
+    EXPECT_EQ(coarse.flags[1 * 4 + 1], kFixedFlag);
+    EXPECT_EQ(coarse.values[1 * 4 + 1], 10);
+    // Edge cell (2, 0) finds (2, 1) in the next row, but across rows its
+    // near children (10, 90) span its far ones (10, 90): no step, a hole.
+    EXPECT_EQ(coarse.flags[0 * 4 + 2], kEdgeFlag);
+    // Edge cell (3, 1) finds nothing in rows 0 and 2, then the previous column
+    // (2, 1): near (5, 2), (5, 3) at 90, far at 10: fixed at 90.
+    EXPECT_EQ(coarse.flags[1 * 4 + 3], kEdgeFlag | kFixedFlag);
+    EXPECT_EQ(coarse.values[1 * 4 + 3], 90);
+    // Edge cell (3, 2) has that filled cell as its previous row; a filled hole
+    // has no fixed children, so it stays a hole.
+    EXPECT_EQ(coarse.flags[2 * 4 + 3], kEdgeFlag);
+    // Edge cell (1, 3) tries the previous row first: (1, 2) with near (2, 5),
+    // (3, 5) at 90 and far (2, 4), (3, 4) at 50.
+    EXPECT_EQ(coarse.flags[3 * 4 + 1], kEdgeFlag | kFixedFlag);
+    EXPECT_EQ(coarse.values[3 * 4 + 1], 90);
+    // Inner cell (2, 2) sees (1, 2) and (2, 1) with far values inside the near range.
+    EXPECT_EQ(coarse.flags[2 * 4 + 2], 0);
+    EXPECT_EQ(coarse.flags[3 * 4 + 2], kEdgeFlag);
+}
+
+TEST_F(CoarseLevelTest, ProlongWritesOnlyUnfixedChildrenOfMainCells) {
+    OwnedGrid fine(6, 2);
+    fine.setValues({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    fine.setFlags({1, 0, 0, 3, 0, 0, 0, 0, 2, 0, 0, 1});
+    CoarseLevel level = makeCoarseLevel(fine);
+    LevelGuard guard{level};
+    ASSERT_EQ(level.coarse.width, 4);  // one remainder column
+    for (int32_t k = 0; k < 4; ++k) level.coarse.values[k] = 100 * (k + 1);
+    level.coarse.flags[0] = level.coarse.flags[1] = level.coarse.flags[2] = kFixedFlag;  // not looked at
+    prolong(level);
+    EXPECT_EQ(fine.valueTable(), (std::vector<int32_t>{1, 100, 200, 4, 300, 300, 100, 100, 200, 200, 300, 12}));
+}
+
+TEST_F(CoarseLevelTest, AFailedCoarseAllocationLeavesNothingHeld) {
+    for (int nth : {1, 2, 3}) {
+        OwnedGrid fine(4, 4, true);
+        const std::size_t before = host.liveBlockCount();
+        host.failCall("newBlock", nth, 0x48535421);
+        CoarseLevel level;
+        EXPECT_EQ(raisedCode([&] { level = makeCoarseLevel(fine); }), 0x48535421) << "allocation " << nth;
+        EXPECT_EQ(host.liveBlockCount(), before) << "allocation " << nth;
+        host.clearFaults();
+    }
+}

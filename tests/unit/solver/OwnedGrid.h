@@ -1,0 +1,53 @@
+// A ValueGrid whose planes come from the harness's blocks and are given back
+// when the test ends, built from small tables of values and fixed cells.
+#pragma once
+
+#include "shell/Failure.h"
+#include "solver/ValueGrid.h"
+
+#include <cstdint>
+#include <vector>
+
+struct OwnedGrid : ValueGrid {
+    OwnedGrid(int32_t columns, int32_t rowCount, bool withBias = false) {
+        setSize(columns, rowCount);
+        allocateValues(true);
+        allocateFlags(true);
+        if (withBias) allocateBias(true);
+    }
+    OwnedGrid(const OwnedGrid&) = delete;
+    OwnedGrid& operator=(const OwnedGrid&) = delete;
+    ~OwnedGrid() {
+        try {
+            freeAll();
+        } catch (FzyException) {
+        }
+    }
+
+    int32_t& at(int32_t column, int32_t row) { return values[row * width + column]; }
+    uint8_t& flagAt(int32_t column, int32_t row) { return flags[row * width + column]; }
+    void fix(int32_t column, int32_t row, int32_t value) {
+        at(column, row) = value;
+        flagAt(column, row) |= kFixedFlag;
+    }
+    // Row-major tables of cellCount entries.
+    void setValues(const std::vector<int32_t>& table) {
+        for (int32_t k = 0; k < cellCount; ++k) values[k] = table.at(k);
+    }
+    void setFlags(const std::vector<uint8_t>& table) {
+        for (int32_t k = 0; k < cellCount; ++k) flags[k] = table.at(k);
+    }
+    std::vector<int32_t> valueTable() const { return {values, values + cellCount}; }
+    std::vector<uint8_t> flagTable() const { return {flags, flags + cellCount}; }
+};
+
+// Runs `action` and returns the code it raised, or 0 when it raised nothing.
+template <class Action>
+ResultCode raisedCode(Action&& action) {
+    try {
+        action();
+    } catch (FzyException e) {
+        return e.code;
+    }
+    return 0;
+}
