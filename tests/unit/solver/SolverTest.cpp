@@ -150,6 +150,24 @@ TEST_F(SolverTest, WeightMinusOneSendsEveryUnfixedCellToZero) {
     for (int32_t k = 0; k < 64; ++k) EXPECT_EQ(grid.values[k], k == 36 ? ValueOne : 0) << k;
 }
 
+TEST_F(SolverTest, RelaxRunsForwardThenBackward) {
+    // Two unfixed interior cells between fixed ends of 400 and 800, all else
+    // fixed at 0. Forward they become 150 and 355; the backward second sweep
+    // updates the right one first: 178, then the left one: 141. Two forward
+    // sweeps would give 207 and 199.
+    OwnedGrid grid(4, 4);
+    for (int32_t k = 0; k < 16; ++k) grid.flags[k] = kFixedFlag;
+    grid.fix(0, 1, 400);
+    grid.fix(3, 1, 800);
+    grid.flagAt(1, 1) = 0;
+    grid.flagAt(2, 1) = 0;
+    ProgressMeter meter{0, 0, 0, 1};
+    EXPECT_EQ(relax(grid, settingsOf(0.0, 2, 0), meter), 2);
+    EXPECT_EQ(grid.at(1, 1), 141);
+    EXPECT_EQ(grid.at(2, 1), 178);
+    EXPECT_EQ(meter.workEstimate, 32);
+}
+
 // Physical checks ----------------------------------------------------------
 
 TEST_F(SolverTest, FixedSidesAtOneAndZeroGiveTheStraightRamp) {
@@ -197,11 +215,12 @@ TEST_F(SolverTest, TheSameSolveGivesTheSameValuesWhateverTheHostsMemoryHeld) {
             grid.flags[k] = 0;
             grid.bias[k] = -(k % 7) * 1000;
         }
-        // Sparse fixed cells leave coarse cells without fixed children on every level.
+        // Sparse fixed cells leave coarse cells without fixed children on every
+        // level, and the depth limit makes the coarsest level start from them.
         grid.fix(5, 3, ValueOne);
         grid.fix(30, 17, ValueOne / 2);
         grid.fix(12, 20, ValueOne / 5);
-        solveWithSettings(grid, settingsOf(0.01, 3, -1));
+        solveWithSettings(grid, settingsOf(0.0, 3, 2));
         return grid.valueTable();
     };
     const std::vector<int32_t> clean = solveOnce(false, 0);
