@@ -21,14 +21,11 @@ int64_t edgeMean(const ValueGrid& grid, int32_t k) {
 
 namespace {
 
-// The interior mean; the three neighbours not written by the step before
-// are summed first so the chain through the fresh one stays short.
-inline int64_t interiorMean(const int32_t* v, int32_t k, int32_t w, bool forward) {
-    const int64_t fresh = forward ? v[k - 1] : v[k + 1];
-    const int64_t settled = int64_t{v[k - w]} + v[k + w] + (forward ? v[k + 1] : v[k - 1]);
-    return (settled + fresh) >> 2;
-}
-
+// The fast sweep carries the neighbour it has just written in a register
+// (`fresh`: the previous column going forward, the next column going back)
+// so the chain from one cell to the next never waits on a store reaching the
+// load that reads it back. Only a flag byte of exactly 0 takes the interior
+// path; edge cells are few and go the long way through memory.
 template <bool hasBias, bool forward>
 void sweep(ValueGrid& grid, int32_t weightTerm) {
     int32_t* v = grid.values;
@@ -36,14 +33,23 @@ void sweep(ValueGrid& grid, int32_t weightTerm) {
     const int32_t* bias = grid.bias;
     const int32_t w = grid.width;
     const int32_t n = grid.cellCount;
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t k = forward ? i : n - 1 - i;
+    const int32_t first = forward ? 0 : n - 1;
+    const int32_t step = forward ? 1 : -1;
+    int64_t fresh = 0;  // the ring's first cell never reads it
+    for (int32_t k = first; forward ? k < n : k >= 0; k += step) {
         const uint8_t flag = flags[k];
-        if (flag & kFixedFlag) continue;
-        const int64_t source = hasBias ? int64_t{weightTerm} + bias[k] : int64_t{weightTerm};
-        // Only a flag byte of exactly 0 is an interior cell.
-        const int64_t mean = flag == 0 ? interiorMean(v, k, w, forward) : edgeMean(grid, k);
-        v[k] = relaxedValue(mean, source, v[k]);
+        int64_t value = v[k];
+        if (flag == 0) {
+            const int64_t settled = int64_t{v[k - w]} + v[k + w] + v[k + step];
+            const int64_t source = hasBias ? int64_t{weightTerm} + bias[k] : int64_t{weightTerm};
+            value = relaxedValue((settled + fresh) >> 2, source, value);
+            v[k] = static_cast<int32_t>(value);
+        } else if (!(flag & kFixedFlag)) {
+            const int64_t source = hasBias ? int64_t{weightTerm} + bias[k] : int64_t{weightTerm};
+            value = relaxedValue(edgeMean(grid, k), source, value);
+            v[k] = static_cast<int32_t>(value);
+        }
+        fresh = value;
     }
 }
 
@@ -69,6 +75,6 @@ void relaxSweepReference(ValueGrid& grid, int32_t weightTerm, bool forward) {
             mean = edgeMean(grid, k);
         int64_t source = weightTerm;
         if (grid.bias) source += grid.bias[k];
-        v[k] = relaxedValue(mean, source, v[k]);
+        v[k] = static_cast<int32_t>(relaxedValue(mean, source, v[k]));
     }
 }

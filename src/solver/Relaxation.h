@@ -6,17 +6,19 @@
 
 #include "solver/ValueGrid.h"
 
-#include <algorithm>
 #include <cstdint>
 
 // The arithmetic of one cell update, shared by every path: `mean` is the
 // neighbour mean, `source` the weight term plus the cell's bias. Everything
-// is 64-bit, so nothing wraps before the clamp.
-inline int32_t relaxedValue(int64_t mean, int64_t source, int32_t old) {
+// is 64-bit, so nothing wraps before the clamp; the result is in [0, ValueOne].
+inline int64_t relaxedValue(int64_t mean, int64_t source, int64_t old) {
     int64_t c = mean + source;
     // c + ((c - old) >> 1) over-relaxes by 1.5; the half step rounds toward minus infinity.
     c += (c - old) >> 1;
-    return static_cast<int32_t>(std::clamp<int64_t>(c, 0, ValueOne));
+    // Values rarely leave the range, so a predicted branch keeps the clamp
+    // off the chain from one cell to the next (a pair of cmovs sits on it).
+    if (__builtin_expect(static_cast<uint64_t>(c) > static_cast<uint64_t>(ValueOne), 0)) c = c < 0 ? 0 : ValueOne;
+    return c;
 }
 
 // The neighbour mean of the unfixed edge cell k: only neighbours that exist
