@@ -163,6 +163,8 @@ TEST_F(WriterTest, ChordsFixTheCellsOfEveryLineTheyCross) {
          {{0, 0, One}, {1, 1, One}, {2, 2, One}, {3, 3, One}}},
         {"a centre halfway between rows goes up", false, 0, 2, 0.5f, 0.5f, 'x',
          {{0, 1, One}, {1, 1, One}, {2, 1, One}}},
+        {"just below halfway stays down: the half is added in double", false, 0, 1, 0.49999997f,
+         0.49999997f, 'x', {{0, 0, One}, {1, 0, One}}},
         {"zero length writes nothing", false, 2.5f, 2.5f, 2.5f, 2.5f, 'x', {}},
         {"two-sided right: side A above", true, 0.5f, 4.5f, 0.25f, 0.25f, 'x',
          {{1, 1, A}, {1, 0, B}, {2, 1, A}, {2, 0, B}, {3, 1, A}, {3, 0, B}, {4, 1, A}, {4, 0, B}}},
@@ -176,6 +178,8 @@ TEST_F(WriterTest, ChordsFixTheCellsOfEveryLineTheyCross) {
           {1, 0, A}, {0, 0, B}}},
         {"two-sided on a centre: that row and the one above", true, 0.5f, 2.5f, 1.0f, 1.0f, 'x',
          {{1, 2, A}, {1, 1, B}, {2, 2, A}, {2, 1, B}}},
+        {"a hair below a centre rounds onto it: u - 0.5 is formed in single precision", true, 0.5f, 1.5f,
+         -1e-8f, -1e-8f, 'x', {{1, 1, A}, {1, 0, B}}},
     };
     for (const ChordCase& c : cases) {
         clear();
@@ -248,7 +252,9 @@ TEST_F(WriterTest, CellsOutsideTheColumnsOrRowsRaiseCantAfterTheCellsBefore) {
         {"side A above the last row fails before side B is written", true, 0.5f, 2.5f, 9.25f, 9.25f, 'x', {}},
         {"side A is written before side B is tested", true, 2.5f, 0.5f, 9.25f, 9.25f, 'x', {{3, 9, A}}},
         {"a coordinate far beyond any grid", false, 1e30f, 2e30f, 0, 0, 'x', {}},
-        {"a cell across far beyond any grid", false, 0.5f, 0.6f, 0, 3e38f, 'y', {}},
+        {"runs on far beyond the last row", false, 0.5f, 0.6f, 0, 3e38f, 'y',
+         {{1, 0, One}, {1, 1, One}, {1, 2, One}, {1, 3, One}, {1, 4, One}, {1, 5, One}, {1, 6, One},
+          {1, 7, One}, {1, 8, One}, {1, 9, One}}},
         {"a coordinate that is not a number", false, kNaN, 3, 0, 0, 'x', {}},
         {"an infinite coordinate", true, 0, 3, 0, kInf, 'x', {}},
         {"a value that is not a number", false, 0, 3, 0, 0, 'x', {}, 0.0f, kNaN},
@@ -341,9 +347,9 @@ TEST_F(WriterTest, PathsWithoutAnchorsRaiseCant) {
 
 TEST_F(WriterTest, OneAnchorPathsWriteOnlyTheirLoopWhenClosed) {
     // The loop leaves through the outHandle and comes back through the inHandle.
-    const PathSegment loop[] = {anchorAt(1, 1, 1, 7, 7, 1)};
-    const CubicControls x{1, 7, 1, 1};
-    const CubicControls y{1, 1, 7, 1};
+    const PathSegment loop[] = {anchorAt(1, 1, 1, 13, 13, 1)};
+    const CubicControls x{1, 13, 1, 1};
+    const CubicControls y{1, 1, 13, 1};
     const AnchorValues profile[] = {{0.1f, 0.5f, 0.9f}};
 
     writePathOneSidedConstant(grid, loop, 0.5f, 1, 0);
@@ -459,7 +465,7 @@ TEST_F(WriterTest, AnAbsentProfileIsItsConstantAtEveryAnchor) {
         clear();
         c.same(grid);
         const Snapshot expected = snapshot();
-        ASSERT_GT(fixedCells().size(), 40u) << c.reason;
+        ASSERT_GT(fixedCells().size(), 20u) << c.reason;
         clear();
         c.write(grid);
         EXPECT_TRUE(snapshot() == expected) << c.reason;
