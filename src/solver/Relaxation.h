@@ -26,6 +26,7 @@ inline int64_t relaxedValue(int64_t mean, int64_t source, int64_t old) {
 int64_t edgeMean(const ValueGrid& grid, int32_t k);
 
 // One sweep over every unfixed cell, forward (increasing index) or backward,
-// adding `weightTerm` (the weight x ValueOne, truncated) to each update.
+// adding `weightTerm` (the weight x ValueOne, truncated) to each update. The
+// ring must be marked: a flag byte of 0 is taken to have all four neighbours.
 void relaxSweep(ValueGrid& grid, int32_t weightTerm, bool forward);
 void relaxSweepReference(ValueGrid& grid, int32_t weightTerm, bool forward);
