@@ -29,7 +29,8 @@ int64_t lineNumber(float integral) {
 }
 
 // The stored form of a value, truncated toward zero. The fixed point reaches
-// about -4 and 4; beyond, the value saturates instead of wrapping.
+// about -4 and 4; beyond, where the conversion would be undefined, the value
+// saturates.
 int32_t fixedValue(float v) {
     const double f = static_cast<double>(v) * kFixedScale;
     require(std::isfinite(f));
