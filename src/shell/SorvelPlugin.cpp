@@ -6,6 +6,7 @@
 #include "shell/HostSuites.h"
 #include "shell/TextHelpers.h"
 
+#include <cstring>
 #include <new>
 
 Plugin* currentPlugin = nullptr;
@@ -45,10 +46,18 @@ ResultCode SorvelPlugin::clearSuiteProcs() {
 SorvelPlugin* createPlugin(PluginHandle handle) noexcept { return new SorvelPlugin(handle); }
 
 SorvelPlugin* restampPlugin(void* memory) noexcept {
-    // The copy reads only fields, never the old table; the object is then
-    // made again in place from it.
-    const SorvelPlugin kept(*static_cast<const SorvelPlugin*>(memory));
-    return ::new (memory) SorvelPlugin(kept);
+    // The old table pointer may point at nothing, so the object is never
+    // used as an object here: its bytes are kept, a new SorvelPlugin is made
+    // in place (which sets this load's table pointer, the object's first
+    // word under the platform's C++ ABI), and every byte after that pointer
+    // is put back.
+    static_assert(sizeof(SorvelPlugin) > sizeof(void*));
+    alignas(SorvelPlugin) unsigned char kept[sizeof(SorvelPlugin)];
+    std::memcpy(kept, memory, sizeof kept);
+    auto* object = ::new (memory) SorvelPlugin(nullptr);
+    std::memcpy(static_cast<unsigned char*>(memory) + sizeof(void*), kept + sizeof(void*),
+                sizeof kept - sizeof(void*));
+    return object;
 }
 
 // The entry point
