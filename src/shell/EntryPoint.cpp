@@ -4,9 +4,8 @@
 // warnings). Everything else in the module has hidden visibility.
 #include "shell/SorvelPlugin.h"
 
-#if defined(__MINGW32__) || defined(__CYGWIN__)
-#define SORVEL_ENTRY __declspec(dllexport)
-#else
+// SORVEL_ENTRY is set by the build: the platform's way of exporting a symbol.
+#ifndef SORVEL_ENTRY
 #define SORVEL_ENTRY __attribute__((visibility("default")))
 #endif
 
