@@ -65,7 +65,7 @@ TEST(SettingsFromParams, TakesTheWeightSignFlagsAndCounts) {
 
 TEST_F(ShapingTest, FalloffBiasIsTheNegatedWeightOfTheScaledDistance) {
     OwnedGrid grid(4, 2);
-    grid.setValues({1 << 28, 0, ValueOne, 1 << 27, 0, 0, 0, 0});
+    grid.setValues({1 << 28, 0, ValueOne, 1 << 27, (1 << 28) + 1, 0, 0, 0});
     int32_t* plane = toFalloffBias(grid, 2.0f, false);
     EXPECT_EQ(plane, grid.values);
     EXPECT_EQ(grid.at(0, 0), static_cast<int32_t>(-0.32 * 536870912.0));  // d = 1
@@ -73,6 +73,9 @@ TEST_F(ShapingTest, FalloffBiasIsTheNegatedWeightOfTheScaledDistance) {
     // d = 2 - 2^-28 in single precision is 2: weight 0.08.
     EXPECT_EQ(grid.at(2, 0), static_cast<int32_t>(-0.08 * 536870912.0));
     EXPECT_EQ(grid.at(3, 0), -536870912);  // d = 0.5: still on the flat part
+    // 2^28 + 1 is 2^28 in single precision, so d is exactly 1 again; in double
+    // precision, or over ValueOne, the bias would come out one unit smaller.
+    EXPECT_EQ(grid.at(0, 1), grid.at(0, 0));
 
     grid.setValues({1 << 28, 0, 0, 0, 0, 0, 0, 0});
     toFalloffBias(grid, 2.0f, true);
