@@ -28,15 +28,12 @@ int64_t lineNumber(float integral) {
     return static_cast<int64_t>(std::clamp(integral, -limit, limit));
 }
 
-// The stored form of a value, truncated toward zero. The fixed point reaches
-// about -4 and 4; beyond, where the conversion would be undefined, the value
-// saturates.
+// The stored form of a value. The fixed point reaches about -4 and 4; beyond,
+// the value saturates. A value that overflowed to infinity fails the chord.
 int32_t fixedValue(float v) {
     const double f = static_cast<double>(v) * kFixedScale;
     require(std::isfinite(f));
-    if (f >= 2147483647.0) return INT32_MAX;
-    if (f <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(f);
+    return truncateToValue(f);
 }
 
 // The grid seen from one chord: the lines of its major axis and the cells

@@ -59,7 +59,7 @@ void multiplyBy(ValueGrid& grid, const ValueGrid& other) {
     for (int32_t k = 0; k < grid.cellCount; ++k) {
         const double product = static_cast<double>(static_cast<uint32_t>(other.values[k])) *
                                static_cast<double>(static_cast<uint32_t>(grid.values[k]));
-        grid.values[k] = static_cast<int32_t>(product * kPerValueOne);
+        grid.values[k] = truncateToValue(product * kPerValueOne);
     }
 }
 
@@ -67,6 +67,6 @@ void easeValues(ValueGrid& grid) {
     for (int32_t k = 0; k < grid.cellCount; ++k) {
         const double b = static_cast<double>(static_cast<uint32_t>(grid.values[k])) * kPerValueOne;
         // 268435455.5 is ValueOne / 2.
-        grid.values[k] = static_cast<int32_t>((3.0 - b * b) * (b * 268435455.5));
+        grid.values[k] = truncateToValue((3.0 - b * b) * (b * 268435455.5));
     }
 }

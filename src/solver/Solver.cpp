@@ -48,7 +48,7 @@ void fillLine(ValueGrid& grid) {
         float s = a;
         for (int32_t j = k; j < after; ++j) {
             s = s + step;
-            v[j] = static_cast<int32_t>(s);
+            v[j] = truncateToValue(s);
         }
         k = after;
     }

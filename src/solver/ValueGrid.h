@@ -9,6 +9,18 @@
 // 1.0 in the grids' fixed point (2^29 - 1); the solver keeps values in [0, ValueOne].
 constexpr int32_t ValueOne = 536870911;
 
+// A computed value as a stored one: truncated toward zero. Cells can hold
+// values from outside [0, 1] (a chord extended past its end writes them), and
+// the steps that read cells as unsigned numbers can then compute results
+// beyond 32 bits; those saturate, and a value that is not a number stores 0,
+// where a plain conversion would be undefined.
+constexpr int32_t truncateToValue(double value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.0) return 2147483647;
+    if (value <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int32_t>(value);
+}
+
 // Bits of a cell's flag byte.
 constexpr uint8_t kFixedFlag = 1;  // the value is given; the solver never changes it
 constexpr uint8_t kEdgeFlag = 2;   // the cell lies on the outer ring

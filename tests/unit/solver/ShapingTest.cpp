@@ -153,3 +153,20 @@ TEST_F(ShapingTest, EaseValuesFollowsTheCubicCurve) {
     // b just under 0.25: 47/128 of ValueOne, lifted well above 1/4.
     EXPECT_NEAR(grid.at(3, 0), ValueOne * 47.0 / 128.0, 2.0);
 }
+
+TEST_F(ShapingTest, ResultsBeyondThirtyTwoBitsSaturate) {
+    // Cells can hold values from outside [0, 1], as a chord extended past its
+    // end writes them; read as unsigned numbers they can push a result past
+    // 32 bits, which is stored as the nearest value that fits.
+    OwnedGrid grid(2, 1);
+    OwnedGrid other(2, 1);
+    grid.setValues({-1, 2 * ValueOne});
+    other.setValues({-1, ValueOne});
+    multiplyBy(grid, other);
+    EXPECT_EQ(grid.valueTable(), (std::vector<int32_t>{2147483647, 2 * ValueOne}));
+
+    // b = 2 gives (3 - 4) x ValueOne = -ValueOne; b near 8 goes below -2^31.
+    grid.setValues({2 * ValueOne, -1});
+    easeValues(grid);
+    EXPECT_EQ(grid.valueTable(), (std::vector<int32_t>{-ValueOne, -2147483647 - 1}));
+}

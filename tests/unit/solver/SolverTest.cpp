@@ -49,6 +49,8 @@ TEST_F(SolverTest, OneDimensionalFillsInterpolateBetweenFixedCells) {
         {{300, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 1, 1, 0, 0, 0, 1}, {300, 150, 0, 0, 0, 0, 0, 0}, "runs of fixed cells, a falling gap"},
         {{ValueOne, 0, 0, 0}, {1, 0, 0, 1}, {ValueOne, 357913920, 178956944, 0},
          "single precision throughout: double would give 357913940 and 178956970"},
+        {{-1, 0, 0, 0}, {1, 0, 0, 1}, {-1, 2147483647, 1431655552, 0},
+         "a fixed value below zero reads as 2^32 - 1; what passes 32 bits saturates"},
     };
     for (const Case& c : cases) {
         OwnedGrid row(static_cast<int32_t>(c.values.size()), 1);
