@@ -189,20 +189,11 @@ void writeSegmentOneSided(PlacedGrid& grid, const CubicControls& x, const CubicC
     }
 }
 
+// A constant is a cubic whose controls are all equal: it needs no level of
+// its own and steps exactly, so the constant walkers are the value walkers.
 void writeSegmentOneSidedConstant(PlacedGrid& grid, const CubicControls& x, const CubicControls& y,
                                   float value) {
-    require(finiteControls(x) && finiteControls(y) && std::isfinite(value));
-    const int32_t level = segmentLevel({x, y});
-    CubicStepper sx, sy;
-    sx.start(x, level);
-    sy.start(y, level);
-    float x0 = sx.next(), y0 = sy.next();
-    while (sx.more()) {
-        const float x1 = sx.next(), y1 = sy.next();
-        writeChordOneSided(grid, x0, x1, y0, y1, value, value);
-        x0 = x1;
-        y0 = y1;
-    }
+    writeSegmentOneSided(grid, x, y, CubicControls{value, value, value, value});
 }
 
 void writeSegmentTwoSided(PlacedGrid& grid, const CubicControls& x, const CubicControls& y,
@@ -227,18 +218,8 @@ void writeSegmentTwoSided(PlacedGrid& grid, const CubicControls& x, const CubicC
 
 void writeSegmentTwoSidedConstants(PlacedGrid& grid, const CubicControls& x, const CubicControls& y,
                                    float valueA, float valueB) {
-    require(finiteControls(x) && finiteControls(y) && std::isfinite(valueA) && std::isfinite(valueB));
-    const int32_t level = segmentLevel({x, y});
-    CubicStepper sx, sy;
-    sx.start(x, level);
-    sy.start(y, level);
-    float x0 = sx.next(), y0 = sy.next();
-    while (sx.more()) {
-        const float x1 = sx.next(), y1 = sy.next();
-        writeChordTwoSided(grid, x0, x1, y0, y1, valueA, valueA, valueB, valueB);
-        x0 = x1;
-        y0 = y1;
-    }
+    writeSegmentTwoSided(grid, x, y, CubicControls{valueA, valueA, valueA, valueA},
+                         CubicControls{valueB, valueB, valueB, valueB});
 }
 
 // Boundary writers - Paths
