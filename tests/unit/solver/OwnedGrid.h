@@ -41,6 +41,19 @@ struct OwnedGrid : ValueGrid {
     std::vector<uint8_t> flagTable() const { return {flags, flags + cellCount}; }
 };
 
+// A 4 x 4 grid fixed at 0 but for two unfixed interior cells, (1, 1) and
+// (2, 1), between fixed ends of 400 and 800: small enough to follow each
+// update of a sweep by hand.
+struct TwoCellRow : OwnedGrid {
+    TwoCellRow() : OwnedGrid(4, 4) {
+        for (int32_t k = 0; k < cellCount; ++k) flags[k] = kFixedFlag;
+        fix(0, 1, 400);
+        fix(3, 1, 800);
+        flagAt(1, 1) = 0;
+        flagAt(2, 1) = 0;
+    }
+};
+
 // Runs `action` and returns the code it raised, or 0 when it raised nothing.
 template <class Action>
 ResultCode raisedCode(Action&& action) {

@@ -128,15 +128,9 @@ TEST_F(RelaxationTest, TheFastSweepMatchesThePlainSweepBitForBit) {
 }
 
 TEST_F(RelaxationTest, SweepsRunInPlaceInAlternatingDirections) {
-    // Two unfixed interior cells between fixed ends of 400 and 800, all else
-    // fixed at 0: a forward sweep feeds each cell its left neighbour's new
-    // value, a backward sweep its right neighbour's.
-    OwnedGrid grid(4, 4);
-    for (int32_t k = 0; k < 16; ++k) grid.flags[k] = kFixedFlag;
-    grid.fix(0, 1, 400);
-    grid.fix(3, 1, 800);
-    grid.flagAt(1, 1) = 0;
-    grid.flagAt(2, 1) = 0;
+    // A forward sweep feeds each cell its left neighbour's new value, a
+    // backward sweep its right neighbour's.
+    TwoCellRow grid;
     relaxSweep(grid, 0, true);
     // (1,1): (0 + 0 + 400 + 0) >> 2 = 100, over-relaxed 150; (2,1): (0 + 0 + 150 + 800) >> 2 = 237 -> 355.
     EXPECT_EQ(grid.at(1, 1), 150);

@@ -153,16 +153,10 @@ TEST_F(SolverTest, WeightMinusOneSendsEveryUnfixedCellToZero) {
 }
 
 TEST_F(SolverTest, RelaxRunsForwardThenBackward) {
-    // Two unfixed interior cells between fixed ends of 400 and 800, all else
-    // fixed at 0. Forward they become 150 and 355; the backward second sweep
+    // Forward the two cells become 150 and 355; the backward second sweep
     // updates the right one first: 178, then the left one: 141. Two forward
     // sweeps would give 207 and 199.
-    OwnedGrid grid(4, 4);
-    for (int32_t k = 0; k < 16; ++k) grid.flags[k] = kFixedFlag;
-    grid.fix(0, 1, 400);
-    grid.fix(3, 1, 800);
-    grid.flagAt(1, 1) = 0;
-    grid.flagAt(2, 1) = 0;
+    TwoCellRow grid;
     ProgressMeter meter{0, 0, 0, 1};
     EXPECT_EQ(relax(grid, settingsOf(0.0, 2, 0), meter), 2);
     EXPECT_EQ(grid.at(1, 1), 141);
