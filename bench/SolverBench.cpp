@@ -61,14 +61,19 @@ double fixedShare(const ValueGrid& grid) {
     return double(fixed) / grid.cellCount;
 }
 
+// A side x side grid with values and flags from the host, not yet painted.
+ValueGrid squareGrid(int64_t side) {
+    ValueGrid grid;
+    grid.setSize(static_cast<int32_t>(side), static_cast<int32_t>(side));
+    grid.allocateValues(false);
+    grid.allocateFlags(false);
+    return grid;
+}
+
 // One sweep over the whole grid, alternating direction as the solver does.
 void BM_RelaxSweep(benchmark::State& state) {
     BenchHost bench;
-    const int32_t side = static_cast<int32_t>(state.range(0));
-    ValueGrid grid;
-    grid.setSize(side, side);
-    grid.allocateValues(false);
-    grid.allocateFlags(false);
+    ValueGrid grid = squareGrid(state.range(0));
     paintMask(grid, 7u);
     const int32_t weightTerm = static_cast<int32_t>(0.0356 * 536870911.0);
     bool forward = true;
@@ -91,11 +96,7 @@ BENCHMARK(BM_RelaxSweep)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicro
 template <class Solve>
 void runWholeSolve(benchmark::State& state, Solve&& solve) {
     BenchHost bench;
-    const int32_t side = static_cast<int32_t>(state.range(0));
-    ValueGrid grid;
-    grid.setSize(side, side);
-    grid.allocateValues(false);
-    grid.allocateFlags(false);
+    ValueGrid grid = squareGrid(state.range(0));
     const double level0Bytes = double(bench.host.liveBytes());
     double peak = 0;
     for (auto _ : state) {
