@@ -1,6 +1,6 @@
 #include "BenchHost.h"
 
-#include "shell/HostSuites.h"
+#include "base/HostSuites.h"
 
 #include <cstdlib>
 

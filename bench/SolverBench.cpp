@@ -75,7 +75,7 @@ void BM_RelaxSweep(benchmark::State& state) {
     BenchHost bench;
     ValueGrid grid = squareGrid(state.range(0));
     paintMask(grid, 7u);
-    const int32_t weightTerm = static_cast<int32_t>(0.0356 * 536870911.0);
+    const int32_t weightTerm = static_cast<int32_t>(0.0356 * ValueOne);
     bool forward = true;
     for (auto _ : state) {
         relaxSweep(grid, weightTerm, forward);

@@ -129,7 +129,7 @@ void* Host::newBlock(std::size_t size, const char* label, ResultCode& result) {
     }
     void* block = std::malloc(size ? size : 1);
     if (!block) {
-        result = kOutOfMemory;
+        result = kNoMemory;
         return nullptr;
     }
     if (poison_) {

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "host/BasicSuite.h"
-#include "host/HostTypes.h"
+#include "host/ResultCodes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,10 +22,9 @@ namespace harness {
 using HostAccessHandleValue = void*;
 
 // A code of the harness's own for a suite it does not provide at that version.
-constexpr ResultCode kSuiteUnavailable = 0x21535549;  // '!SUI'
+constexpr ResultCode kSuiteUnavailable = fourCharCode("!SUI");
 // A code for a block the harness never handed out.
-constexpr ResultCode kUnknownBlock = 0x21424C4B;  // '!BLK'
-constexpr ResultCode kOutOfMemory = 0x214D454D;   // '!MEM'
+constexpr ResultCode kUnknownBlock = fourCharCode("!BLK");
 
 struct SuiteEvent {
     bool obtained;  // false: returned
@@ -40,9 +39,9 @@ struct LiveBlock {
 };
 
 // A code for a string list entry that does not exist.
-constexpr ResultCode kNoStringEntry = 0x21535452;  // '!STR'
+constexpr ResultCode kNoStringEntry = fourCharCode("!STR");
 // A code for a reference the harness never handed out.
-constexpr ResultCode kUnknownReference = 0x21524546;  // '!REF'
+constexpr ResultCode kUnknownReference = fourCharCode("!REF");
 
 // A suite a plug-in published through "WB Suites Suite".
 struct RegisteredSuite {
@@ -190,7 +189,7 @@ private:
     std::size_t liveBytes_ = 0;
     std::size_t peakBytes_ = 0;
     std::size_t budget_ = SIZE_MAX;
-    ResultCode budgetCode_ = kOutOfMemory;
+    ResultCode budgetCode_ = kNoMemory;
     bool poison_ = false;
     uint32_t poisonSeed_ = 0x9E3779B9u;
 

@@ -4,6 +4,7 @@
 // keeps some on purpose until the host drops it) stays reachable and is not
 // reported as a leak by the sanitizers.
 #include "basic/WBBasicControl.h"
+#include "host/ResultCodes.h"
 #include "host/WBBasic.h"
 
 #include <cstdlib>
@@ -27,9 +28,9 @@ extern "C" {
 ResultCode WBBasicAllocateBlock(std::size_t size, void** block) {
     *block = nullptr;
     if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) return failureCode;
-    if (size > SIZE_MAX - sizeof(BlockHeader)) return 0x214D454D;  // '!MEM'
+    if (size > SIZE_MAX - sizeof(BlockHeader)) return kNoMemory;
     auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
-    if (!header) return 0x214D454D;  // '!MEM'
+    if (!header) return kNoMemory;
     header->previous = liveChain.previous;
     header->next = &liveChain;
     liveChain.previous->next = header;

@@ -2,7 +2,7 @@
 // the host's real library exports (host/WBBasic.h).
 #pragma once
 
-#include "host/HostTypes.h"
+#include <sorvel/HostTypes.h>
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "curves/BoundaryWriters.h"
 
-#include "shell/Failure.h"
+#include "base/Failure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kFixedScale = 536870911.0;  // ValueOne
+constexpr double kFixedScale = ValueOne;
 
 // A floor or ceiling as a line number. Every line beyond 2^40 either way lies
 // outside any grid, so the clamp changes nothing that is written before the

@@ -18,7 +18,7 @@
 
 #include "curves/CubicStepper.h"
 #include "host/HostRecords.h"
-#include "service/SorvelSuite.h"
+#include <sorvel/SorvelSuite.h>
 #include "solver/ValueGrid.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "curves/CubicStepper.h"
 
-#include "shell/Failure.h"
+#include "base/Failure.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // The writers step x, y and their value channels in lock-step at one level.
 #pragma once
 
-#include "service/SorvelSuite.h"
+#include <sorvel/SorvelSuite.h>
 
 #include <cstdint>
 #include <initializer_list>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/HostRecords.h"
-#include "host/HostTypes.h"
+#include <sorvel/HostTypes.h>
 #include "host/SuiteTable.h"
 
 #include <cstddef>

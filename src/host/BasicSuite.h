@@ -1,7 +1,7 @@
 // The host's basic suite, handed to the module in every message.
 #pragma once
 
-#include "host/HostTypes.h"
+#include <sorvel/HostTypes.h>
 #include "host/SuiteTable.h"
 
 #include <cstddef>

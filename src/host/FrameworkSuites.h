@@ -3,7 +3,7 @@
 // table; the places between are reserved.
 #pragma once
 
-#include "host/HostTypes.h"
+#include <sorvel/HostTypes.h>
 #include "host/SuiteTable.h"
 
 #include <cstddef>

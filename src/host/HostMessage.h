@@ -1,7 +1,7 @@
 // The record the host passes with every call of the module's entry point.
 #pragma once
 
-#include "host/HostTypes.h"
+#include <sorvel/HostTypes.h>
 
 #include <cstddef>
 

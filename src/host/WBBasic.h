@@ -1,7 +1,7 @@
 // The host's basic library (WBBasic.dll): memory for the module's own objects.
 #pragma once
 
-#include "host/HostTypes.h"
+#include <sorvel/HostTypes.h>
 
 #include <cstddef>
 

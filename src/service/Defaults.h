@@ -1,7 +1,7 @@
 // The three default sets of the suite's parameter record (slots 1 to 3).
 #pragma once
 
-#include "service/SorvelSuite.h"
+#include <sorvel/SorvelSuite.h>
 
 ResultCode setFeatherDefaults(SorvelParams* params, float distance, float resolution,
                               float featherAmount);

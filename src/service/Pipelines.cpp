@@ -1,6 +1,6 @@
 #include "service/Pipelines.h"
 
-#include "shell/Failure.h"
+#include "base/Failure.h"
 
 // The art and path pipelines are not in this build yet. Until they are, both
 // functions keep their early answers for an empty list and otherwise report

@@ -1,7 +1,7 @@
 // The suite's two art-making functions (slots 4 and 5).
 #pragma once
 
-#include "service/SorvelSuite.h"
+#include <sorvel/SorvelSuite.h>
 
 ResultCode diffuseArt(const ArtHandle* arts, int32_t count, const SorvelParams* params,
                       uint16_t placement, ArtHandle reference, ArtHandle* result);

@@ -3,10 +3,9 @@
 // changes no outcome, and they are kept in the order the events are listed.
 #include "shell/Plugin.h"
 
-#include "shell/HostSuites.h"
+#include "base/Guard.h"
+#include "base/HostSuites.h"
 #include "shell/TextHelpers.h"
-
-#include <new>
 
 namespace {
 
@@ -80,7 +79,7 @@ ResultCode Plugin::dispatchNotifier(const char* selector, HostMessage* message) 
 }
 
 ResultCode Plugin::dispatch(const char* caller, const char* selector, HostMessage* message) {
-    try {
+    return guardCall([&] {
         refreshOptionalSuites();
         if (sameText(caller, "ZT Notifier")) return dispatchNotifier(selector, message);
         for (const SpecialRow& row : specialRows) {
@@ -94,17 +93,5 @@ ResultCode Plugin::dispatch(const char* caller, const char* selector, HostMessag
             }
         }
         return kMessageNotHandled;
-    } catch (const zt::Error& error) {
-        return error.code;
-    } catch (const std::bad_alloc&) {
-        return kNoMemory;
-    } catch (const std::exception&) {
-        return kCant;
-    } catch (const FzyException& failure) {
-        // Not raised by the handlers of this module; a derived plug-in's
-        // failure still must not cross into the host.
-        return failure.code;
-    } catch (...) {
-        return kCant;
-    }
+    });
 }

@@ -1,7 +1,7 @@
 #include "shell/ErrorReporting.h"
 
-#include "shell/Failure.h"
-#include "shell/HostSuites.h"
+#include "base/Failure.h"
+#include "base/HostSuites.h"
 #include "shell/TextHelpers.h"
 
 #include <cctype>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/FrameworkSuites.h"
-#include "host/HostTypes.h"
+#include <sorvel/HostTypes.h>
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "shell/Plugin.h"
 
-#include "shell/Blocks.h"
+#include "base/Blocks.h"
 #include "shell/ErrorReporting.h"
-#include "shell/HostSuites.h"
+#include "base/HostSuites.h"
 #include "shell/SuiteAcquisition.h"
 #include "shell/TextHelpers.h"
 

@@ -6,7 +6,7 @@
 
 #include "host/FrameworkSuites.h"
 #include "host/HostMessage.h"
-#include "shell/Failure.h"
+#include "base/Failure.h"
 #include "shell/MessageHandlers.h"
 
 #include <cstddef>

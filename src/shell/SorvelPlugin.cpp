@@ -3,7 +3,8 @@
 #include "service/Defaults.h"
 #include "service/Pipelines.h"
 #include "shell/ErrorReporting.h"
-#include "shell/HostSuites.h"
+#include "base/Guard.h"
+#include "base/HostSuites.h"
 #include "shell/TextHelpers.h"
 
 #include <cstring>
@@ -119,13 +120,5 @@ ResultCode handleMessage(const char* caller, const char* selector, HostMessage* 
     if (!message) return kCant;
     // Nothing here raises but what a derived plug-in's operations might; the
     // host must never see an exception, whatever happens.
-    try {
-        return route(caller, selector, message);
-    } catch (const FzyException& failure) {
-        return failure.code;
-    } catch (const zt::Error& error) {
-        return error.code;
-    } catch (...) {
-        return kCant;
-    }
+    return guardCall([&] { return route(caller, selector, message); });
 }

@@ -1,7 +1,7 @@
 // The module's plug-in: the lifecycle of "ZT Sorvel Suite" on top of Plugin.
 #pragma once
 
-#include "service/SorvelSuite.h"
+#include <sorvel/SorvelSuite.h>
 #include "shell/Plugin.h"
 
 class SorvelPlugin : public Plugin {

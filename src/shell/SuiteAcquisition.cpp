@@ -1,7 +1,7 @@
 #include "shell/SuiteAcquisition.h"
 
-#include "shell/Blocks.h"
-#include "shell/HostSuites.h"
+#include "base/Blocks.h"
+#include "base/HostSuites.h"
 
 #include <new>
 

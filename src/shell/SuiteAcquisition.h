@@ -3,8 +3,8 @@
 // the order they were obtained.
 #pragma once
 
-#include "host/HostTypes.h"
-#include "shell/Failure.h"
+#include <sorvel/HostTypes.h>
+#include "base/Failure.h"
 
 #include <cstdint>
 

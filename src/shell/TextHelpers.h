@@ -1,7 +1,7 @@
 // Small text helpers of the shell: bounded copies and one-argument formatting.
 #pragma once
 
-#include "host/HostTypes.h"
+#include <sorvel/HostTypes.h>
 
 #include <cstddef>
 

@@ -1,12 +1,12 @@
 #include "solver/CoarseLevel.h"
 
-#include "shell/Failure.h"
+#include "base/Failure.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int32_t kBiasLimit = 536870911;
+constexpr int32_t kBiasLimit = ValueOne;
 
 bool isFixed(uint8_t flag) { return (flag & kFixedFlag) != 0; }
 

@@ -1,6 +1,6 @@
 #include "solver/ProgressMeter.h"
 
-#include "shell/HostSuites.h"
+#include "base/HostSuites.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "solver/Shaping.h"
 
-#include "shell/Failure.h"
+#include "base/Failure.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // after its solves. Every value is in the grids' fixed point (ValueOne = 1.0).
 #pragma once
 
-#include "service/SorvelSuite.h"
+#include <sorvel/SorvelSuite.h>
 #include "solver/ValueGrid.h"
 
 #include <cstdint>

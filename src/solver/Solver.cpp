@@ -1,6 +1,6 @@
 #include "solver/Solver.h"
 
-#include "shell/Failure.h"
+#include "base/Failure.h"
 #include "solver/CoarseLevel.h"
 #include "solver/Relaxation.h"
 
@@ -118,7 +118,7 @@ int32_t solveLevel(ValueGrid& grid, const SolveSettings& settings, ProgressMeter
 
 int32_t relax(ValueGrid& grid, const SolveSettings& settings, ProgressMeter& meter) {
     if (settings.iterations <= 0) return 0;
-    const double scaled = settings.weight * 536870911.0;
+    const double scaled = settings.weight * ValueOne;
     // Every weight the cascade makes is below 4 in magnitude; anything else
     // (or a NaN) has no 32-bit weight term.
     require(std::fabs(scaled) < 2147483648.0);

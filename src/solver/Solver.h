@@ -4,7 +4,7 @@
 // zero-flux borders; results stay in [0, ValueOne].
 #pragma once
 
-#include "service/SorvelSuite.h"
+#include <sorvel/SorvelSuite.h>
 #include "solver/ProgressMeter.h"
 #include "solver/Shaping.h"
 #include "solver/ValueGrid.h"

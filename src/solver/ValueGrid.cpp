@@ -1,7 +1,7 @@
 #include "solver/ValueGrid.h"
 
-#include "shell/Blocks.h"
-#include "shell/Failure.h"
+#include "base/Blocks.h"
+#include "base/Failure.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "ModuleFixture.h"
 
-#include "service/SorvelSuite.h"
+#include <sorvel/SorvelSuite.h>
 
 #include <cstring>
 
@@ -167,7 +167,7 @@ TEST_F(ModuleTest, AReporterThatCannotMakeItsStringStillReturnsEverything) {
 TEST_F(ModuleTest, NoMemoryForThePluginIsShownAndReturned) {
     host.setStringList(16050, {"!MEM", "The host has no memory for the plug-in"});
     WBBasicFailAllocation(1, 5);
-    EXPECT_EQ(module.send("WB Interface", "Startup"), 0x214D454D);
+    EXPECT_EQ(module.send("WB Interface", "Startup"), kNoMemory);
     WBBasicFailAllocation(0, 0);
     EXPECT_EQ(host.alerts(), std::vector<std::string>{"The host has no memory for the plug-in"});
     EXPECT_EQ(module.pluginData(), nullptr);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Host.h"
-#include "shell/HostSuites.h"
+#include "base/HostSuites.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "HostFixture.h"
 #include "curves/BoundaryWriters.h"
-#include "shell/Failure.h"
+#include "base/Failure.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // A value as the writers store it.
-int32_t stored(float v) { return static_cast<int32_t>(static_cast<double>(v) * 536870911.0); }
+int32_t stored(float v) { return static_cast<int32_t>(static_cast<double>(v) * ValueOne); }
 
 struct Cell {
     int32_t x;
@@ -192,14 +192,14 @@ TEST_F(WriterTest, LinesBeyondAChordsEndsTakeTheExtendedValue) {
     // Reversed, with the value 1 -> 0: t = -1/18 at column 6 and 19/18 at column 0.
     writeChordOneSided(grid, 5.7f, 0.3f, 1.0f, 0.2f, 1.0f, 0.0f);
     EXPECT_GT(valueAt(6, 1), ValueOne);
-    EXPECT_NEAR(valueAt(6, 1) / 536870911.0, 1 + 1.0 / 18, 1e-6);
+    EXPECT_NEAR(valueAt(6, 1) / double(ValueOne), 1 + 1.0 / 18, 1e-6);
     EXPECT_LT(valueAt(0, 0), 0);
-    EXPECT_NEAR(valueAt(0, 0) / 536870911.0, -1.0 / 18, 1e-6);
+    EXPECT_NEAR(valueAt(0, 0) / double(ValueOne), -1.0 / 18, 1e-6);
 
     // The short chord toward smaller rows, 0 -> 1: t = -0.75 at row 3 and 1.75 at row 2.
     writeChordOneSided(grid, 10.1f, 10.2f, 2.7f, 2.3f, 0.0f, 1.0f);
-    EXPECT_NEAR(valueAt(10, 3) / 536870911.0, -0.75, 1e-5);
-    EXPECT_NEAR(valueAt(10, 2) / 536870911.0, 1.75, 1e-5);
+    EXPECT_NEAR(valueAt(10, 3) / double(ValueOne), -0.75, 1e-5);
+    EXPECT_NEAR(valueAt(10, 2) / double(ValueOne), 1.75, 1e-5);
 }
 
 TEST_F(WriterTest, AtJoinsTheLaterChordKeepsTheCell) {
@@ -225,7 +225,7 @@ TEST_F(WriterTest, ValuesAreScaledTruncatedAndMarkedFixed) {
         int32_t stored;
     };
     const Case cases[] = {
-        {"one", 1.0f, 536870911},
+        {"one", 1.0f, ValueOne},
         {"zero", 0.0f, 0},
         {"a half truncates down", 0.5f, 268435455},
         {"a negative half truncates toward zero", -0.5f, -268435455},

@@ -1,5 +1,5 @@
 #include "curves/CubicStepper.h"
-#include "shell/Failure.h"
+#include "base/Failure.h"
 
 #include <gtest/gtest.h>
 

@@ -90,10 +90,51 @@ struct PlainRow {
     ResultCode defaultAnswer;
 };
 
+// Written out here rather than taken from the handler list, so that a wrong
+// row in the list shows up as a difference.
 const PlainRow plainRows[] = {
-#define TEST_ROW(caller, selector, operation, answer) {caller, selector, #operation, answer},
-    SORVEL_PLAIN_HANDLERS(TEST_ROW)
-#undef TEST_ROW
+    {"ZT Menu", "ZT Go", "onMenuGo", kMessageNotHandled},
+    {"ZT Menu", "ZT Update", "onMenuUpdate", kMessageNotHandled},
+    {"ZT Filter", "ZT Get Parameters", "onFilterGetParameters", kMessageNotHandled},
+    {"ZT Filter", "ZT Go", "onFilterGo", kMessageNotHandled},
+    {"ZT Plugin Group", "ZT Notify Edits", "onGroupNotifyEdits", kMessageNotHandled},
+    {"ZT Plugin Group", "ZT Update", "onGroupUpdate", kMessageNotHandled},
+    {"ZT File Format", "ZT Get Parameters", "onFormatGetParameters", kMessageNotHandled},
+    {"ZT File Format", "ZT Go", "onFormatGo", kMessageNotHandled},
+    {"ZT File Format", "ZT Check", "onFormatCheck", kMessageNotHandled},
+    {"ZT File Format", "ZT Update ZT140", "onFormatUpdate", kMessageNotHandled},
+    {"ZT File Format", "Do Action", "onFormatDoAction", kMessageNotHandled},
+    {"ZT Tool", "ZT Edit Options", "onToolEditOptions", kMessageNotHandled},
+    {"ZT Tool", "ZT Track Cursor", "onToolTrackCursor", kMessageNotHandled},
+    {"ZT Tool", "ZT Mouse Down", "onToolMouseDown", kMessageNotHandled},
+    {"ZT Tool", "ZT Mouse Drag", "onToolMouseDrag", kMessageNotHandled},
+    {"ZT Tool", "ZT Mouse Up", "onToolMouseUp", kMessageNotHandled},
+    {"ZT Tool", "ZT Select", "onToolSelect", kMessageNotHandled},
+    {"ZT Tool", "ZT Deselect", "onToolDeselect", kMessageNotHandled},
+    {"ZT Tool", "ZT Reselect", "onToolReselect", kNoError},
+    {"ZT Tool", "ZT Decrease Diameter", "onToolDecreaseDiameter", kNoError},
+    {"ZT Tool", "ZT Increase Diameter", "onToolIncreaseDiameter", kNoError},
+    {"ZT Live Effect", "ZT Live Effect Edit Parameters", "onEffectEditParameters", kMessageNotHandled},
+    {"ZT Live Effect", "ZT Live Effect Go Live", "onEffectGoLive", kMessageNotHandled},
+    {"ZT Live Effect", "ZT Live Effect Interpolate Parameters", "onEffectInterpolateParameters", kMessageNotHandled},
+    {"ZT Live Effect", "ZT Live Effect Get Conversion Parameters", "onEffectGetConversionParameters", kMessageNotHandled},
+    {"ZT Live Effect", "ZT Live Effect Input Type", "onEffectInputType", kMessageNotHandled},
+    {"ZT Live Effect", "ZT Live Effect Convert Color Space", "onEffectConvertColorSpace", kMessageNotHandled},
+    {"ZT Live Effect", "ZT Live Effect Scale Parameters", "onEffectScaleParameters", kMessageNotHandled},
+    {"ZT Live Effect", "ZT Live Effect Adjust Colors", "onEffectAdjustColors", kMessageNotHandled},
+    {"ZT Live Effect", "ZT Live Effect Handle Merge", "onEffectHandleMerge", kMessageNotHandled},
+    {"ZT Live Effect", "ZT Live Effect Is Compatible", "onEffectIsCompatible", kMessageNotHandled},
+    {"ZT Timer", "ZT Go", "onTimerGo", kMessageNotHandled},
+    {"ZT Clipboard", "ZT Go", "onClipboardGo", kMessageNotHandled},
+    {"ZT Clipboard", "ZT Can Copy", "onClipboardCanCopy", kMessageNotHandled},
+    {"ZT Clipboard", "ZT Clone", "onClipboardClone", kMessageNotHandled},
+    {"ZT Clipboard", "ZT Dispose", "onClipboardDispose", kMessageNotHandled},
+    {"Workspace Manager", "Write Woskspace", "onWorkspaceWrite", kMessageNotHandled},
+    {"Workspace Manager", "Restore Woskspace", "onWorkspaceRestore", kMessageNotHandled},
+    {"Workspace Manager", "Default Woskspace", "onWorkspaceDefault", kMessageNotHandled},
+    {"Mirrow Control Panel", "ZT Control Panel Create ControlGroup", "onPanelCreateControlGroup", kMessageNotHandled},
+    {"Mirrow Control Panel", "ZT Control Panel Group Visibility", "onPanelGroupVisibility", kMessageNotHandled},
+    {"Mirrow Control Panel", "ZT Control Panel SubGroup Visibility", "onPanelSubGroupVisibility", kMessageNotHandled},
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "Host.h"
 #include "basic/WBBasicControl.h"
-#include "shell/HostSuites.h"
+#include "base/HostSuites.h"
 #include "shell/Plugin.h"
 #include "shell/SorvelPlugin.h"
 #include "shell/SuiteAcquisition.h"

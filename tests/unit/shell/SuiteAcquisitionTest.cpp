@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "shell/Blocks.h"
+#include "base/Blocks.h"
 
 namespace {
 

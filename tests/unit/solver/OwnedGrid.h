@@ -2,7 +2,7 @@
 // when the test ends, built from small tables of values and fixed cells.
 #pragma once
 
-#include "shell/Failure.h"
+#include "base/Failure.h"
 #include "solver/ValueGrid.h"
 
 #include <cstdint>

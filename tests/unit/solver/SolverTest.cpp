@@ -1,6 +1,6 @@
 #include "HostFixture.h"
 #include "OwnedGrid.h"
-#include "shell/Blocks.h"
+#include "base/Blocks.h"
 #include "solver/Solver.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shell/HostSuites.h"
+#include "base/HostSuites.h"
 
 const BasicSuite* basicServices = nullptr;
 

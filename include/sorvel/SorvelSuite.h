@@ -7,10 +7,10 @@
 
    Threads: every function runs to completion on the caller's thread; the
    module starts no thread and takes no lock. */
-#ifndef SORVEL_SERVICE_SORVELSUITE_H
-#define SORVEL_SERVICE_SORVELSUITE_H
+#ifndef SORVEL_SORVELSUITE_H
+#define SORVEL_SORVELSUITE_H
 
-#include "../host/HostTypes.h"
+#include "HostTypes.h"
 
 #include <stddef.h>
 #include <stdint.h>

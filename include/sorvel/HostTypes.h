@@ -1,7 +1,7 @@
 /* Basic types shared by the host's interfaces and the public client header.
    Plain C, so that a client plug-in written in C can include it. */
-#ifndef SORVEL_HOST_HOSTTYPES_H
-#define SORVEL_HOST_HOSTTYPES_H
+#ifndef SORVEL_HOSTTYPES_H
+#define SORVEL_HOSTTYPES_H
 
 #include <stdint.h>
 

@@ -1,8 +1,8 @@
-#include "shell/Blocks.h"
+#include "base/Blocks.h"
 
 #include "host/WBBasic.h"
-#include "shell/Failure.h"
-#include "shell/HostSuites.h"
+#include "base/Failure.h"
+#include "base/HostSuites.h"
 
 #include <limits>
 

@@ -1,5 +1,5 @@
 /* The public header must compile as plain C. */
-#include "service/SorvelSuite.h"
+#include <sorvel/SorvelSuite.h>
 
 static ResultCode callFalloff(const SorvelSuite* suite, SorvelParams* params) {
     return suite->setFalloffDefaults(params, 1.0f);

@@ -1,7 +1,7 @@
 #include "HostFixture.h"
 #include "basic/WBBasicControl.h"
-#include "shell/Blocks.h"
-#include "shell/Failure.h"
+#include "base/Blocks.h"
+#include "base/Failure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/Failure.h"
+#include "base/Failure.h"
 
 const char* const kHostReturnText = "ZT Return";
 
