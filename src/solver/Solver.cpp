@@ -106,11 +106,12 @@ int32_t solveLevel(ValueGrid& grid, const SolveSettings& settings, ProgressMeter
                 solveLevel(level.coarse, coarser, meter);
                 prolong(level);
             }
+            releaseCoarse(level);
         } catch (...) {
+            // Also after a failed release: what the host did not take back is still held.
             releaseQuietly(level);
             throw;
         }
-        releaseCoarse(level);
     }
     if (meter.cancelled) return 0;
     return relax(grid, settings, meter);

@@ -29,12 +29,13 @@ T* allocatePlane(T* plane, int32_t cellCount, const char* label, bool clear) {
     return block;
 }
 
+// A plane the host refuses to take back stays held, so the clean-up on the
+// way out of the failing call gives it back again instead of losing it.
 template <class T>
 void releasePlane(T*& plane) {
     if (!plane) return;
-    T* block = plane;
+    freeBlock(plane);
     plane = nullptr;
-    freeBlock(block);
 }
 
 // A document coordinate as a grid line, or 'CANT' when it cannot be one.

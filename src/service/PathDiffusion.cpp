@@ -1,0 +1,325 @@
+#include "service/PathDiffusion.h"
+
+#include "base/Blocks.h"
+#include "base/Failure.h"
+#include "base/HostSuites.h"
+#include "curves/BoundaryWriters.h"
+#include "curves/CubicStepper.h"
+#include "service/RasterOutput.h"
+#include "solver/Shaping.h"
+#include "solver/Solver.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// A quantity of PathProfiles holds a pointer or a float constant in the same
+// bytes; the client wrote one of them, so they are read as bytes.
+AnchorValues* profileOf(const ProfileQuantity& quantity) {
+    AnchorValues* profile;
+    std::memcpy(&profile, &quantity, sizeof profile);
+    return profile;
+}
+
+float constantOf(const ProfileQuantity& quantity) {
+    float constant;
+    std::memcpy(&constant, &quantity, sizeof constant);
+    return constant;
+}
+
+void setConstant(ProfileQuantity& quantity, float constant) {
+    std::memcpy(&quantity, &constant, sizeof constant);
+}
+
+// An array in use by the path walks, with the entries the paths took so far.
+// The paths must not take more entries than anchorCount: past it the
+// caller's arrays end.
+class ProfileCursor {
+public:
+    ProfileCursor(const PathProfiles& profiles, const ProfileQuantity& quantity, int32_t isProfile)
+        : entry_(isProfile ? profileOf(quantity) : nullptr), left_(profiles.anchorCount) {
+        if (isProfile) require(entry_ != nullptr);
+    }
+
+    const AnchorValues* take(int16_t n) {
+        if (!entry_) return nullptr;
+        require(n <= left_);
+        const AnchorValues* current = entry_;
+        entry_ += n;
+        left_ -= n;
+        return current;
+    }
+
+private:
+    const AnchorValues* entry_;
+    int32_t left_;
+};
+
+}  // namespace
+
+// Path diffusion - Bounds and profiles
+// ====================================
+
+GridBounds boundsOfPaths(const ArtHandle* paths, int32_t count) {
+    GridBounds bounds{};
+    checkHostResult(artSuite->readArtBounds(paths[0], &bounds));
+    for (int32_t k = 1; k < count; ++k) {
+        GridBounds next{};
+        checkHostResult(artSuite->readArtBounds(paths[k], &next));
+        if (next.left < bounds.left) bounds.left = next.left;
+        if (next.bottom < bounds.bottom) bounds.bottom = next.bottom;
+        if (next.right > bounds.right) bounds.right = next.right;
+        if (next.top > bounds.top) bounds.top = next.top;
+    }
+    return bounds;
+}
+
+FalloffRange falloffRange(const PathProfiles& profiles) {
+    FalloffRange range{};
+    if (profiles.falloffAIsProfile || profiles.falloffBIsProfile) require(profiles.anchorCount >= 1);
+    if (profiles.falloffAIsProfile) {
+        const AnchorValues* a = profileOf(profiles.falloffA);
+        require(a != nullptr);
+        startRange(a[0], range.min, range.max);
+        for (int32_t k = 1; k < profiles.anchorCount; ++k) extendRange(a[k], range.min, range.max);
+    } else {
+        range.min = range.max = constantOf(profiles.falloffA);
+    }
+    if (profiles.falloffBIsProfile) {
+        const AnchorValues* b = profileOf(profiles.falloffB);
+        require(b != nullptr);
+        for (int32_t k = 0; k < profiles.anchorCount; ++k) extendRange(b[k], range.min, range.max);
+    } else {
+        const float b = constantOf(profiles.falloffB);
+        if (range.min > b) range.min = b;
+        if (b > range.max) range.max = b;
+    }
+    return range;
+}
+
+void scaleAnchorValues(AnchorValues* values, int16_t n, float factor) {
+    for (int32_t k = 0; k < n; ++k) {
+        values[k].first *= factor;
+        values[k].second *= factor;
+        values[k].third *= factor;
+    }
+}
+
+// Path diffusion - Writing the paths
+// ==================================
+
+SegmentCopy::SegmentCopy(ArtHandle path) {
+    int16_t count = 0;
+    checkHostResult(pathSuite->readSegmentCount(path, &count));
+    // A negative count is no path; nothing is allocated for it.
+    require(count >= 0);
+    count_ = count;
+    segments_ = static_cast<PathSegment*>(
+        allocBlock(static_cast<uint64_t>(count) * sizeof(PathSegment), kSegmentCopyLabel));
+    checkHostResult(pathSuite->readSegments(path, 0, count_, segments_));
+    checkHostResult(pathSuite->readClosed(path, &closed_));
+}
+
+SegmentCopy::~SegmentCopy() {
+    if (!segments_) return;
+    try {
+        freeBlock(segments_);
+    } catch (...) {
+        // The failure already leaving the call is the one to report.
+    }
+}
+
+void SegmentCopy::release() {
+    freeBlock(segments_);
+    segments_ = nullptr;
+}
+
+void writeFalloffBoundaries(const ArtHandle* paths, int32_t count, const PathProfiles& profiles,
+                            PlacedGrid& grid) {
+    ProfileCursor sideA(profiles, profiles.falloffA, profiles.falloffAIsProfile);
+    ProfileCursor sideB(profiles, profiles.falloffB, profiles.falloffBIsProfile);
+    const float a = profiles.falloffAIsProfile ? 0.0f : constantOf(profiles.falloffA);
+    const float b = profiles.falloffBIsProfile ? 0.0f : constantOf(profiles.falloffB);
+    for (int32_t k = 0; k < count; ++k) {
+        SegmentCopy path(paths[k]);
+        const AnchorValues* profileA = sideA.take(path.count());
+        const AnchorValues* profileB = sideB.take(path.count());
+        if (!profiles.falloffAIsProfile && !profiles.falloffBIsProfile) {
+            writePathTwoSidedConstants(grid, path.segments(), a, b, path.count(), path.closed());
+        } else {
+            writePathTwoSidedProfiles(grid, path.segments(), profileA, a, profileB, b, path.count(),
+                                      path.closed());
+        }
+        path.release();
+    }
+}
+
+void writeValueBoundaries(const ArtHandle* paths, int32_t count, const PathProfiles& profiles,
+                          PlacedGrid& grid) {
+    ProfileCursor values(profiles, profiles.pathValue, profiles.pathValueIsProfile);
+    const float constant = profiles.pathValueIsProfile ? 0.0f : constantOf(profiles.pathValue);
+    for (int32_t k = 0; k < count; ++k) {
+        SegmentCopy path(paths[k]);
+        const AnchorValues* profile = values.take(path.count());
+        if (profile) {
+            writePathOneSidedProfile(grid, path.segments(), profile, path.count(), path.closed());
+        } else {
+            writePathOneSidedConstant(grid, path.segments(), constant, path.count(), path.closed());
+        }
+        path.release();
+    }
+}
+
+// Path diffusion - The pipeline
+// =============================
+
+namespace {
+
+bool isFinite(const GridBounds& b) {
+    return std::isfinite(b.left) && std::isfinite(b.top) && std::isfinite(b.right) &&
+           std::isfinite(b.bottom);
+}
+
+// Everything one call holds. Leaving scope, on success or failure, it gives
+// back every plane and buffer still held and restores the caller's falloff
+// values if they are still scaled.
+class PathDiffusion {
+public:
+    PathDiffusion(const ArtHandle* paths, int32_t count, const SorvelParams& params,
+                  PathProfiles& profiles)
+        : paths_(paths), count_(count), params_(params), profiles_(profiles) {}
+    ~PathDiffusion();
+    PathDiffusion(const PathDiffusion&) = delete;
+    PathDiffusion& operator=(const PathDiffusion&) = delete;
+
+    ArtHandle run();
+
+private:
+    void scaleFalloffs(float factor);
+    void solveFalloffField(SolveSettings settings);
+    void solveValueField(SolveSettings settings);
+    void multiplyProfileField(SolveSettings settings);
+
+    const ArtHandle* paths_;
+    int32_t count_;
+    const SorvelParams& params_;
+    PathProfiles& profiles_;
+
+    GridBounds bounds_{};
+    FalloffRange range_{};
+    bool scaled_ = false;
+    PlacedGrid falloffField_;
+    PlacedGrid valueField_;
+    PlacedGrid profileField_;
+    RasterTile tile_{};
+};
+
+void releaseQuietly(PlacedGrid& grid) noexcept {
+    try {
+        grid.releasePlaced();
+    } catch (...) {
+        // The failure already leaving the call is the one to report.
+    }
+}
+
+PathDiffusion::~PathDiffusion() {
+    releaseQuietly(profileField_);
+    releaseQuietly(valueField_);
+    releaseQuietly(falloffField_);
+    releaseTileQuietly(tile_);
+    if (scaled_) scaleFalloffs(range_.max);
+}
+
+void PathDiffusion::scaleFalloffs(float factor) {
+    if (profiles_.falloffAIsProfile) {
+        scaleAnchorValues(profileOf(profiles_.falloffA), profiles_.anchorCount, factor);
+    } else {
+        setConstant(profiles_.falloffA, constantOf(profiles_.falloffA) * factor);
+    }
+    if (profiles_.falloffBIsProfile) {
+        scaleAnchorValues(profileOf(profiles_.falloffB), profiles_.anchorCount, factor);
+    } else {
+        setConstant(profiles_.falloffB, constantOf(profiles_.falloffB) * factor);
+    }
+}
+
+ArtHandle PathDiffusion::run() {
+    bounds_ = boundsOfPaths(paths_, count_);
+    range_ = falloffRange(profiles_);
+    // The margin and the normalisation divide by the largest distance: it must
+    // be a positive number, and the grown rectangle finite, before anything
+    // is scaled or allocated.
+    require(range_.max > 0.0f);
+    const float margin = range_.max * 1.2f;
+    bounds_.left -= margin;
+    bounds_.bottom -= margin;
+    bounds_.top += margin;
+    bounds_.right += margin;
+    require(isFinite(bounds_));
+
+    scaleFalloffs(1.0f / range_.max);
+    scaled_ = true;
+
+    SolveSettings fieldSettings = settingsFromParams(params_);
+    fieldSettings.maxDepth = -1;
+    fieldSettings.iterations = 5;
+    const bool fieldOnly = profiles_.falloffFieldOnly != 0;
+    if (fieldOnly || range_.max > range_.min) solveFalloffField(fieldSettings);
+
+    PlacedGrid* output = &falloffField_;
+    if (!fieldOnly) {
+        solveValueField(settingsFromParams(params_));
+        if (profiles_.pathValueIsProfile) {
+            multiplyProfileField(fieldSettings);
+        } else if (constantOf(profiles_.pathValue) < 1.0f) {
+            raiseCode(kNotImplemented);
+        }
+        output = &valueField_;
+    }
+
+    tile_ = tileFromGrid(*output, bounds_);
+    output->releasePlaced();
+    scaleFalloffs(range_.max);
+    scaled_ = false;
+    return makeRasterArt(tile_);
+}
+
+void PathDiffusion::solveFalloffField(SolveSettings settings) {
+    settings.weight = 0.0;
+    falloffField_.createPlaced(bounds_);
+    writeFalloffBoundaries(paths_, count_, profiles_, falloffField_);
+    solveWithSettings(falloffField_, settings);
+}
+
+void PathDiffusion::solveValueField(SolveSettings settings) {
+    // Where the distances vary, the fade of each cell comes from the falloff
+    // field turned into bias; where they are all equal, from one weight.
+    createPlacedWithBias(valueField_, bounds_, falloffField_, range_.max);
+    writeValueBoundaries(paths_, count_, profiles_, valueField_);
+    if (profiles_.spreadPathValue) {
+        settings.weight = range_.max > range_.min ? 0.0 : -falloffWeight(double{range_.max});
+        solveWithSettings(valueField_, settings);
+    }
+    falloffField_.releasePlaced();
+    valueField_.bias = nullptr;  // it was the falloff field's values plane
+    easeValues(valueField_);
+}
+
+void PathDiffusion::multiplyProfileField(SolveSettings settings) {
+    settings.weight = 0.0;
+    profileField_.createPlaced(bounds_);
+    writeValueBoundaries(paths_, count_, profiles_, profileField_);
+    solveWithSettings(profileField_, settings);
+    multiplyBy(valueField_, profileField_);
+    profileField_.releasePlaced();
+}
+
+}  // namespace
+
+ArtHandle makePathDiffusion(const ArtHandle* paths, int32_t count, const SorvelParams& params,
+                            PathProfiles& profiles) {
+    require(count > 0 && paths != nullptr);
+    PathDiffusion call(paths, count, params, profiles);
+    return call.run();
+}

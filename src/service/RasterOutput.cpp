@@ -1,0 +1,137 @@
+#include "service/RasterOutput.h"
+
+#include "base/Blocks.h"
+#include "base/Failure.h"
+#include "base/HostSuites.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr int16_t kRasterArtKind = 9;
+constexpr int16_t kPlaceAboveAll = 5;
+constexpr int kPixelShift = 21;
+
+// The grid holds the tile when every byte of the buffer, a last partial row
+// included, lands on a cell: rows of rowBytes bytes, the grid skipping its
+// extra columns after each.
+void requireGridHoldsTile(const RasterTile& tile, const ValueGrid& grid) {
+    require(tile.data != nullptr || tile.bufferBytes == 0);
+    require(tile.rowBytes > 0 && tile.bufferBytes >= 0 && grid.width >= tile.rowBytes);
+    const int64_t fullRows = tile.bufferBytes / tile.rowBytes;
+    const int64_t cellsReached = fullRows * grid.width + tile.bufferBytes % tile.rowBytes;
+    require(cellsReached <= grid.cellCount);
+}
+
+// Visits (byte index, cell index) for every byte of the tile, row by row.
+template <class Visit>
+void walkTile(const RasterTile& tile, const ValueGrid& grid, Visit visit) {
+    const int32_t skip = grid.width - tile.rowBytes;
+    int64_t cell = 0;
+    for (int32_t byte = 0; byte < tile.bufferBytes;) {
+        const int32_t rowEnd = tile.bufferBytes - byte > tile.rowBytes ? byte + tile.rowBytes
+                                                                       : tile.bufferBytes;
+        for (; byte < rowEnd; ++byte, ++cell) visit(byte, cell);
+        cell += skip;
+    }
+}
+
+}  // namespace
+
+void gridToTile(const ValueGrid& grid, RasterTile& tile) {
+    requireGridHoldsTile(tile, grid);
+    auto* bytes = static_cast<uint8_t*>(tile.data);
+    walkTile(tile, grid, [&](int32_t byte, int64_t cell) {
+        bytes[byte] = static_cast<uint8_t>(static_cast<uint32_t>(grid.values[cell]) >> kPixelShift);
+    });
+}
+
+void tileToGrid(const RasterTile& tile, ValueGrid& grid) {
+    requireGridHoldsTile(tile, grid);
+    const auto* bytes = static_cast<const uint8_t*>(tile.data);
+    walkTile(tile, grid, [&](int32_t byte, int64_t cell) {
+        grid.values[cell] = static_cast<int32_t>(uint32_t{bytes[byte]} << kPixelShift);
+    });
+}
+
+RasterTile tileFromGrid(const PlacedGrid& grid, const GridBounds& bounds) {
+    RasterTile tile{};
+    tile.data = allocBlock(static_cast<uint64_t>(grid.cellCount), kTileLabel);
+    // The grid covers these bounds, so each one fits a 32-bit line number.
+    tile.bounds.top = static_cast<int32_t>(bounds.top);
+    tile.bounds.left = static_cast<int32_t>(bounds.left);
+    tile.bounds.bottom = static_cast<int32_t>(bounds.bottom);
+    tile.bounds.right = static_cast<int32_t>(bounds.right);
+    tile.bounds.firstPlane = 0;
+    tile.bounds.endPlane = 1;
+    tile.rowBytes = grid.width;
+    tile.columnBytes = 1;
+    tile.bufferBytes = grid.cellCount;
+    for (int16_t k = 0; k < 32; ++k) tile.channelMap[k] = k;
+    try {
+        gridToTile(grid, tile);
+    } catch (...) {
+        releaseTileQuietly(tile);
+        throw;
+    }
+    return tile;
+}
+
+namespace {
+
+void placeTile(ArtHandle art, RasterTile& tile) {
+    const int32_t left = tile.bounds.left;
+    const int32_t bottom = tile.bounds.bottom;
+    const int64_t width = int64_t{tile.bounds.right} - left;
+    const int64_t height = int64_t{tile.bounds.top} - bottom;
+    require(width <= INT32_MAX && height <= INT32_MAX);
+    tile.bounds = RasterSlice{0, 0, static_cast<int32_t>(height), static_cast<int32_t>(width), 0, 1};
+
+    RasterInfo info{};
+    info.right = static_cast<int32_t>(width);
+    info.bottom = static_cast<int32_t>(height);
+    info.bytesPerRow = static_cast<int32_t>(width);
+    info.bitsPerPixel = 8;
+    checkHostResult(rasterSuite->writeRasterInfo(art, &info));
+    checkHostResult(rasterSuite->writeTile(art, &tile.bounds, &tile, &tile.bounds));
+    const GridBounds pixelBounds{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
+    checkHostResult(rasterSuite->writeRasterBounds(art, &pixelBounds));
+
+    // Turn the rows over, so that row 0 (the grid's lowest row) lies at the
+    // bottom, then move the raster onto the grid's rectangle.
+    ArtMatrix matrix{};
+    checkHostResult(rasterSuite->readRasterMatrix(art, &matrix));
+    realMathSuite->concatScaling(&matrix, 1.0f, -1.0f);
+    realMathSuite->concatTranslation(&matrix, static_cast<float>(left), static_cast<float>(bottom));
+    checkHostResult(rasterSuite->writeRasterMatrix(art, &matrix));
+}
+
+}  // namespace
+
+ArtHandle makeRasterArt(RasterTile& tile) {
+    ArtHandle art = nullptr;
+    try {
+        ArtHandle created = nullptr;
+        checkHostResult(artSuite->createArt(kRasterArtKind, kPlaceAboveAll, nullptr, &created));
+        art = created;
+        placeTile(art, tile);
+        freeBlock(tile.data);
+        tile.data = nullptr;
+    } catch (...) {
+        // Nothing a failed call made stays in the document.
+        if (art) artSuite->removeArt(art);
+        releaseTileQuietly(tile);
+        throw;
+    }
+    return art;
+}
+
+void releaseTileQuietly(RasterTile& tile) noexcept {
+    if (!tile.data) return;
+    try {
+        freeBlock(tile.data);
+        tile.data = nullptr;
+    } catch (...) {
+        // The failure already leaving the call is the one to report.
+    }
+}
