@@ -336,3 +336,17 @@ TEST_F(SolverTest, AFailedCoarseAllocationLeavesTheSolveWithTheHostsCode) {
         host.clearFaults();
     }
 }
+
+TEST_F(SolverTest, AFailedCoarseReleaseLeavesTheSolveWithTheHostsCodeAndNothingHeld) {
+    // A 16 x 16 level 0 with bias makes three coarse levels of three planes
+    // each, released as each step ends: fail each release in turn.
+    for (int nth = 1; nth <= 9; ++nth) {
+        OwnedGrid grid(16, 16, true);
+        grid.fix(3, 3, ValueOne);
+        const std::size_t before = host.liveBlockCount();
+        host.failCall("disposeBlock", nth, 0x46414C4C);
+        EXPECT_EQ(raisedCode([&] { solveWithSettings(grid, settingsOf(0.0, 2, -1)); }), 0x46414C4C) << nth;
+        EXPECT_EQ(host.liveBlockCount(), before) << "coarse planes left after release " << nth;
+        host.clearFaults();
+    }
+}

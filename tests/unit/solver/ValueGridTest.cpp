@@ -158,3 +158,14 @@ TEST_F(ValueGridTest, AFailedPlaneAllocationRaisesTheHostsCode) {
     EXPECT_EQ(grid.flags, nullptr);
     grid.releasePlaced();
 }
+
+TEST_F(ValueGridTest, APlaneTheHostRefusesToTakeBackStaysHeldForTheNextRelease) {
+    ValueGrid grid;
+    grid.setSize(2, 2);
+    grid.allocateValues(true);
+    host.failCall("disposeBlock", 1, 0x46414C4C);
+    EXPECT_EQ(raisedCode([&] { grid.freeValues(); }), 0x46414C4C);
+    EXPECT_NE(grid.values, nullptr) << "dropped while the host still holds it";
+    grid.freeValues();
+    EXPECT_EQ(grid.values, nullptr);
+}
