@@ -51,6 +51,8 @@ TEST(SubdivisionLevelTest, LevelFollowsTheLargestSecondDifference) {
         {"D = 0.34", {0, 0, 0, 0.34f}, 1},
         {"D just below 4/3", {0, 0, 0, std::nextafter(4 * third, 0.0f)}, 1},
         {"D = 1.34", {0, 0, 0, 1.34f}, 2},
+        // 1.5 - 1/6 rounds to the float just above 4/3 (in double it lies just below, level 1).
+        {"D of 4/3 from a first difference taken in single precision", {1.0f / 6, 1.5f, 1.5f, 1.5f}, 2},
         {"D just below 16/3, in the first difference", {16 * third - 1e-6f, 0, 0, 0}, 2},
         {"D = 5.34, negative", {0, 0, 0, -5.34f}, 3},
         {"D just below 64/3", {0, 0, 0, 21.33f}, 3},
