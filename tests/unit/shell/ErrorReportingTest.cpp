@@ -39,7 +39,8 @@ TEST_F(ErrorReportingTest, SilentCodesAreTheListedOnesOnly) {
 TEST_F(ErrorReportingTest, KeysMatchAsNumbersOrFourCharacterCodes) {
     ASSERT_EQ(acquireSuites(), 0);
     host.setStringList(kErrorMessageList, {"-5", "minus five", "12abc", "twelve", "FMT?", "format",
-                                           "AB", "two letters", "7"});
+                                           "AB", "two letters", "\xA9MEM", "high first byte",
+                                           "A\xE9" "BC", "high second byte", "7"});
     struct Case {
         const char* reason;
         ResultCode code;
@@ -49,6 +50,12 @@ TEST_F(ErrorReportingTest, KeysMatchAsNumbersOrFourCharacterCodes) {
         {"leading digits before letters", 12, "twelve"},
         {"four characters", fourCharCode("FMT?"), "format"},
         {"a short key counts its missing characters as 0", 0x41420000, "two letters"},
+        // Characters are signed bytes: 0xA9 is -87 and 0xE9 is -23.
+        {"a high first byte: its sign is shifted out", static_cast<ResultCode>(0xA94D454Du),
+         "high first byte"},
+        {"a high later byte: its sign fills the bytes above it", static_cast<ResultCode>(0xFFE94243u),
+         "high second byte"},
+        {"the same key read as unsigned bytes is another code", 0x41E94243, nullptr},
         {"no key: an odd list has no default", 13, nullptr},
         {"a key with no message after it", 7, nullptr},
     };
