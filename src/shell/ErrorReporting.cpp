@@ -34,8 +34,11 @@ ResultCode keyValue(const char* key) {
     bool ended = false;
     for (int i = 0; i < 4; ++i) {
         ended = ended || key[i] == '\0';
-        int32_t character = ended ? 0 : static_cast<signed char>(key[i]);
-        value |= static_cast<uint32_t>(character) << (24 - 8 * i);
+        // Unsigned, as codes are packed: a signed byte from 0x80 up would
+        // spread its sign over the characters before it, and the key could
+        // never match the code it names.
+        const uint32_t character = ended ? 0 : static_cast<uint8_t>(key[i]);
+        value |= character << (24 - 8 * i);
     }
     return static_cast<ResultCode>(value);
 }

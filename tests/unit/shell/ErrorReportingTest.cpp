@@ -50,12 +50,10 @@ TEST_F(ErrorReportingTest, KeysMatchAsNumbersOrFourCharacterCodes) {
         {"leading digits before letters", 12, "twelve"},
         {"four characters", fourCharCode("FMT?"), "format"},
         {"a short key counts its missing characters as 0", 0x41420000, "two letters"},
-        // Characters are signed bytes: 0xA9 is -87 and 0xE9 is -23.
-        {"a high first byte: its sign is shifted out", static_cast<ResultCode>(0xA94D454Du),
-         "high first byte"},
-        {"a high later byte: its sign fills the bytes above it", static_cast<ResultCode>(0xFFE94243u),
-         "high second byte"},
-        {"the same key read as unsigned bytes is another code", 0x41E94243, nullptr},
+        // Characters are unsigned bytes, packed as the codes themselves are.
+        {"a high first byte", static_cast<ResultCode>(0xA94D454Du), "high first byte"},
+        {"a high later byte stands for itself alone", 0x41E94243, "high second byte"},
+        {"no sign spreads over the bytes above it", static_cast<ResultCode>(0xFFE94243u), nullptr},
         {"no key: an odd list has no default", 13, nullptr},
         {"a key with no message after it", 7, nullptr},
     };
