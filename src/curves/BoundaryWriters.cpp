@@ -28,12 +28,13 @@ int64_t lineNumber(float integral) {
     return static_cast<int64_t>(std::clamp(integral, -limit, limit));
 }
 
-// The stored form of a value. The fixed point reaches about -4 and 4; beyond,
-// the value saturates. A value that overflowed to infinity fails the chord.
+// The stored form of a value, clamped to [0, 1.0]; values within it are
+// stored exactly as scaled and truncated. A value that overflowed to
+// infinity fails the chord.
 int32_t fixedValue(float v) {
     const double f = static_cast<double>(v) * kFixedScale;
     require(std::isfinite(f));
-    return truncateToValue(f);
+    return truncateToValue(std::clamp(f, 0.0, kFixedScale));
 }
 
 // The grid seen from one chord: the lines of its major axis and the cells

@@ -12,8 +12,10 @@
 //
 // A cell outside the grid's columns or rows raises 'CANT'. So does a
 // coordinate or value that is not finite: at the start of a chord, and for a
-// segment before it writes anything. Values beyond the range of the fixed point
-// (about -4 to 4) are stored as its smallest or largest value.
+// segment before it writes anything. Every value is stored clamped to
+// [0, ValueOne]: a chord extended past an end extrapolates its value, and the
+// steps after a solve read cells as unsigned fractions, where a value a
+// little below 0 would turn into a bright pixel and one above 1.0 wrap.
 #pragma once
 
 #include "curves/CubicStepper.h"

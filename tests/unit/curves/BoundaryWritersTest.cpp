@@ -18,8 +18,11 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// A value as the writers store it.
-int32_t stored(float v) { return static_cast<int32_t>(static_cast<double>(v) * ValueOne); }
+// A value as the writers store it: scaled, truncated, within [0, ValueOne].
+int32_t stored(float v) {
+    const int32_t scaled = static_cast<int32_t>(static_cast<double>(v) * ValueOne);
+    return scaled < 0 ? 0 : scaled > ValueOne ? ValueOne : scaled;
+}
 
 struct Cell {
     int32_t x;
@@ -198,17 +201,31 @@ TEST_F(WriterTest, ChordsFixTheCellsOfEveryLineTheyCross) {
 }
 
 TEST_F(WriterTest, LinesBeyondAChordsEndsTakeTheExtendedValue) {
-    // Reversed, with the value 1 -> 0: t = -1/18 at column 6 and 19/18 at column 0.
-    writeChordOneSided(grid, 5.7f, 0.3f, 1.0f, 0.2f, 1.0f, 0.0f);
-    EXPECT_GT(valueAt(6, 1), ValueOne);
-    EXPECT_NEAR(valueAt(6, 1) / double(ValueOne), 1 + 1.0 / 18, 1e-6);
-    EXPECT_LT(valueAt(0, 0), 0);
-    EXPECT_NEAR(valueAt(0, 0) / double(ValueOne), -1.0 / 18, 1e-6);
+    // Reversed, with the value 0.9 -> 0.1: t = -1/18 at column 6 and 19/18 at column 0.
+    writeChordOneSided(grid, 5.7f, 0.3f, 1.0f, 0.2f, 0.9f, 0.1f);
+    EXPECT_NEAR(valueAt(6, 1) / double(ValueOne), 0.9 + 0.8 / 18, 1e-6);
+    EXPECT_NEAR(valueAt(0, 0) / double(ValueOne), 0.1 - 0.8 / 18, 1e-6);
 
-    // The short chord toward smaller rows, 0 -> 1: t = -0.75 at row 3 and 1.75 at row 2.
-    writeChordOneSided(grid, 10.1f, 10.2f, 2.7f, 2.3f, 0.0f, 1.0f);
-    EXPECT_NEAR(valueAt(10, 3) / double(ValueOne), -0.75, 1e-5);
-    EXPECT_NEAR(valueAt(10, 2) / double(ValueOne), 1.75, 1e-5);
+    // The short chord toward smaller rows, 0.4 -> 0.6: t = -0.75 at row 3 and 1.75 at row 2.
+    writeChordOneSided(grid, 10.1f, 10.2f, 2.7f, 2.3f, 0.4f, 0.6f);
+    EXPECT_NEAR(valueAt(10, 3) / double(ValueOne), 0.25, 1e-5);
+    EXPECT_NEAR(valueAt(10, 2) / double(ValueOne), 0.75, 1e-5);
+}
+
+TEST_F(WriterTest, ExtendedValuesStopAtZeroAndOne) {
+    // 1 -> 0 reversed: column 6 would take 1 + 1/18, column 0 -1/18.
+    writeChordOneSided(grid, 5.7f, 0.3f, 1.0f, 0.2f, 1.0f, 0.0f);
+    EXPECT_EQ(valueAt(6, 1), ValueOne);
+    EXPECT_EQ(valueAt(0, 0), 0);
+    // Two-sided, each side on its own: -0.75 and 1.75 beyond the short chord's ends.
+    writeChordTwoSided(grid, 10.2f, 10.1f, 5.5f, 8.5f, 0.0f, 1.0f, 1.0f, 0.0f);
+    for (int32_t row = 5; row <= 9; ++row) {
+        for (int32_t column : {10, 11}) {
+            if (!(flagsAt(column, row) & kFixedFlag)) continue;
+            EXPECT_GE(valueAt(column, row), 0) << column << ", " << row;
+            EXPECT_LE(valueAt(column, row), ValueOne) << column << ", " << row;
+        }
+    }
 }
 
 TEST_F(WriterTest, AtJoinsTheLaterChordKeepsTheCell) {
@@ -237,10 +254,11 @@ TEST_F(WriterTest, ValuesAreScaledTruncatedAndMarkedFixed) {
         {"one", 1.0f, ValueOne},
         {"zero", 0.0f, 0},
         {"a half truncates down", 0.5f, 268435455},
-        {"a negative half truncates toward zero", -0.5f, -268435455},
-        {"four still fits", 4.0f, 2147483644},
-        {"beyond four saturates", 5.0f, INT32_MAX},
-        {"far below saturates", -1e30f, INT32_MIN},
+        {"just below one is kept exactly", 0.99999994f, 536870879},
+        {"a value below zero is stored as zero", -0.5f, 0},
+        {"a value above one is stored as one", 1.5f, ValueOne},
+        {"far beyond either end", 1e30f, ValueOne},
+        {"far below", -1e30f, 0},
     };
     for (const Case& c : cases) {
         grid.flags[entry(0, 0)] = kEdgeFlag;  // the other bits stay
