@@ -1,6 +1,7 @@
 #include "service/Pipelines.h"
 
 #include "base/Guard.h"
+#include "service/ArtDiffusion.h"
 #include "service/PathDiffusion.h"
 
 // Each slot answers its early cases, then runs its pipeline through the one
@@ -23,14 +24,13 @@ ResultCode makeArt(ArtHandle* result, Pipeline pipeline) noexcept {
 
 }  // namespace
 
-// The art pipeline is not in this build yet: until it is, the slot keeps its
-// early answer for an empty list and otherwise reports '!IMP' with a null
-// result, so a client sees a clear code instead of art.
-ResultCode diffuseArt(const ArtHandle* arts, int32_t count, const SorvelParams*, uint16_t,
-                      ArtHandle, ArtHandle* result) {
+ResultCode diffuseArt(const ArtHandle* arts, int32_t count, const SorvelParams* params,
+                      uint16_t placement, ArtHandle reference, ArtHandle* result) {
     if (count == 0 || arts == nullptr) return kNoError;
-    if (result) *result = nullptr;
-    return kNotImplemented;
+    return makeArt(result, [&] {
+        require(params != nullptr);
+        return makeArtDiffusion(arts, count, *params, placement, reference);
+    });
 }
 
 ResultCode diffusePaths(const ArtHandle* paths, int32_t count, const SorvelParams* params,
