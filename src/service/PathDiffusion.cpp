@@ -115,24 +115,23 @@ SegmentCopy::SegmentCopy(ArtHandle path) {
     // A negative count is no path; nothing is allocated for it.
     require(count >= 0);
     count_ = count;
-    segments_ = static_cast<PathSegment*>(
-        allocBlock(static_cast<uint64_t>(count) * sizeof(PathSegment), kSegmentCopyLabel));
-    checkHostResult(pathSuite->readSegments(path, 0, count_, segments_));
+    block_.block = allocBlock(static_cast<uint64_t>(count) * sizeof(PathSegment), kSegmentCopyLabel);
+    checkHostResult(pathSuite->readSegments(path, 0, count_, static_cast<PathSegment*>(block_.block)));
     checkHostResult(pathSuite->readClosed(path, &closed_));
 }
 
-SegmentCopy::~SegmentCopy() {
-    if (!segments_) return;
+SegmentCopy::HeldBlock::~HeldBlock() {
+    if (!block) return;
     try {
-        freeBlock(segments_);
+        freeBlock(block);
     } catch (...) {
         // The failure already leaving the call is the one to report.
     }
 }
 
 void SegmentCopy::release() {
-    freeBlock(segments_);
-    segments_ = nullptr;
+    freeBlock(block_.block);
+    block_.block = nullptr;
 }
 
 void writeFalloffBoundaries(const ArtHandle* paths, int32_t count, const PathProfiles& profiles,

@@ -33,19 +33,24 @@ void scaleAnchorValues(AnchorValues* values, int16_t n, float factor);
 class SegmentCopy {
 public:
     explicit SegmentCopy(ArtHandle path);
-    ~SegmentCopy();
     SegmentCopy(const SegmentCopy&) = delete;
     SegmentCopy& operator=(const SegmentCopy&) = delete;
 
     // Gives the block back now; raises when the host refuses.
     void release();
 
-    const PathSegment* segments() const { return segments_; }
+    const PathSegment* segments() const { return static_cast<const PathSegment*>(block_.block); }
     int16_t count() const { return count_; }
     int32_t closed() const { return closed_; }
 
 private:
-    PathSegment* segments_ = nullptr;
+    // A member, so that it is given back when the constructor fails after
+    // the allocation, too.
+    struct HeldBlock {
+        ~HeldBlock();
+        void* block = nullptr;
+    };
+    HeldBlock block_;
     int16_t count_ = 0;
     int32_t closed_ = 0;
 };
