@@ -2,10 +2,11 @@
 // counted so tests can see what the module leaves behind. Live blocks are
 // chained through a small header, so a block the module never frees (it
 // keeps some on purpose until the host drops it) stays reachable and is not
-// reported as a leak by the sanitizers.
+// reported as a leak by the sanitizers. Faults are not planned here: every
+// call first asks the hook that the harness installs (WBBasicControl.h).
+#include "host/WBBasic.h"
 #include "basic/WBBasicControl.h"
 #include "host/ResultCodes.h"
-#include "host/WBBasic.h"
 
 #include <cstdlib>
 
@@ -18,16 +19,18 @@ struct alignas(16) BlockHeader {
 
 BlockHeader liveChain{&liveChain, &liveChain};
 int32_t liveBlocks = 0;
-int32_t allocationsUntilFailure = 0;
-ResultCode failureCode = 0;
+WBBasicCallHook callHook = nullptr;
 
 }  // namespace
 
 extern "C" {
 
 ResultCode WBBasicAllocateBlock(std::size_t size, void** block) {
+    if (!block) return kCant;
     *block = nullptr;
-    if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) return failureCode;
+    if (callHook) {
+        if (ResultCode refused = callHook(WBBasicAllocateCall)) return refused;
+    }
     if (size > SIZE_MAX - sizeof(BlockHeader)) return kNoMemory;
     auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
     if (!header) return kNoMemory;
@@ -41,6 +44,9 @@ ResultCode WBBasicAllocateBlock(std::size_t size, void** block) {
 }
 
 ResultCode WBBasicFreeBlock(void* block) {
+    if (callHook) {
+        if (ResultCode refused = callHook(WBBasicFreeCall)) return refused;
+    }
     if (!block) return 0;
     BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
     header->previous->next = header->next;
@@ -52,8 +58,5 @@ ResultCode WBBasicFreeBlock(void* block) {
 
 int32_t WBBasicLiveBlockCount() { return liveBlocks; }
 
-void WBBasicFailAllocation(int32_t nth, ResultCode code) {
-    allocationsUntilFailure = nth;
-    failureCode = code;
-}
+void WBBasicSetCallHook(WBBasicCallHook hook) { callHook = hook; }
 }

@@ -7,8 +7,18 @@
 #include <cstdint>
 
 extern "C" {
+
 // Blocks handed out by WBBasicAllocateBlock and not yet freed.
 int32_t WBBasicLiveBlockCount();
-// Makes the nth allocation from now (1 = the next) fail with `code`; 0 cancels.
-void WBBasicFailAllocation(int32_t nth, ResultCode code);
+
+// Which of the library's two functions is being called.
+enum WBBasicCall : int32_t { WBBasicAllocateCall = 0, WBBasicFreeCall = 1 };
+
+// Called first by every WBBasicAllocateBlock and WBBasicFreeBlock: a non-zero
+// answer is returned at once, and nothing is allocated or freed. The harness's
+// Host installs one while it exists, so that the library's calls are counted,
+// logged and refused through the same fault plan as every suite operation.
+typedef ResultCode (*WBBasicCallHook)(int32_t call);
+// Installs `hook` (null: none).
+void WBBasicSetCallHook(WBBasicCallHook hook);
 }

@@ -1,5 +1,5 @@
 // "WB Blocks Suite": labelled host memory blocks.
-#include "Host.h"
+#include "HostCall.h"
 #include "suites/Suites.h"
 
 namespace harness {
@@ -7,19 +7,18 @@ namespace harness {
 namespace {
 
 ResultCode newBlock(std::size_t size, const char* label, void** block) {
-    ResultCode result = 0;
-    void* memory = Host::current().newBlock(size, label, result);
-    if (block) *block = memory;
-    return result;
+    return hostCall(
+        Operation::newBlock, [&](Host& host) { return host.blocks().newBlock(size, label, block); },
+        block);
 }
 
-ResultCode disposeBlock(void* block) { return Host::current().disposeBlock(block); }
+ResultCode disposeBlock(void* block) {
+    return hostCall(Operation::disposeBlock,
+                    [&](Host& host) { return host.blocks().disposeBlock(block); });
+}
 
 }  // namespace
 
-const WBBlocksSuite& blocksSuiteTable() {
-    static const WBBlocksSuite table{&newBlock, &disposeBlock};
-    return table;
-}
+const WBBlocksSuite blocksSuiteTable{&newBlock, &disposeBlock};
 
 }  // namespace harness

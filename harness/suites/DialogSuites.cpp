@@ -1,58 +1,40 @@
 // "TUI Basic Suite" (string lists and the about box) and "Lexon Host Init
 // Suite" (the source of the host's own string lists).
-#include "Host.h"
+#include "HostCall.h"
 #include "suites/Suites.h"
-
-#include <cstring>
 
 namespace harness {
 
 namespace {
 
-ResultCode lookupIndexedString(HostStringSource source, int32_t listId, int32_t index,
-                               char* buffer, int32_t size) {
-    if (ResultCode fault = Host::current().enter("lookupIndexedString")) return fault;
-    if (!buffer || size <= 0) return kNoStringEntry;
-    std::string text;
-    if (!Host::current().lookupString(source, listId, index, text)) {
-        buffer[0] = '\0';
-        return kNoStringEntry;
-    }
-    std::size_t length = text.size() < static_cast<std::size_t>(size) ? text.size()
-                                                                       : static_cast<std::size_t>(size) - 1;
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
-    return 0;
+ResultCode lookupIndexedString(HostStringSource source, int32_t listId, int32_t index, char* buffer,
+                               int32_t size) {
+    return hostCall(Operation::lookupIndexedString, [&](Host& host) {
+        return host.lookupIndexedString(source, listId, index, buffer, size);
+    });
 }
 
 ResultCode showAboutBox(PluginHandle plugin, const char* first, const char* second) {
-    if (ResultCode fault = Host::current().enter("showAboutBox")) return fault;
-    Host::current().recordAboutBox({plugin, first ? first : "", second ? second : ""});
-    return 0;
+    return hostCall(Operation::showAboutBox,
+                    [&](Host& host) { return host.showAboutBox(plugin, first, second); });
 }
 
+// A planned fault answers no source.
 HostStringSource hostStringSource() {
-    if (Host::current().enter("hostStringSource") != 0) return nullptr;  // a planned fault: no source
-    return Host::current().hostStringSource();
-}
-
-TUIBasicSuite makeDialogTable() {
-    TUIBasicSuite table{};
-    table.lookupIndexedString = &lookupIndexedString;
-    table.showAboutBox = &showAboutBox;
-    return table;
+    return hostCallValue(Operation::hostStringSource, HostStringSource{nullptr},
+                         [](Host& host) { return host.hostStringSource(); });
 }
 
 }  // namespace
 
-const TUIBasicSuite& dialogSuiteTable() {
-    static const TUIBasicSuite table = makeDialogTable();
+const TUIBasicSuite dialogSuiteTable = [] {
+    TUIBasicSuite table{};
+    table.lookupIndexedString = &lookupIndexedString;
+    reserve(table.reserved2To20);
+    table.showAboutBox = &showAboutBox;
     return table;
-}
+}();
 
-const LexonHostInitSuite& hostInitSuiteTable() {
-    static const LexonHostInitSuite table{&hostStringSource};
-    return table;
-}
+const LexonHostInitSuite hostInitSuiteTable{&hostStringSource};
 
 }  // namespace harness

@@ -1,6 +1,6 @@
 // "ZT Notifier Suite" (registering for notifications) and "ZT Context Suite"
 // (the host's application context around a notification).
-#include "Host.h"
+#include "HostCall.h"
 #include "suites/Suites.h"
 
 namespace harness {
@@ -9,44 +9,32 @@ namespace {
 
 ResultCode registerNotifier(PluginHandle plugin, const char* name, const char* type,
                             HostNotifierHandle* notifier) {
-    if (ResultCode fault = Host::current().enter("registerNotifier")) return fault;
-    Host::current().addNotifier({plugin, name ? name : "", type ? type : ""});
-    if (notifier) *notifier = nullptr;
-    return 0;
+    return hostCall(
+        Operation::registerNotifier,
+        [&](Host& host) { return host.registerNotifier(plugin, name, type, notifier); }, notifier);
 }
 
 ResultCode enterHostContext(PluginHandle, HostContext* context) {
-    if (ResultCode fault = Host::current().enter("enterHostContext")) {
-        if (context) *context = nullptr;
-        return fault;
-    }
-    void* entered = Host::current().enterContext();
-    if (context) *context = static_cast<HostContext>(entered);
-    return 0;
+    return hostCall(
+        Operation::enterHostContext, [&](Host& host) { return host.enterHostContext(context); },
+        context);
 }
 
 ResultCode leaveHostContext(HostContext context) {
-    if (ResultCode fault = Host::current().enter("leaveHostContext")) return fault;
-    return Host::current().leaveContext(context);
-}
-
-ZTContextSuite makeContextTable() {
-    ZTContextSuite table{};
-    table.enterHostContext = &enterHostContext;
-    table.leaveHostContext = &leaveHostContext;
-    return table;
+    return hostCall(Operation::leaveHostContext,
+                    [&](Host& host) { return host.leaveHostContext(context); });
 }
 
 }  // namespace
 
-const ZTNotifierSuite& notifierSuiteTable() {
-    static const ZTNotifierSuite table{&registerNotifier};
-    return table;
-}
+const ZTNotifierSuite notifierSuiteTable{&registerNotifier};
 
-const ZTContextSuite& contextSuiteTable() {
-    static const ZTContextSuite table = makeContextTable();
+const ZTContextSuite contextSuiteTable = [] {
+    ZTContextSuite table{};
+    reserve(table.reserved1);
+    table.enterHostContext = &enterHostContext;
+    table.leaveHostContext = &leaveHostContext;
     return table;
-}
+}();
 
 }  // namespace harness

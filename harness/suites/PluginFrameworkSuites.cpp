@@ -1,7 +1,7 @@
 // The plug-in framework: "WB Suites Suite" (publishing a plug-in's suite),
 // "WB Access Suite" (pinning a plug-in in memory), "WB Plug-ins Suite"
 // (naming) and "WB Interface Suite" (held only).
-#include "Host.h"
+#include "HostCall.h"
 #include "suites/Suites.h"
 
 namespace harness {
@@ -10,62 +10,47 @@ namespace {
 
 ResultCode registerSuite(void*, PluginHandle plugin, const char* name, int32_t apiVersion,
                          int32_t internalVersion, const void* procs, HostSuiteRef* suite) {
-    if (ResultCode fault = Host::current().enter("registerSuite")) return fault;
-    ResultCode result = Host::current().registerSuite(plugin, name, apiVersion, internalVersion, procs);
-    if (suite) *suite = result == 0 ? reinterpret_cast<HostSuiteRef>(const_cast<void*>(procs)) : nullptr;
-    return result;
+    return hostCall(
+        Operation::registerSuite,
+        [&](Host& host) {
+            return host.suites().registerSuite(plugin, name, apiVersion, internalVersion, procs,
+                                               suite);
+        },
+        suite);
 }
 
 ResultCode pinPlugin(PluginHandle plugin, HostAccessHandle* access) {
-    if (ResultCode fault = Host::current().enter("pinPlugin")) return fault;
-    void* handle = Host::current().pin(plugin);
-    if (access) *access = static_cast<HostAccessHandle>(handle);
-    return 0;
+    return hostCall(
+        Operation::pinPlugin, [&](Host& host) { return host.pinPlugin(plugin, access); }, access);
 }
 
 ResultCode unpinPlugin(HostAccessHandle access) {
-    if (ResultCode fault = Host::current().enter("unpinPlugin")) return fault;
-    return Host::current().unpin(access);
+    return hostCall(Operation::unpinPlugin, [&](Host& host) { return host.unpinPlugin(access); });
 }
 
 ResultCode namePlugin(PluginHandle plugin, const char* name) {
-    if (ResultCode fault = Host::current().enter("namePlugin")) return fault;
-    Host::current().namePlugin(plugin, name);
-    return 0;
-}
-
-WBSuitesSuite makeSuitesTable() {
-    WBSuitesSuite table{};
-    table.registerSuite = &registerSuite;
-    return table;
-}
-
-WBPluginsSuite makePluginsTable() {
-    WBPluginsSuite table{};
-    table.namePlugin = &namePlugin;
-    return table;
+    return hostCall(Operation::namePlugin,
+                    [&](Host& host) { return host.namePlugin(plugin, name); });
 }
 
 }  // namespace
 
-const WBSuitesSuite& suitesSuiteTable() {
-    static const WBSuitesSuite table = makeSuitesTable();
+const WBSuitesSuite suitesSuiteTable = [] {
+    WBSuitesSuite table{};
+    reserve(table.reserved1To2);
+    table.registerSuite = &registerSuite;
     return table;
-}
+}();
 
-const WBAccessSuite& accessSuiteTable() {
-    static const WBAccessSuite table{&pinPlugin, &unpinPlugin};
-    return table;
-}
+const WBAccessSuite accessSuiteTable{&pinPlugin, &unpinPlugin};
 
-const WBPluginsSuite& pluginsSuiteTable() {
-    static const WBPluginsSuite table = makePluginsTable();
+const WBPluginsSuite pluginsSuiteTable = [] {
+    WBPluginsSuite table{};
+    reserve(table.reserved1To23);
+    table.namePlugin = &namePlugin;
     return table;
-}
+}();
 
-const WBInterfaceSuite& interfaceSuiteTable() {
-    static const WBInterfaceSuite table{};
-    return table;
-}
+const WBInterfaceSuite interfaceSuiteTable{&reservedPlace};
 
 }  // namespace harness

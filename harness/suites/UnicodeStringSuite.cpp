@@ -1,6 +1,6 @@
 // "ZT Unicode String Suite": host strings made from bytes, kept as text so
 // that an alert can be captured as what it says.
-#include "Host.h"
+#include "HostCall.h"
 #include "suites/Suites.h"
 
 namespace harness {
@@ -9,35 +9,24 @@ namespace {
 
 ResultCode makeUnicodeString(HostUnicodeStringRef* string, const char* bytes, std::size_t count,
                              int32_t) {
-    if (ResultCode fault = Host::current().enter("makeUnicodeString")) {
-        if (string) *string = nullptr;
-        return fault;
-    }
-    if (!string) return kUnknownReference;
-    *string = static_cast<HostUnicodeStringRef>(Host::current().makeUnicodeString(bytes, count));
-    return 0;
+    return hostCall(
+        Operation::makeUnicodeString,
+        [&](Host& host) { return host.makeUnicodeString(string, bytes, count); }, string);
 }
 
 ResultCode disposeUnicodeString(HostUnicodeStringRef* string) {
-    if (ResultCode fault = Host::current().enter("disposeUnicodeString")) return fault;
-    if (!string) return kUnknownReference;
-    ResultCode result = Host::current().disposeUnicodeString(*string);
-    *string = nullptr;
-    return result;
-}
-
-ZTUnicodeStringSuite makeTable() {
-    ZTUnicodeStringSuite table{};
-    table.makeUnicodeString = &makeUnicodeString;
-    table.disposeUnicodeString = &disposeUnicodeString;
-    return table;
+    return hostCall(Operation::disposeUnicodeString,
+                    [&](Host& host) { return host.disposeUnicodeString(string); });
 }
 
 }  // namespace
 
-const ZTUnicodeStringSuite& unicodeStringSuiteTable() {
-    static const ZTUnicodeStringSuite table = makeTable();
+const ZTUnicodeStringSuite unicodeStringSuiteTable = [] {
+    ZTUnicodeStringSuite table{};
+    table.makeUnicodeString = &makeUnicodeString;
+    reserve(table.reserved2To3);
+    table.disposeUnicodeString = &disposeUnicodeString;
     return table;
-}
+}();
 
 }  // namespace harness

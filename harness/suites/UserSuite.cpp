@@ -1,43 +1,34 @@
 // "ZT User Suite": cancel polls, progress reports and alerts, recorded for tests.
-#include "Host.h"
+#include "HostCall.h"
 #include "suites/Suites.h"
 
 namespace harness {
 
 namespace {
 
+// A planned fault answers "not cancelled".
 int32_t userCancelled() {
-    if (Host::current().enter("userCancelled") != 0) return 0;
-    return Host::current().nextCancelAnswer();
+    return hostCallValue(Operation::userCancelled, int32_t{0},
+                         [](Host& host) { return host.nextCancelAnswer(); });
 }
 
 void reportProgress(int32_t done, int32_t total) {
-    Host::current().enter("reportProgress");
-    Host::current().recordProgress(done, total);
+    hostCallVoid(Operation::reportProgress, [&](Host& host) { host.recordProgress(done, total); });
 }
 
-// The alert is captured as the text of its string.
 ResultCode showAlert(HostUnicodeStringRef text) {
-    if (ResultCode fault = Host::current().enter("showAlert")) return fault;
-    std::string shown;
-    if (!Host::current().unicodeText(text, shown)) return kUnknownReference;
-    Host::current().recordAlert(shown);
-    return 0;
-}
-
-ZTUserSuite makeTable() {
-    ZTUserSuite table{};
-    table.userCancelled = &userCancelled;
-    table.reportProgress = &reportProgress;
-    table.showAlert = &showAlert;
-    return table;
+    return hostCall(Operation::showAlert, [&](Host& host) { return host.showAlert(text); });
 }
 
 }  // namespace
 
-const ZTUserSuite& userSuiteTable() {
-    static const ZTUserSuite table = makeTable();
+const ZTUserSuite userSuiteTable = [] {
+    ZTUserSuite table{};
+    table.userCancelled = &userCancelled;
+    table.reportProgress = &reportProgress;
+    reserve(table.reserved3To43);
+    table.showAlert = &showAlert;
     return table;
-}
+}();
 
 }  // namespace harness

@@ -166,9 +166,8 @@ TEST_F(ModuleTest, AReporterThatCannotMakeItsStringStillReturnsEverything) {
 
 TEST_F(ModuleTest, NoMemoryForThePluginIsShownAndReturned) {
     host.setStringList(16050, {"!MEM", "The host has no memory for the plug-in"});
-    WBBasicFailAllocation(1, 5);
+    host.failCall("WBBasicAllocateBlock", 1, 5);
     EXPECT_EQ(module.send("WB Interface", "Startup"), kNoMemory);
-    WBBasicFailAllocation(0, 0);
     EXPECT_EQ(host.alerts(), std::vector<std::string>{"The host has no memory for the plug-in"});
     EXPECT_EQ(module.pluginData(), nullptr);
 }

@@ -10,7 +10,7 @@ TEST(HarnessServicesTest, APublishedSuiteIsObtainedByNameAndApiVersion) {
     harness::Host host;
     static const int procs[5] = {};
     HostSuiteRef reference = nullptr;
-    const WBSuitesSuite& suites = harness::suitesSuiteTable();
+    const WBSuitesSuite& suites = harness::suitesSuiteTable;
     ASSERT_EQ(suites.registerSuite(nullptr, nullptr, "ZT Sorvel Suite", 1, 9, procs, &reference), 0);
     const void* table = nullptr;
     EXPECT_EQ(host.basicSuite()->obtainSuite("ZT Sorvel Suite", 1, &table), 0);
@@ -25,8 +25,8 @@ TEST(HarnessServicesTest, StringListsAreNumberedFromOneAndCutToTheBuffer) {
     harness::Host host;
     host.setStringList(16050, {"first", "", "third entry"});
     host.setHostStringList(257, {"host one"});
-    const TUIBasicSuite& dialog = harness::dialogSuiteTable();
-    void* hostSource = harness::hostInitSuiteTable().hostStringSource();
+    const TUIBasicSuite& dialog = harness::dialogSuiteTable;
+    void* hostSource = harness::hostInitSuiteTable.hostStringSource();
     char buffer[6];
     struct Case {
         const char* reason;
@@ -59,29 +59,29 @@ TEST(HarnessServicesTest, EveryOperationCanBeMadeToFail) {
     harness::Host host;
     host.failCall("showAboutBox", 2, 31);
     host.failCall("enterHostContext", 1, 32);
-    const TUIBasicSuite& dialog = harness::dialogSuiteTable();
+    const TUIBasicSuite& dialog = harness::dialogSuiteTable;
     EXPECT_EQ(dialog.showAboutBox(nullptr, "a", "b"), 0);
     EXPECT_EQ(dialog.showAboutBox(nullptr, "a", "b"), 31);
     EXPECT_EQ(host.aboutBoxes().size(), 1u) << "a failed call records nothing";
     HostContext context = nullptr;
-    EXPECT_EQ(harness::contextSuiteTable().enterHostContext(nullptr, &context), 32);
+    EXPECT_EQ(harness::contextSuiteTable.enterHostContext(nullptr, &context), 32);
     EXPECT_EQ(host.contextDepth(), 0);
-    EXPECT_EQ(harness::contextSuiteTable().enterHostContext(nullptr, &context), 0);
-    EXPECT_EQ(harness::contextSuiteTable().leaveHostContext(nullptr), harness::kUnknownReference)
+    EXPECT_EQ(harness::contextSuiteTable.enterHostContext(nullptr, &context), 0);
+    EXPECT_EQ(harness::contextSuiteTable.leaveHostContext(nullptr), harness::kUnknownReference)
         << "only the context entered can be left";
-    EXPECT_EQ(harness::contextSuiteTable().leaveHostContext(context), 0);
+    EXPECT_EQ(harness::contextSuiteTable.leaveHostContext(context), 0);
     EXPECT_EQ(host.contextDepth(), 0);
 }
 
 TEST(HarnessServicesTest, AlertsAreCapturedAsTheTextOfTheirString) {
     harness::Host host;
-    const ZTUnicodeStringSuite& strings = harness::unicodeStringSuiteTable();
+    const ZTUnicodeStringSuite& strings = harness::unicodeStringSuiteTable;
     HostUnicodeStringRef text = nullptr;
     ASSERT_EQ(strings.makeUnicodeString(&text, "Out of memoryXYZ", 13, 0), 0);
-    EXPECT_EQ(harness::userSuiteTable().showAlert(text), 0);
+    EXPECT_EQ(harness::userSuiteTable.showAlert(text), 0);
     EXPECT_EQ(host.alerts(), std::vector<std::string>{"Out of memory"});
     EXPECT_EQ(strings.disposeUnicodeString(&text), 0);
     EXPECT_EQ(text, nullptr);
     EXPECT_EQ(host.liveUnicodeStrings(), 0);
-    EXPECT_NE(harness::userSuiteTable().showAlert(text), 0) << "a disposed string cannot be shown";
+    EXPECT_NE(harness::userSuiteTable.showAlert(text), 0) << "a disposed string cannot be shown";
 }

@@ -1,5 +1,6 @@
 // The harness's own promises that the module's tests rely on.
 #include "Host.h"
+#include "suites/Suites.h"
 
 #include <gtest/gtest.h>
 
@@ -43,14 +44,15 @@ TEST(HarnessHostTest, FaultsHitTheNthCallOfAnOperationOrOfAny) {
 TEST(HarnessHostTest, LeakReportNamesLiveBlocksAndPoisonFillsNewOnes) {
     harness::Host host;
     host.poisonNewBlocks(true);
-    ResultCode result = 0;
-    auto* block = static_cast<unsigned char*>(host.newBlock(256, "mask raster", result));
-    ASSERT_EQ(result, 0);
+    const WBBlocksSuite& blocks = harness::blocksSuiteTable;
+    void* made = nullptr;
+    ASSERT_EQ(blocks.newBlock(256, "mask raster", &made), 0);
+    auto* block = static_cast<unsigned char*>(made);
     int zeros = 0;
     for (int i = 0; i < 256; ++i) zeros += block[i] == 0;
     EXPECT_LT(zeros, 16) << "a poisoned block should not read as cleared";
     EXPECT_EQ(host.leakReport(), "mask raster (256 bytes)\n");
-    EXPECT_EQ(host.disposeBlock(block), 0);
-    EXPECT_EQ(host.disposeBlock(block), harness::kUnknownBlock);
+    EXPECT_EQ(blocks.disposeBlock(block), 0);
+    EXPECT_EQ(blocks.disposeBlock(block), harness::kUnknownBlock);
     EXPECT_EQ(host.leakReport(), "");
 }

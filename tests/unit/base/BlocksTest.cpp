@@ -76,8 +76,9 @@ TEST_F(BlocksTest, WithoutTheBlocksSuiteAllocationRaisesCant) {
 }
 
 TEST(ObjectMemoryTest, ARefusingHostGivesNullAndRaisesNothing) {
+    harness::Host host;
     const int32_t live = WBBasicLiveBlockCount();
-    WBBasicFailAllocation(1, kNoMemory);
+    host.failCall("WBBasicAllocateBlock", 1, kNoMemory);
     EXPECT_EQ(allocObject(32), nullptr);
     EXPECT_EQ(WBBasicLiveBlockCount(), live);
 

@@ -134,13 +134,12 @@ TEST_F(LifecycleTest, NoMemoryForTheObjectOrItsSuitesIsShownUnthrottled) {
     host.setStringList(kErrorMessageList, {"!MEM", "Out of memory"});
     for (int nth : {1, 2}) {  // the object, then the SuiteSet
         host.clearAlerts();
-        WBBasicFailAllocation(nth, 99);
+        host.failCall("WBBasicAllocateBlock", nth, 99);
         EXPECT_EQ(send("WB Interface", "Startup"), kNoMemory) << nth;
         EXPECT_EQ(message.pluginData, nullptr);
         EXPECT_EQ(host.alerts(), std::vector<std::string>{"Out of memory"}) << nth;
         EXPECT_EQ(host.heldTotal(), 0);
     }
-    WBBasicFailAllocation(0, 0);
 }
 
 TEST_F(LifecycleTest, AFailingHandlerIsReportedAndItsCodeReturned) {

@@ -1,0 +1,155 @@
+#include "document/RasterPixels.h"
+
+#include "HarnessCodes.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace harness {
+
+namespace {
+
+int planesOfImageKind(uint16_t imageKind) {
+    switch (imageKind) {
+        case 0: return 1;
+        case 1: return 3;
+        default: return 0;
+    }
+}
+
+// One tile copy, checked: `rows` × `columns` pixels of `channels` planes.
+struct TileCopy {
+    int64_t rows;
+    int64_t columns;
+    int channels;
+    int64_t rasterRow;  // first row and column of the box, from the raster's first
+    int64_t rasterColumn;
+    int64_t firstByte;  // the tile's byte of the box's first pixel, channel 0
+    int64_t rowBytes;
+    int64_t columnBytes;
+    int planes[32];  // raster plane of each channel
+};
+
+ResultCode planTileCopy(const RasterArt& raster, const RasterSlice& box, const RasterTile& tile,
+                        const RasterSlice& tileBox, TileCopy& copy) {
+    const RasterInfo& info = raster.info;
+    copy.rows = int64_t{box.bottom} - box.top;
+    copy.columns = int64_t{box.right} - box.left;
+    const int64_t planeCount = int64_t{box.endPlane} - box.firstPlane;
+    if (copy.rows < 0 || copy.columns < 0 || box.top < info.top || box.bottom > info.bottom ||
+        box.left < info.left || box.right > info.right) {
+        return kOutOfRange;
+    }
+    if (box.firstPlane < 0 || planeCount < 1 || planeCount > 32 ||
+        box.endPlane > static_cast<int64_t>(raster.planes.size())) {
+        return kOutOfRange;
+    }
+    copy.channels = static_cast<int>(planeCount);
+    for (int k = 0; k < copy.channels; ++k) {
+        const int plane = tile.channelMap[k];
+        if (plane < box.firstPlane || plane >= box.endPlane) return kOutOfRange;
+        copy.planes[k] = plane;
+    }
+    if (int64_t{tileBox.bottom} - tileBox.top != copy.rows ||
+        int64_t{tileBox.right} - tileBox.left != copy.columns) {
+        return kOutOfRange;
+    }
+    copy.rasterRow = int64_t{box.top} - info.top;
+    copy.rasterColumn = int64_t{box.left} - info.left;
+    copy.rowBytes = tile.rowBytes;
+    copy.columnBytes = tile.columnBytes;
+    if (copy.rows == 0 || copy.columns == 0) {
+        copy.firstByte = 0;
+        return 0;
+    }
+    // The box in the buffer: from its first byte to the last channel of its last pixel.
+    const int64_t tileRow = int64_t{tileBox.top} - tile.bounds.top;
+    const int64_t tileColumn = int64_t{tileBox.left} - tile.bounds.left;
+    if (!tile.data || copy.rowBytes < 1 || copy.columnBytes < copy.channels || tileRow < 0 ||
+        tileColumn < 0) {
+        return kOutOfRange;
+    }
+    const int64_t rowSpan = (tileColumn + copy.columns - 1) * copy.columnBytes + copy.channels;
+    if (rowSpan > copy.rowBytes) return kOutOfRange;
+    copy.firstByte = tileRow * copy.rowBytes + tileColumn * copy.columnBytes;
+    const int64_t lastByte = copy.firstByte + (copy.rows - 1) * copy.rowBytes +
+                             (copy.columns - 1) * copy.columnBytes + copy.channels - 1;
+    if (lastByte >= tile.bufferBytes) return kOutOfRange;
+    return 0;
+}
+
+// Visits every pixel channel of a checked copy: (plane, index in the plane, tile byte).
+template <class Visit>
+void walkTileCopy(const RasterArt& raster, const TileCopy& copy, Visit visit) {
+    const int64_t width = raster.width();
+    for (int64_t row = 0; row < copy.rows; ++row) {
+        const int64_t rasterStart = (copy.rasterRow + row) * width + copy.rasterColumn;
+        const int64_t tileStart = copy.firstByte + row * copy.rowBytes;
+        for (int64_t column = 0; column < copy.columns; ++column) {
+            for (int k = 0; k < copy.channels; ++k) {
+                visit(copy.planes[k], static_cast<std::size_t>(rasterStart + column),
+                      static_cast<std::size_t>(tileStart + column * copy.columnBytes + k));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+ResultCode takeRasterInfo(RasterArt& raster, const RasterInfo& info) {
+    const int64_t width = int64_t{info.right} - info.left;
+    const int64_t height = int64_t{info.bottom} - info.top;
+    const int planes = planesOfImageKind(info.imageKind);
+    if (width < 1 || height < 1 || width * height > kLargestPlaneBytes ||
+        info.bytesPerRow < width || info.bitsPerPixel != 8 || planes == 0) {
+        return kBadArgument;
+    }
+    std::vector<std::vector<uint8_t>> made(
+        static_cast<std::size_t>(planes),
+        std::vector<uint8_t>(static_cast<std::size_t>(width * height), 0));
+    raster.planes.swap(made);
+    raster.info = info;
+    raster.bounds = GridBounds{static_cast<float>(info.left), static_cast<float>(info.top),
+                               static_cast<float>(info.right), static_cast<float>(info.bottom)};
+    return 0;
+}
+
+ResultCode readRasterTile(const RasterArt& raster, const RasterSlice& box, RasterTile& tile,
+                          const RasterSlice& tileBox) {
+    TileCopy copy;
+    if (ResultCode refused = planTileCopy(raster, box, tile, tileBox, copy)) return refused;
+    auto* bytes = static_cast<uint8_t*>(tile.data);
+    walkTileCopy(raster, copy, [&](int plane, std::size_t pixel, std::size_t byte) {
+        bytes[byte] = raster.planes[static_cast<std::size_t>(plane)][pixel];
+    });
+    return 0;
+}
+
+ResultCode writeRasterTile(RasterArt& raster, const RasterSlice& box, const RasterTile& tile,
+                           const RasterSlice& tileBox) {
+    TileCopy copy;
+    if (ResultCode refused = planTileCopy(raster, box, tile, tileBox, copy)) return refused;
+    const auto* bytes = static_cast<const uint8_t*>(tile.data);
+    walkTileCopy(raster, copy, [&](int plane, std::size_t pixel, std::size_t byte) {
+        raster.planes[static_cast<std::size_t>(plane)][pixel] = bytes[byte];
+    });
+    return 0;
+}
+
+GridBounds rasterBoundsInDocument(const RasterArt& raster) {
+    const GridBounds& b = raster.bounds;
+    const PathPoint corners[] = {pixelPointInDocument(raster.matrix, b.left, b.top),
+                                 pixelPointInDocument(raster.matrix, b.right, b.top),
+                                 pixelPointInDocument(raster.matrix, b.left, b.bottom),
+                                 pixelPointInDocument(raster.matrix, b.right, b.bottom)};
+    GridBounds mapped{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const PathPoint& p : corners) {
+        mapped.left = std::min(mapped.left, p.x);
+        mapped.right = std::max(mapped.right, p.x);
+        mapped.bottom = std::min(mapped.bottom, p.y);
+        mapped.top = std::max(mapped.top, p.y);
+    }
+    return mapped;
+}
+
+}  // namespace harness

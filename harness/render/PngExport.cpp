@@ -1,0 +1,85 @@
+#include "render/PngExport.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <cstddef>
+
+namespace harness {
+
+namespace {
+
+// Which raster pixel each picture pixel shows, for the matrices that only
+// flip or swap rows and columns.
+struct Orientation {
+    bool swapped;      // picture columns follow raster rows
+    bool flipColumns;  // the picture's first column is the last one it follows
+    bool flipRows;
+};
+
+bool orientationOf(const ArtMatrix& m, Orientation& orientation) {
+    // A step to the next column moves the document point by (a, b), a step to
+    // the next row by (-c, -d) (row r stands at own y = -r).
+    if (m.b == 0 && m.c == 0 && m.a != 0 && m.d != 0) {
+        orientation = {false, m.a<0, -m.d> 0};
+        return true;
+    }
+    if (m.a == 0 && m.d == 0 && m.b != 0 && m.c != 0) {
+        // Rows run along x (by -c), columns along y (by b).
+        orientation = {true, -m.c<0, m.b> 0};
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Picture orientedPixels(const Document& document, ArtHandle art) {
+    Picture picture;
+    const RasterArt* raster = document.rasterArt(art);
+    Orientation turn{};
+    if (!raster || raster->planes.empty() || !orientationOf(raster->matrix, turn)) return picture;
+    const int32_t width = raster->width();
+    const int32_t height = raster->height();
+    picture.width = turn.swapped ? height : width;
+    picture.height = turn.swapped ? width : height;
+    picture.channels = static_cast<int32_t>(raster->planes.size());
+    picture.bytes.resize(static_cast<std::size_t>(width) * height * picture.channels);
+    std::size_t byte = 0;
+    for (int32_t y = 0; y < picture.height; ++y) {
+        const int32_t along = turn.flipRows ? picture.height - 1 - y : y;
+        for (int32_t x = 0; x < picture.width; ++x) {
+            const int32_t across = turn.flipColumns ? picture.width - 1 - x : x;
+            const int32_t row = turn.swapped ? across : along;
+            const int32_t column = turn.swapped ? along : across;
+            const std::size_t pixel = static_cast<std::size_t>(row) * width + column;
+            for (const auto& plane : raster->planes) picture.bytes[byte++] = plane[pixel];
+        }
+    }
+    return picture;
+}
+
+bool writePng(const Picture& picture, const std::string& path) {
+    if (picture.width <= 0 || picture.height <= 0 || picture.channels <= 0) return false;
+    return stbi_write_png(path.c_str(), picture.width, picture.height, picture.channels,
+                          picture.bytes.data(), picture.width * picture.channels) != 0;
+}
+
+bool exportPng(const Document& document, ArtHandle raster, const std::string& path) {
+    return writePng(orientedPixels(document, raster), path);
+}
+
+Picture loadPng(const std::string& path) {
+    Picture picture;
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 0);
+    if (!pixels) return picture;
+    picture.width = width;
+    picture.height = height;
+    picture.channels = channels;
+    picture.bytes.assign(pixels, pixels + static_cast<std::size_t>(width) * height * channels);
+    stbi_image_free(pixels);
+    return picture;
+}
+
+}  // namespace harness
