@@ -1,5 +1,8 @@
 #include "solver/Relaxation.h"
 
+#include "base/Failure.h"
+#include "solver/RelaxationBands.h"
+
 int64_t edgeMean(const ValueGrid& grid, int32_t k) {
     const int32_t* v = grid.values;
     const int32_t w = grid.width;
@@ -19,62 +22,83 @@ int64_t edgeMean(const ValueGrid& grid, int32_t k) {
     return (down + up + v[k - 1]) / 3;
 }
 
+// Relaxation - The plain path
+// ===========================
+
+void relaxCell(ValueGrid& grid, int32_t weightTerm, int32_t k) {
+    const uint8_t flag = grid.flags[k];
+    if (flag & kFixedFlag) return;
+    int32_t* v = grid.values;
+    const int32_t w = grid.width;
+    const int64_t mean = flag == 0 ? neighbourMean<WideArithmetic>(v[k - w], v[k - 1], v[k + 1], v[k + w])
+                                   : edgeMean(grid, k);
+    int64_t source = weightTerm;
+    if (grid.bias) source += grid.bias[k];
+    v[k] = static_cast<int32_t>(relaxedValue(mean, source, v[k]));
+}
+
+void relaxCells(ValueGrid& grid, int32_t weightTerm, int32_t first, int32_t end, bool forward) {
+    if (forward)
+        for (int32_t k = first; k < end; ++k) relaxCell(grid, weightTerm, k);
+    else
+        for (int32_t k = end - 1; k >= first; --k) relaxCell(grid, weightTerm, k);
+}
+
+void relaxSweepReference(ValueGrid& grid, int32_t weightTerm, bool forward) {
+    relaxCells(grid, weightTerm, 0, grid.cellCount, forward);
+}
+
+// Relaxation - Choosing the fast sweep
+// ====================================
+
+const char* sweepIsaName(SweepIsa isa) {
+    switch (isa) {
+        case SweepIsa::plain: return "plain";
+        case SweepIsa::sse2: return "sse2";
+        case SweepIsa::avx2: return "avx2";
+    }
+    return "?";
+}
+
+bool sweepIsaSupported(SweepIsa isa) {
+    switch (isa) {
+        case SweepIsa::plain:
+        case SweepIsa::sse2: return true;
+        // Also asks whether the system saves the wide registers.
+        case SweepIsa::avx2: return __builtin_cpu_supports("avx2");
+    }
+    return false;
+}
+
+SweepIsa chosenSweepIsa() {
+    static const SweepIsa chosen = sweepIsaSupported(SweepIsa::avx2) ? SweepIsa::avx2 : SweepIsa::sse2;
+    return chosen;
+}
+
 namespace {
 
-// The fast sweep carries the neighbour it has just written in a register
-// (`fresh`: the previous column going forward, the next column going back)
-// so the chain from one cell to the next never waits on a store reaching the
-// load that reads it back. Only a flag byte of exactly 0 takes the interior
-// path; edge cells are few and go the long way through memory.
-template <bool hasBias, bool forward>
-void sweep(ValueGrid& grid, int32_t weightTerm) {
-    int32_t* v = grid.values;
-    const uint8_t* flags = grid.flags;
-    const int32_t* bias = grid.bias;
-    const int32_t w = grid.width;
-    const int32_t n = grid.cellCount;
-    const int32_t first = forward ? 0 : n - 1;
-    const int32_t step = forward ? 1 : -1;
-    int64_t fresh = 0;  // the ring's first cell never reads it
-    for (int32_t k = first; forward ? k < n : k >= 0; k += step) {
-        const uint8_t flag = flags[k];
-        int64_t value = v[k];
-        if (flag == 0) {
-            const int64_t settled = int64_t{v[k - w]} + v[k + w] + v[k + step];
-            const int64_t source = hasBias ? int64_t{weightTerm} + bias[k] : int64_t{weightTerm};
-            value = relaxedValue((settled + fresh) >> 2, source, value);
-            v[k] = static_cast<int32_t>(value);
-        } else if (!(flag & kFixedFlag)) {
-            const int64_t source = hasBias ? int64_t{weightTerm} + bias[k] : int64_t{weightTerm};
-            value = relaxedValue(edgeMean(grid, k), source, value);
-            v[k] = static_cast<int32_t>(value);
-        }
-        fresh = value;
-    }
+SweepIsa& activeIsa() {
+    static SweepIsa active = chosenSweepIsa();
+    return active;
 }
 
 }  // namespace
 
-void relaxSweep(ValueGrid& grid, int32_t weightTerm, bool forward) {
-    if (grid.bias)
-        forward ? sweep<true, true>(grid, weightTerm) : sweep<true, false>(grid, weightTerm);
-    else
-        forward ? sweep<false, true>(grid, weightTerm) : sweep<false, false>(grid, weightTerm);
+SweepIsa activeSweepIsa() { return activeIsa(); }
+
+void useSweepIsa(SweepIsa isa) {
+    require(sweepIsaSupported(isa));
+    activeIsa() = isa;
 }
 
-void relaxSweepReference(ValueGrid& grid, int32_t weightTerm, bool forward) {
-    int32_t* v = grid.values;
-    const int32_t w = grid.width;
-    for (int32_t i = 0; i < grid.cellCount; ++i) {
-        const int32_t k = forward ? i : grid.cellCount - 1 - i;
-        if (grid.flags[k] & kFixedFlag) continue;
-        int64_t mean;
-        if (grid.flags[k] == 0)
-            mean = (int64_t{v[k - w]} + v[k + w] + v[k - 1] + v[k + 1]) >> 2;
-        else
-            mean = edgeMean(grid, k);
-        int64_t source = weightTerm;
-        if (grid.bias) source += grid.bias[k];
-        v[k] = static_cast<int32_t>(relaxedValue(mean, source, v[k]));
+void relaxSweepWith(SweepIsa isa, ValueGrid& grid, int32_t weightTerm, bool forward) {
+    switch (isa) {
+        case SweepIsa::plain: relaxSweepReference(grid, weightTerm, forward); return;
+        case SweepIsa::sse2: relaxSweepSse2(grid, weightTerm, forward); return;
+        case SweepIsa::avx2: relaxSweepAvx2(grid, weightTerm, forward); return;
     }
+}
+
+void relaxSweep(ValueGrid& grid, int32_t weightTerm, bool forward) {
+    relaxSweepWith(activeIsa(), grid, weightTerm, forward);
 }

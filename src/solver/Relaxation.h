@@ -1,32 +1,92 @@
-// One Gauss-Seidel sweep with over-relaxation by 1.5, in place. The sweep
-// the solver uses has a fast path for interior cells; the plain sweep
-// classifies every cell the long way and is the reference the fast one must
-// match bit for bit.
+// One Gauss-Seidel sweep with over-relaxation by 1.5, in place. The plain
+// sweep visits the cells one by one in index order and is the reference; the
+// fast sweeps (one per instruction set, chosen at run time) update several
+// rows at once on a diagonal front and must match it bit for bit.
 #pragma once
 
 #include "solver/ValueGrid.h"
 
 #include <cstdint>
 
-// The arithmetic of one cell update, shared by every path: `mean` is the
-// neighbour mean, `source` the weight term plus the cell's bias. Everything
-// is 64-bit, so nothing wraps before the clamp; the result is in [0, ValueOne].
-inline int64_t relaxedValue(int64_t mean, int64_t source, int64_t old) {
-    int64_t c = mean + source;
+// Relaxation - One cell update
+// ============================
+//
+// The arithmetic of one update, written once for every path over an
+// arithmetic `A` (add, sub, arithmetic shiftRight, clampToValue on values of
+// `A::Value`): 64-bit integers on the plain path, 32-bit lanes on the fast
+// paths, which only feed it inputs for which no step leaves 32 bits.
+
+// The four neighbours' mean; the two written last in the sweep come first,
+// so that the pair already known can be summed while they are computed.
+template <class A>
+typename A::Value neighbourMean(typename A::Value fresh1, typename A::Value fresh2,
+                                typename A::Value settled1, typename A::Value settled2) {
+    return A::shiftRight(A::add(A::add(fresh1, fresh2), A::add(settled1, settled2)), 2);
+}
+
+// `mean` is the neighbour mean, `source` the weight term plus the cell's bias.
+template <class A>
+typename A::Value relaxedValue(typename A::Value mean, typename A::Value source, typename A::Value old) {
+    typename A::Value c = A::add(mean, source);
     // c + ((c - old) >> 1) over-relaxes by 1.5; the half step rounds toward minus infinity.
-    c += (c - old) >> 1;
-    // Values rarely leave the range, so a predicted branch keeps the clamp
-    // off the chain from one cell to the next (a pair of cmovs sits on it).
-    if (__builtin_expect(static_cast<uint64_t>(c) > static_cast<uint64_t>(ValueOne), 0)) c = c < 0 ? 0 : ValueOne;
-    return c;
+    c = A::add(c, A::shiftRight(A::sub(c, old), 1));
+    return A::clampToValue(c);
+}
+
+// 64-bit scalars: no intermediate of a cell update wraps, whatever the cells hold.
+struct WideArithmetic {
+    using Value = int64_t;
+    static int64_t add(int64_t a, int64_t b) { return a + b; }
+    static int64_t sub(int64_t a, int64_t b) { return a - b; }
+    static int64_t shiftRight(int64_t a, int bits) { return a >> bits; }
+    static int64_t clampToValue(int64_t c) {
+        // Values rarely leave the range, so a predicted branch keeps the clamp
+        // off the chain from one cell to the next.
+        if (__builtin_expect(static_cast<uint64_t>(c) > static_cast<uint64_t>(ValueOne), 0)) return c < 0 ? 0 : ValueOne;
+        return c;
+    }
+};
+
+// The update on the plain path; the result is in [0, ValueOne].
+inline int64_t relaxedValue(int64_t mean, int64_t source, int64_t old) {
+    return relaxedValue<WideArithmetic>(mean, source, old);
 }
 
 // The neighbour mean of the unfixed edge cell k: only neighbours that exist
 // count, and the cell's row and column follow from its index alone.
 int64_t edgeMean(const ValueGrid& grid, int32_t k);
 
+// Relaxation - Sweeps
+// ===================
+
 // One sweep over every unfixed cell, forward (increasing index) or backward,
 // adding `weightTerm` (the weight x ValueOne, truncated) to each update. The
 // ring must be marked: a flag byte of 0 is taken to have all four neighbours.
+// Runs the sweep of activeSweepIsa(): the fastest this machine supports.
 void relaxSweep(ValueGrid& grid, int32_t weightTerm, bool forward);
+// The plain sweep, one cell at a time in index order: the reference.
 void relaxSweepReference(ValueGrid& grid, int32_t weightTerm, bool forward);
+
+// The plain update of the cells [first, end) in index order (or the reverse),
+// and of the one cell k; fixed cells are skipped. The fast sweeps use these for
+// the ring, for the rest of a band that holds values outside their range, and
+// for grids too narrow or too short for a band.
+void relaxCells(ValueGrid& grid, int32_t weightTerm, int32_t first, int32_t end, bool forward);
+void relaxCell(ValueGrid& grid, int32_t weightTerm, int32_t k);
+
+// The sweeps by instruction set: plain is the reference, sse2 the x86-64
+// baseline, which runs everywhere; the others run where the processor and the
+// system support them.
+enum class SweepIsa : int32_t { plain, sse2, avx2 };
+constexpr SweepIsa kSweepIsas[] = {SweepIsa::plain, SweepIsa::sse2, SweepIsa::avx2};
+const char* sweepIsaName(SweepIsa isa);
+bool sweepIsaSupported(SweepIsa isa);
+// The best supported one.
+SweepIsa chosenSweepIsa();
+// The one relaxSweep runs: the chosen one unless useSweepIsa picked another
+// (tests and benchmarks do, to hold whole solves against the plain path).
+// Raises 'CANT' for an instruction set this machine does not support.
+SweepIsa activeSweepIsa();
+void useSweepIsa(SweepIsa isa);
+// The sweep of `isa`, which must be supported.
+void relaxSweepWith(SweepIsa isa, ValueGrid& grid, int32_t weightTerm, bool forward);

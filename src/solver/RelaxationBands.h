@@ -1,0 +1,297 @@
+// The fast sweep, written once over a set of lanes and built once per
+// instruction set (Relaxation_sse2.cpp, Relaxation_avx2.cpp), each file with
+// its own compiler flags. Only those files instantiate what is below.
+//
+// A cell's new value depends only on which of its four neighbours the sweep
+// has already updated, so any order that updates each cell after its left
+// and upper neighbours (going forward; right and lower going back) gives the
+// plain sweep's results bit for bit. A band of H rows moves as a diagonal
+// front: band row q updates column t - q at step t, so each row trails the one
+// above by one column. One step of the front for L rows is one vector, lane j
+// for row j; blocks of L steps are loaded row by row (row q from column c - q)
+// and transposed in registers, and then every neighbour is at hand: the old
+// self and the next column in this and the next step, the row below in the
+// next step one lane over, the left column and the row above in the last
+// step's result. Going back, the roles of the two sides swap.
+//
+// The lanes are 32 bits wide. That is exact while every value read lies in
+// [0, ValueOne], every bias in [-2^29, 2^29) and every flag byte inside a band
+// is 0 or 1: the source term is first clamped to [-2^29, 2^29], which changes
+// no result (beyond those bounds every update clamps the same way), and then
+// no intermediate leaves [-2^30, 1.5 x 2^30]. Each block is checked before it
+// is used; a band that holds anything else goes on from there one cell at a
+// time on the plain path.
+#pragma once
+
+#include "solver/Relaxation.h"
+
+#include <cstdint>
+
+void relaxSweepSse2(ValueGrid& grid, int32_t weightTerm, bool forward);
+void relaxSweepAvx2(ValueGrid& grid, int32_t weightTerm, bool forward);
+
+// A set of lanes supplies, on top of the arithmetic of a cell update, with
+// `L` = Lanes::count: splat, load, store (unaligned), min, max, bitAnd, bitOr,
+// equal, greater (signed), select(mask, a, b), anyBits, shiftUp(v, above)
+// (lane j takes lane j - 1, lane 0 takes above's last lane), shiftDown(v,
+// below) (lane j takes lane j + 1, the last lane takes below's lane 0),
+// transpose (L vectors in place) and loadFlags (L rows of L flag bytes, as L
+// transposed vectors of 32-bit flags).
+template <class Lanes, int32_t Vectors, bool forward, bool hasBias>
+class BandFront {
+public:
+    using V = typename Lanes::Value;
+    static constexpr int32_t L = Lanes::count;
+    static constexpr int32_t H = Vectors * L;  // rows of a band
+
+    // The narrowest grid the band reads stay inside; narrower grids and
+    // grids of fewer than H + 2 rows take the plain path.
+    static constexpr int32_t kMinWidth = 4 * L + 2 * H + 2;
+
+    BandFront(ValueGrid& grid, int32_t weightTerm) : grid_(grid), weightTerm_(weightTerm) {
+        constexpr int32_t kHalfRange = 1 << 29;
+        auto clampTo = [](int64_t x, int64_t bound) { return x < -bound ? -bound : x > bound ? bound : x; };
+        // Without bias the clamped source is one constant. With bias, the
+        // weight clamped to 2^30 still saturates wherever the unclamped one
+        // does, since no bias exceeds 2^29; the sum then fits 32 bits.
+        source_ = Lanes::splat(static_cast<int32_t>(clampTo(weightTerm, kHalfRange)));
+        weight_ = Lanes::splat(static_cast<int32_t>(clampTo(weightTerm, int64_t{2} * kHalfRange)));
+        for (int32_t v = 0; v < Vectors; ++v) {
+            alignas(64) int32_t rows[L];
+            for (int32_t j = 0; j < L; ++j) rows[j] = v * L + j;
+            laneRow_[v] = Lanes::load(rows);
+        }
+    }
+
+    // The band of rows [top, top + H), all of them inside the ring.
+    void run(int32_t top) {
+        top_ = top;
+        const int32_t w = grid_.width;
+        // The edge columns go the plain way: the first one before the front
+        // (after it going back), the last one after it (before it going back).
+        const int32_t leading = forward ? 0 : w - 1, trailing = forward ? w - 1 : 0;
+        for (int32_t i = 0; i < H; ++i) relaxCell(grid_, weightTerm_, cellOf(forward ? i : H - 1 - i, leading));
+        // Band row q of the block at c starts at cell c + q (w - 1) from the
+        // band's first cell. Kept in locals: vector stores may alias anything
+        // in memory, the grid record included.
+        const int32_t first = top * w;
+        const Rows rows{grid_.values + first, grid_.flags + first, hasBias ? grid_.bias + first : nullptr,
+                        grid_.values + first - w, grid_.values + first + H * w, w};
+        // The front starts and ends with blocks whose lanes off the band's
+        // inner columns take no update; the first block, all of whose lanes
+        // are outside, only loads the last step's values.
+        const int32_t stride = forward ? L : -L;
+        Block blocks[2];
+        Block* current = &blocks[0];
+        Block* ahead = &blocks[1];
+        int32_t c = forward ? 1 - L : w + H - 2;
+        if (load(rows, *current, c)) {
+            V last[Vectors];
+            for (int32_t v = 0; v < Vectors; ++v) last[v] = Lanes::splat(0);
+            for (; forward ? c - (H - 1) <= w - 2 : c + L - 1 >= 1; c += stride) {
+                if (!load(rows, *ahead, c + stride)) break;
+                advance(rows, *current, *ahead, c, last);
+                Block* done = current;
+                current = ahead;
+                ahead = done;
+            }
+        }
+        finishPlain(c);
+        for (int32_t i = 0; i < H; ++i) relaxCell(grid_, weightTerm_, cellOf(forward ? i : H - 1 - i, trailing));
+    }
+
+private:
+    struct Rows {
+        int32_t* values;
+        const uint8_t* flags;
+        const int32_t* bias;
+        const int32_t* above;  // the row above the band
+        const int32_t* below;  // the row below
+        int32_t width;
+        int32_t offset(int32_t q, int32_t c) const { return c + q * (width - 1); }
+    };
+
+    // L steps of the front for every vector of the band, transposed: lane j
+    // of old[v][i] is band row v L + j at step c + i.
+    struct Block {
+        V old[Vectors][L];
+        V update[Vectors][L];  // all ones where the cell is updated
+        V source[Vectors][L];  // with bias: the clamped source term
+        V above[L];            // the row above the band at column c + i, in every lane
+        V below[L];            // the row below at column c + i - (H - 1)
+    };
+
+    int32_t cellOf(int32_t bandRow, int32_t column) const { return (top_ + bandRow) * grid_.width + column; }
+
+    bool load(const Rows& rows, Block& block, int32_t c) const {
+        const bool edge = c - (H - 1) < 1 || c + L - 1 > rows.width - 2;
+        return edge ? load<true>(rows, block, c) : load<false>(rows, block, c);
+    }
+
+    // Fills `block` with the steps [c, c + L); false when a value it holds is
+    // outside the range the lanes are exact in.
+    template <bool edge>
+    bool load(const Rows& rows, Block& block, int32_t c) const {
+        const int32_t w = rows.width;
+        const V zero = Lanes::splat(0);
+        V values = zero, biases = zero, flags = zero;
+        for (int32_t v = 0; v < Vectors; ++v) {
+            const uint8_t* flagRows[L];
+            for (int32_t j = 0; j < L; ++j) {
+                const int32_t k = rows.offset(v * L + j, c);
+                block.old[v][j] = Lanes::load(rows.values + k);
+                if (hasBias) block.source[v][j] = Lanes::load(rows.bias + k);
+                flagRows[j] = rows.flags + k;
+            }
+            Lanes::transpose(block.old[v]);
+            if (hasBias) Lanes::transpose(block.source[v]);
+            Lanes::loadFlags(flagRows, block.update[v]);
+            for (int32_t i = 0; i < L; ++i) {
+                V old = block.old[v][i], flag = block.update[v][i];
+                V bias = hasBias ? Lanes::add(block.source[v][i], Lanes::splat(1 << 29)) : zero;
+                V update = Lanes::equal(flag, zero);
+                if (edge) {
+                    // Lanes off the grid's columns read other rows' cells, which
+                    // nothing here uses; the edge columns are read but not updated.
+                    const V column = Lanes::sub(Lanes::splat(c + i), laneRow_[v]);
+                    const V inRow = Lanes::bitAnd(Lanes::greater(column, Lanes::splat(-1)),
+                                                  Lanes::greater(Lanes::splat(w), column));
+                    const V inner = Lanes::bitAnd(Lanes::greater(column, zero),
+                                                  Lanes::greater(Lanes::splat(w - 1), column));
+                    old = Lanes::bitAnd(old, inRow);
+                    flag = Lanes::bitAnd(flag, inner);
+                    bias = Lanes::bitAnd(bias, inner);
+                    update = Lanes::bitAnd(update, inner);
+                }
+                values = Lanes::bitOr(values, old);
+                flags = Lanes::bitOr(flags, flag);
+                if (hasBias) biases = Lanes::bitOr(biases, bias);
+                block.update[v][i] = update;
+                if (hasBias) {
+                    const V sum = Lanes::add(weight_, block.source[v][i]);
+                    block.source[v][i] = Lanes::min(Lanes::max(sum, Lanes::splat(-(1 << 29))), Lanes::splat(1 << 29));
+                }
+            }
+        }
+        // The rows above and below reach the band's first and last rows only
+        // at inner columns; elsewhere any cell of the row will do.
+        for (int32_t i = 0; i < L; ++i) {
+            const int32_t upper = c + i, lower = c + i - (H - 1);
+            if (edge) {
+                block.above[i] = Lanes::splat(rows.above[upper < 0 ? 0 : upper >= w ? w - 1 : upper]);
+                block.below[i] = Lanes::splat(rows.below[lower < 0 ? 0 : lower >= w ? w - 1 : lower]);
+                if (upper >= 1 && upper <= w - 2) values = Lanes::bitOr(values, block.above[i]);
+                if (lower >= 1 && lower <= w - 2) values = Lanes::bitOr(values, block.below[i]);
+            } else {
+                block.above[i] = Lanes::splat(rows.above[upper]);
+                block.below[i] = Lanes::splat(rows.below[lower]);
+                values = Lanes::bitOr(values, Lanes::bitOr(block.above[i], block.below[i]));
+            }
+        }
+        const V outside = Lanes::bitOr(Lanes::bitAnd(values, Lanes::splat(~ValueOne)),
+                                       Lanes::bitOr(Lanes::bitAnd(biases, Lanes::splat(-(1 << 30))),
+                                                    Lanes::bitAnd(flags, Lanes::splat(0xFE))));
+        return !Lanes::anyBits(outside);
+    }
+
+    // The L steps of `block`, then its rows stored. `ahead` is the next block
+    // in the sweep's direction: its first step is this block's last step's
+    // next column. `last` carries the front's last step from block to block.
+    void advance(const Rows& rows, const Block& block, const Block& ahead, int32_t c, V (&last)[Vectors]) const {
+        V out[Vectors][L];
+#pragma GCC unroll 16
+        for (int32_t s = 0; s < L; ++s) {
+            const int32_t i = forward ? s : L - 1 - s;
+            const int32_t n = forward ? i + 1 : i - 1;  // the step after, in the sweep's order
+            const bool inBlock = n >= 0 && n < L;
+            const V(*settledStep)[L] = inBlock ? block.old : ahead.old;
+            const int32_t settledIndex = inBlock ? n : forward ? 0 : L - 1;
+            V result[Vectors];
+#pragma GCC unroll 4
+            for (int32_t v = 0; v < Vectors; ++v) {
+                // The column still to come in this row, and the row on the
+                // side still to come (one lane over); both old.
+                const V settled = settledStep[v][settledIndex];
+                V settledRow;
+                // The side already done: the last step's result and one lane over.
+                V freshRow;
+                if (forward) {
+                    settledRow = Lanes::shiftDown(settled, v + 1 < Vectors ? settledStep[v + 1][settledIndex] : block.below[i]);
+                    freshRow = Lanes::shiftUp(last[v], v > 0 ? last[v - 1] : block.above[i]);
+                } else {
+                    settledRow = Lanes::shiftUp(settled, v > 0 ? settledStep[v - 1][settledIndex] : block.above[i]);
+                    freshRow = Lanes::shiftDown(last[v], v + 1 < Vectors ? last[v + 1] : block.below[i]);
+                }
+                const V old = block.old[v][i];
+                const V mean = neighbourMean<Lanes>(freshRow, last[v], settled, settledRow);
+                const V relaxed = relaxedValue<Lanes>(mean, hasBias ? block.source[v][i] : source_, old);
+                result[v] = Lanes::select(block.update[v][i], relaxed, old);
+            }
+            for (int32_t v = 0; v < Vectors; ++v) {
+                last[v] = result[v];
+                out[v][i] = result[v];
+            }
+        }
+        for (int32_t v = 0; v < Vectors; ++v) {
+            Lanes::transpose(out[v]);
+            for (int32_t j = 0; j < L; ++j) Lanes::store(rows.values + rows.offset(v * L + j, c), out[v][j]);
+        }
+    }
+
+    // The cells of the band's inner columns that the front has not reached
+    // when it stops before the block at c: row by row, each from where the
+    // front left it, which keeps every neighbour's order.
+    void finishPlain(int32_t c) {
+        const int32_t w = grid_.width;
+        for (int32_t s = 0; s < H; ++s) {
+            const int32_t q = forward ? s : H - 1 - s;
+            int32_t from = forward ? c - q : c + L - 1 - q;
+            if (forward) {
+                for (from = from < 1 ? 1 : from; from <= w - 2; ++from) relaxCell(grid_, weightTerm_, cellOf(q, from));
+            } else {
+                for (from = from > w - 2 ? w - 2 : from; from >= 1; --from) relaxCell(grid_, weightTerm_, cellOf(q, from));
+            }
+        }
+    }
+
+    ValueGrid& grid_;
+    const int32_t weightTerm_;
+    int32_t top_ = 0;
+    V source_;
+    V weight_;
+    V laneRow_[Vectors];  // lane j of vector v: band row v L + j
+};
+
+// The whole sweep: the first and last rows, and the rows below the last
+// whole band, the plain way; the bands top down going forward, bottom up back.
+template <class Lanes, int32_t Vectors, bool forward, bool hasBias>
+void sweepInBands(ValueGrid& grid, int32_t weightTerm) {
+    using Front = BandFront<Lanes, Vectors, forward, hasBias>;
+    const int32_t w = grid.width, rows = grid.rows();
+    if (w < Front::kMinWidth || rows < Front::H + 2) {
+        relaxCells(grid, weightTerm, 0, grid.cellCount, forward);
+        return;
+    }
+    const int32_t bands = (rows - 2) / Front::H;
+    const int32_t bandsEnd = (1 + bands * Front::H) * w;
+    Front front(grid, weightTerm);
+    if (forward) {
+        relaxCells(grid, weightTerm, 0, w, true);
+        for (int32_t b = 0; b < bands; ++b) front.run(1 + b * Front::H);
+        relaxCells(grid, weightTerm, bandsEnd, grid.cellCount, true);
+    } else {
+        relaxCells(grid, weightTerm, bandsEnd, grid.cellCount, false);
+        for (int32_t b = bands - 1; b >= 0; --b) front.run(1 + b * Front::H);
+        relaxCells(grid, weightTerm, 0, w, false);
+    }
+}
+
+template <class Lanes, int32_t Vectors>
+void sweepInBands(ValueGrid& grid, int32_t weightTerm, bool forward) {
+    if (grid.bias)
+        forward ? sweepInBands<Lanes, Vectors, true, true>(grid, weightTerm)
+                : sweepInBands<Lanes, Vectors, false, true>(grid, weightTerm);
+    else
+        forward ? sweepInBands<Lanes, Vectors, true, false>(grid, weightTerm)
+                : sweepInBands<Lanes, Vectors, false, false>(grid, weightTerm);
+}

@@ -1,0 +1,188 @@
+// The fast sweeps against the plain one, bit for bit: every instruction set
+// this machine runs, on random grids of every shape a band meets, and whole
+// solves through each of them.
+#include "HostFixture.h"
+#include "OwnedGrid.h"
+#include "solver/Relaxation.h"
+#include "solver/Solver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<SweepIsa> fastIsas() {
+    std::vector<SweepIsa> isas;
+    for (SweepIsa isa : kSweepIsas)
+        if (isa != SweepIsa::plain && sweepIsaSupported(isa)) isas.push_back(isa);
+    return isas;
+}
+
+struct Random {
+    uint64_t state;
+    uint32_t next() {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<uint32_t>(state >> 32);
+    }
+    int32_t in(int64_t low, int64_t high) { return static_cast<int32_t>(low + next() % uint64_t(high - low + 1)); }
+    bool chance(int32_t percent) { return int32_t(next() % 100u) < percent; }
+};
+
+enum class Values { anywhere, nearZero, nearOne };
+enum class Oddity { none, fixedBelowZero, fixedAboveOne, startAboveOne, biasBeyondRange, edgeFlagInside };
+
+struct Case {
+    int32_t width, rows;
+    bool bias;
+    int32_t weightTerm;
+    Values values;
+    int32_t fixedPercent;  // fixed cells scattered, besides runs along rows and columns
+    Oddity oddity;
+    const char* why;
+};
+
+constexpr int32_t kOne = ValueOne;
+
+// Unfixed cells start from leftovers of an earlier solve; fixed cells come
+// scattered and in runs, so the front crosses between fixed and unfixed
+// cells in every lane. The oddity, if any, sits at a random inner cell.
+void fillRandom(OwnedGrid& grid, const Case& c, uint32_t seed) {
+    Random random{seed};
+    auto value = [&] {
+        switch (c.values) {
+            case Values::nearZero: return random.in(0, 64);
+            case Values::nearOne: return random.in(kOne - 64, kOne);
+            case Values::anywhere: break;
+        }
+        return random.in(0, kOne);
+    };
+    const int32_t w = grid.width, h = grid.rows();
+    for (int32_t k = 0; k < grid.cellCount; ++k) {
+        grid.values[k] = value();
+        grid.flags[k] = random.chance(c.fixedPercent) ? kFixedFlag : 0;
+        if (grid.bias) grid.bias[k] = random.in(-(int64_t{1} << 29), random.chance(50) ? 0 : (int64_t{1} << 29) - 1);
+    }
+    for (int run = 0; run < 4; ++run) {
+        const int32_t y = random.in(0, h - 1), x = random.in(0, w - 1);
+        for (int32_t i = random.in(0, w - 1); i < w; i += 1 + random.in(0, 1)) grid.flagAt(i, y) |= kFixedFlag;
+        for (int32_t i = random.in(0, h - 1); i < h; ++i) grid.flagAt(x, i) |= kFixedFlag;
+    }
+    grid.markEdges();
+    if (c.oddity == Oddity::none || w < 3 || h < 3) return;
+    const int32_t x = random.in(1, w - 2), y = random.in(1, h - 2);
+    switch (c.oddity) {
+        case Oddity::fixedBelowZero: grid.fix(x, y, -3); break;
+        case Oddity::fixedAboveOne: grid.fix(x, y, 2147483647); break;
+        case Oddity::startAboveOne:
+            grid.at(x, y) = kOne + 1000;
+            grid.flagAt(x, y) = 0;
+            break;
+        case Oddity::biasBeyondRange: grid.bias[y * w + x] = 1 << 29; break;
+        case Oddity::edgeFlagInside: grid.flagAt(x, y) = kEdgeFlag; break;
+        case Oddity::none: break;
+    }
+}
+
+std::string describe(const Case& c, SweepIsa isa, uint32_t seed, int sweep) {
+    return std::string(c.why) + " (" + sweepIsaName(isa) + ", seed " + std::to_string(seed) + ", sweep " +
+           std::to_string(sweep) + ")";
+}
+
+}  // namespace
+
+using RelaxationVariantsTest = HostTest;
+
+TEST_F(RelaxationVariantsTest, EveryFastSweepMatchesThePlainSweepBitForBit) {
+    // Bands are 8 rows (4-lane) or 16 rows (8-lane) tall and need a width of
+    // 34 or 66; smaller grids, the ring and the rows below the last band take
+    // the plain path inside the fast sweep.
+    const Case cases[] = {
+        {2, 2, false, 0, Values::anywhere, 30, Oddity::none, "2 x 2: every cell on the ring"},
+        {3, 5, true, 0, Values::anywhere, 10, Oddity::none, "odd sizes too small for a band"},
+        {33, 10, false, 0, Values::anywhere, 5, Oddity::none, "one column short of a 4-lane band"},
+        {34, 10, false, 0, Values::anywhere, 5, Oddity::none, "exactly one 4-lane band"},
+        {66, 18, false, 0, Values::anywhere, 5, Oddity::none, "exactly one 8-lane band"},
+        {66, 17, true, 0, Values::anywhere, 5, Oddity::none, "one row short of an 8-lane band"},
+        {67, 35, false, 0, Values::anywhere, 3, Oddity::none, "odd width, two bands and a row left"},
+        {128, 50, false, 0, Values::anywhere, 0, Oddity::none, "no fixed cell but the runs"},
+        {130, 51, true, 0, Values::anywhere, 3, Oddity::none, "bias, weight 0"},
+        {100, 40, true, 19173961, Values::anywhere, 10, Oddity::none, "bias and a positive weight"},
+        {100, 40, false, -171798691, Values::anywhere, 10, Oddity::none, "a falloff weight of -0.32"},
+        {96, 36, false, -kOne, Values::anywhere, 10, Oddity::none, "weight -1: every update to 0"},
+        {96, 36, true, 2061584302, Values::anywhere, 10, Oddity::none, "a coarse level's weight near 4"},
+        {96, 36, true, -2061584302, Values::anywhere, 10, Oddity::none, "the same, negative, with bias"},
+        {90, 40, false, 0, Values::nearZero, 2, Oddity::none, "values near 0: the floor of negative steps"},
+        {90, 40, true, 3000, Values::nearOne, 2, Oddity::none, "values near ValueOne: the upper clamp"},
+        {90, 40, false, 0, Values::anywhere, 60, Oddity::none, "mostly fixed"},
+        {200, 70, true, -5000000, Values::anywhere, 1, Oddity::none, "wide: many interior blocks"},
+        {100, 40, false, 0, Values::anywhere, 5, Oddity::fixedBelowZero, "a fixed value below 0"},
+        {100, 40, true, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "a fixed value of 2^31 - 1"},
+        {100, 40, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "an unfixed start above ValueOne"},
+        {100, 40, true, 0, Values::anywhere, 5, Oddity::biasBeyondRange, "a bias of 2^29"},
+        {100, 40, false, 0, Values::anywhere, 5, Oddity::edgeFlagInside, "an edge flag inside the ring"},
+    };
+    const std::vector<SweepIsa> isas = fastIsas();
+    ASSERT_FALSE(isas.empty());
+    for (const Case& c : cases) {
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            for (SweepIsa isa : isas) {
+                OwnedGrid fast(c.width, c.rows, c.bias);
+                fillRandom(fast, c, seed);
+                OwnedGrid reference(c.width, c.rows, c.bias);
+                fillRandom(reference, c, seed);
+                for (int sweep = 0; sweep < 4; ++sweep) {
+                    relaxSweepWith(isa, fast, c.weightTerm, sweep % 2 == 0);
+                    relaxSweepReference(reference, c.weightTerm, sweep % 2 == 0);
+                    ASSERT_EQ(fast.valueTable(), reference.valueTable()) << describe(c, isa, seed, sweep);
+                }
+                EXPECT_EQ(fast.flagTable(), reference.flagTable()) << describe(c, isa, seed, 4);
+            }
+        }
+    }
+}
+
+TEST_F(RelaxationVariantsTest, WholeSolvesGiveThePlainPathsValues) {
+    struct Solve {
+        int32_t width, rows;
+        bool bias;
+        double weight;
+        int32_t maxDepth;
+        const char* why;
+    };
+    const Solve solves[] = {
+        {256, 192, false, 0.0, -1, "weight 0, every level"},
+        {200, 144, true, -0.01, -1, "a falloff weight with bias: levels until the weight passes 1"},
+        {160, 160, false, 0.3, 2, "a positive weight, two levels"},
+    };
+    const SweepIsa before = activeSweepIsa();
+    for (const Solve& s : solves) {
+        const Case fill{s.width, s.rows, s.bias, 0, Values::anywhere, 2, Oddity::none, s.why};
+        SolveSettings settings;
+        settings.weight = s.weight;
+        settings.iterations = 7;
+        settings.maxDepth = s.maxDepth;
+        OwnedGrid plain(s.width, s.rows, s.bias);
+        fillRandom(plain, fill, 9u);
+        useSweepIsa(SweepIsa::plain);
+        solveWithSettings(plain, settings);
+        for (SweepIsa isa : fastIsas()) {
+            OwnedGrid fast(s.width, s.rows, s.bias);
+            fillRandom(fast, fill, 9u);
+            useSweepIsa(isa);
+            EXPECT_EQ(solveWithSettings(fast, settings), 7);
+            EXPECT_EQ(fast.valueTable(), plain.valueTable()) << s.why << " (" << sweepIsaName(isa) << ")";
+        }
+    }
+    useSweepIsa(before);
+}
+
+TEST(SweepIsaTest, TheBaselineAlwaysRunsAndTheChoiceIsSupported) {
+    EXPECT_TRUE(sweepIsaSupported(SweepIsa::plain));
+    EXPECT_TRUE(sweepIsaSupported(SweepIsa::sse2));
+    EXPECT_TRUE(sweepIsaSupported(chosenSweepIsa()));
+    EXPECT_NE(chosenSweepIsa(), SweepIsa::plain);
+    EXPECT_EQ(activeSweepIsa(), chosenSweepIsa());
+}
