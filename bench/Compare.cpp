@@ -1,0 +1,304 @@
+// sorvel_compare: the same Laplace problems through the solver and through its
+// peers, in one process and one run, single-threaded. Peers: inpainting
+// (Telea and Navier-Stokes, radius 3) and a direct sparse solve (supernodal
+// Cholesky). Prints one line per result:
+//   compare WORKLOAD PEER time_ratio=R rms_lsb=E max_lsb=M
+//   sweep SIZE isa=NAME fast_over_plain=R      (and sweep_bias, with a bias plane)
+//   sweep 4096 over_stream=R, solve 4096 over_stream=R, memory peak_over_level0=P
+// R of a peer is its median time over the solver's (5 runs each, alternating);
+// E and M are errors against the converged solution in 8-bit steps.
+#include "BenchHost.h"
+#include "Workloads.h"
+#include "solver/Relaxation.h"
+#include "solver/Solver.h"
+
+#include <Eigen/CholmodSupport>
+#include <Eigen/Sparse>
+#include <opencv2/core.hpp>
+#include <opencv2/photo.hpp>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsOf(const std::function<void()>& run) {
+    const Clock::time_point start = Clock::now();
+    run();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+ValueGrid squareGrid(int32_t side, bool bias = false) {
+    ValueGrid grid;
+    grid.setSize(side, side);
+    grid.allocateValues(false);
+    grid.allocateFlags(false);
+    if (bias) grid.allocateBias(false);
+    return grid;
+}
+
+SolveSettings defaultSettings(int32_t iterations = 7) {
+    SolveSettings settings;
+    settings.weight = 0.0;
+    settings.iterations = iterations;
+    settings.maxDepth = -1;
+    return settings;
+}
+
+// A result in [0, 1] per cell.
+using Field = std::vector<double>;
+
+struct Error {
+    double rms, max;
+};
+
+Error errorOf(const Field& result, const Field& converged) {
+    double sum = 0, worst = 0;
+    for (std::size_t k = 0; k < result.size(); ++k) {
+        const double e = std::fabs(result[k] - converged[k]) * 255.0;
+        sum += e * e;
+        worst = std::max(worst, e);
+    }
+    return {std::sqrt(sum / result.size()), worst};
+}
+
+Field fieldOf(const ValueGrid& grid) {
+    Field field(grid.cellCount);
+    for (int32_t k = 0; k < grid.cellCount; ++k) field[k] = double(grid.values[k]) / ValueOne;
+    return field;
+}
+
+// Compare - Peers
+// ===============
+
+// The fixed cells as an 8-bit picture (value >> 21, as the art pipeline reads
+// pixels) and the cells to fill as the mask.
+struct InpaintInput {
+    cv::Mat picture, mask;
+};
+
+InpaintInput inpaintInput(const ValueGrid& grid) {
+    const int side = grid.width;
+    InpaintInput input{cv::Mat(side, side, CV_8UC1), cv::Mat(side, side, CV_8UC1)};
+    for (int32_t k = 0; k < grid.cellCount; ++k) {
+        const bool fixed = grid.flags[k] & kFixedFlag;
+        input.picture.data[k] = fixed ? static_cast<uint8_t>(grid.values[k] >> 21) : 0;
+        input.mask.data[k] = fixed ? 0 : 255;
+    }
+    return input;
+}
+
+Field inpaint(const InpaintInput& input, int method) {
+    cv::Mat out;
+    cv::inpaint(input.picture, input.mask, out, 3.0, method);
+    Field field(out.total());
+    for (std::size_t k = 0; k < field.size(); ++k) field[k] = out.data[k] / 255.0;
+    return field;
+}
+
+// The same problem as a linear system over the unfixed cells: each holds the
+// mean of the neighbours it has (zero flux across the border), fixed cells
+// are the given data.
+Field directSolve(const ValueGrid& grid) {
+    const int32_t w = grid.width, h = grid.rows(), n = grid.cellCount;
+    std::vector<int32_t> index(n, -1);
+    int32_t unknowns = 0;
+    for (int32_t k = 0; k < n; ++k)
+        if (!(grid.flags[k] & kFixedFlag)) index[k] = unknowns++;
+    std::vector<Eigen::Triplet<double>> entries;
+    entries.reserve(std::size_t(unknowns) * 5);
+    Eigen::VectorXd rhs = Eigen::VectorXd::Zero(unknowns);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t k = y * w + x, i = index[k];
+            if (i < 0) continue;
+            int degree = 0;
+            auto neighbour = [&](int32_t nx, int32_t ny) {
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h) return;
+                ++degree;
+                const int32_t m = ny * w + nx;
+                if (index[m] >= 0)
+                    entries.emplace_back(i, index[m], -1.0);
+                else
+                    rhs[i] += double(grid.values[m]) / ValueOne;
+            };
+            neighbour(x - 1, y);
+            neighbour(x + 1, y);
+            neighbour(x, y - 1);
+            neighbour(x, y + 1);
+            entries.emplace_back(i, i, double(degree));
+        }
+    Eigen::SparseMatrix<double> matrix(unknowns, unknowns);
+    matrix.setFromTriplets(entries.begin(), entries.end());
+    Eigen::CholmodSupernodalLLT<Eigen::SparseMatrix<double>> cholesky(matrix);
+    if (cholesky.info() != Eigen::Success) {
+        std::fprintf(stderr, "sorvel_compare: the direct solve failed\n");
+        std::exit(1);
+    }
+    const Eigen::VectorXd solution = cholesky.solve(rhs);
+    Field field(n);
+    for (int32_t k = 0; k < n; ++k) field[k] = index[k] >= 0 ? solution[index[k]] : double(grid.values[k]) / ValueOne;
+    return field;
+}
+
+// Compare - Runs
+// ==============
+
+struct Peer {
+    const char* name;
+    int maxSide;
+    std::function<Field(const ValueGrid&)> run;
+};
+
+void compareWorkload(const Workload& workload, int32_t side) {
+    ValueGrid grid = squareGrid(side);
+    auto solveOnce = [&] {
+        workload.paint(grid, 5u);
+        return secondsOf([&] { solveWithSettings(grid, defaultSettings()); });
+    };
+    const bool withPeers = side <= 1024;
+    // The converged solution: the direct solve where it runs, else the
+    // solver itself with 200 sweeps a level.
+    workload.paint(grid, 5u);
+    Field converged;
+    if (withPeers) {
+        converged = directSolve(grid);
+    } else {
+        solveWithSettings(grid, defaultSettings(200));
+        converged = fieldOf(grid);
+    }
+
+    std::vector<double> own;
+    for (int i = 0; i < 5; ++i) own.push_back(solveOnce());
+    const Field result = fieldOf(grid);
+    const Error ownError = errorOf(result, converged);
+    const std::string name = std::string(workload.name) + "_" + std::to_string(side);
+    std::printf("compare %s sorvel time_ratio=1 rms_lsb=%.3f max_lsb=%.3f\n", name.c_str(), ownError.rms, ownError.max);
+    std::fflush(stdout);
+    if (!withPeers) {
+        grid.freeAll();
+        return;
+    }
+    workload.paint(grid, 5u);
+    const InpaintInput input = inpaintInput(grid);
+    const Peer peers[] = {
+        {"opencv_telea", 1024, [&](const ValueGrid&) { return inpaint(input, cv::INPAINT_TELEA); }},
+        {"opencv_ns", 1024, [&](const ValueGrid&) { return inpaint(input, cv::INPAINT_NS); }},
+        {"cholmod", 1024, [&](const ValueGrid& g) { return directSolve(g); }},
+    };
+    for (const Peer& peer : peers) {
+        std::vector<double> theirs, ours;
+        Field field;
+        // Inpainting at 1024 squared takes minutes: one run there.
+        const int runs = std::string(peer.name).rfind("opencv", 0) == 0 && side >= 1024 ? 1 : 5;
+        for (int i = 0; i < runs; ++i) {
+            ours.push_back(solveOnce());
+            workload.paint(grid, 5u);
+            theirs.push_back(secondsOf([&] { field = peer.run(grid); }));
+        }
+        const Error error = errorOf(field, converged);
+        std::printf("compare %s %s time_ratio=%.1f rms_lsb=%.3f max_lsb=%.3f\n", name.c_str(), peer.name,
+                    median(theirs) / median(ours), error.rms, error.max);
+        std::fflush(stdout);
+    }
+    grid.freeAll();
+}
+
+// One pass that reads values and flags and writes values: the floor of any sweep.
+double streamPass(ValueGrid& grid) {
+    int32_t* v = grid.values;
+    const uint8_t* f = grid.flags;
+    const int32_t n = grid.cellCount;
+    double best = 1e9;
+    for (int i = 0; i < 9; ++i)
+        best = std::min(best, secondsOf([&] {
+                            for (int32_t k = 0; k < n; ++k) v[k] = f[k] & kFixedFlag ? v[k] : (v[k] >> 1) + 1;
+                        }));
+    return best;
+}
+
+// The median of `runs` sweeps, alternating direction, from a state the first
+// sweeps of a solve leave.
+double sweepSeconds(ValueGrid& grid, SweepIsa isa, int32_t weightTerm, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.push_back(secondsOf([&] { relaxSweepWith(isa, grid, weightTerm, i % 2 == 0); }));
+    return median(times);
+}
+
+void compareSweeps(BenchHost& bench) {
+    for (bool bias : {false, true})
+        for (int32_t side : {256, 1024, 4096}) {
+            ValueGrid grid = squareGrid(side, bias);
+            if (bias)
+                paintFalloffWithBias(grid, grid.bias, 3u);
+            else
+                paintTwoSidedCurves(grid, 3u);
+            const int32_t weightTerm = static_cast<int32_t>((bias ? kFalloffWeight : 0.0) * ValueOne);
+            const int runs = side >= 4096 ? 9 : side >= 1024 ? 41 : 401;
+            for (int i = 0; i < 2; ++i) relaxSweepReference(grid, weightTerm, i % 2 == 0);
+            const double plain = sweepSeconds(grid, SweepIsa::plain, weightTerm, runs / 4 + 3);
+            for (SweepIsa isa : kSweepIsas) {
+                if (isa == SweepIsa::plain || !sweepIsaSupported(isa)) continue;
+                const double fast = sweepSeconds(grid, isa, weightTerm, runs);
+                std::printf("%s %d isa=%s fast_over_plain=%.2f\n", bias ? "sweep_bias" : "sweep", side,
+                            sweepIsaName(isa), plain / fast);
+            }
+            if (side == 4096 && !bias)
+                std::printf("sweep 4096 over_stream=%.2f\n",
+                            sweepSeconds(grid, chosenSweepIsa(), weightTerm, runs) / streamPass(grid));
+            std::fflush(stdout);
+            grid.freeAll();
+        }
+
+    ValueGrid grid = squareGrid(4096);
+    const double level0 = double(bench.host.liveBytes());
+    const double stream = streamPass(grid);
+    std::vector<double> times;
+    double peak = 0;
+    for (int i = 0; i < 5; ++i) {
+        paintTwoSidedCurves(grid, 3u);
+        bench.host.resetPeak();
+        times.push_back(secondsOf([&] { solveWithSettings(grid, defaultSettings()); }));
+        peak = std::max(peak, double(bench.host.peakBytes()));
+    }
+    std::printf("solve 4096 over_stream=%.1f\n", median(times) / stream);
+    std::printf("memory peak_over_level0=%.3f\n", peak / level0);
+    grid.freeAll();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Single-threaded peers: the linear algebra reads its thread count when
+    // it loads, so the program starts itself again with it set.
+    if (!std::getenv("OPENBLAS_NUM_THREADS")) {
+        setenv("OPENBLAS_NUM_THREADS", "1", 1);
+        setenv("OMP_NUM_THREADS", "1", 1);
+        execv("/proc/self/exe", argv);
+    }
+    cv::setNumThreads(1);
+    const bool sweepsOnly = argc > 1 && std::string(argv[1]) == "--sweeps";
+    BenchHost bench;
+    std::printf("# isa chosen: %s\n", sweepIsaName(chosenSweepIsa()));
+    compareSweeps(bench);
+    if (sweepsOnly) return 0;
+    for (int32_t side : {512, 1024, 2048, 4096})
+        for (const Workload& workload : kWorkloads) compareWorkload(workload, side);
+    return 0;
+}
