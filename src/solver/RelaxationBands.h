@@ -6,13 +6,15 @@
 // has already updated, so any order that updates each cell after its left
 // and upper neighbours (going forward; right and lower going back) gives the
 // plain sweep's results bit for bit. A band of H rows moves as a diagonal
-// front: band row q updates column t - q at step t, so each row trails the one
-// above by one column. One step of the front for L rows is one vector, lane j
-// for row j; blocks of L steps are loaded row by row (row q from column c - q)
-// and transposed in registers, and then every neighbour is at hand: the old
-// self and the next column in this and the next step, the row below in the
-// next step one lane over, the left column and the row above in the last
-// step's result. Going back, the roles of the two sides swap.
+// front: band row q updates column t - q L at step t, so each row trails the
+// one above by one block of L columns. One step of the front for L rows is one
+// vector, lane j for row j; blocks of L steps are loaded row by row (row q from
+// column c - q L) and transposed in registers, and then every neighbour is at
+// hand: the left column in the last step's result, the next column in the next
+// step, the row above in the last block's result one lane over and the row
+// below in the next block one lane over. Only the left column is on the chain
+// from step to step, and the rows' blocks fall in different cache sets even
+// when rows are a power of two apart. Going back, the two sides swap.
 //
 // The lanes are 32 bits wide. That is exact while every value read lies in
 // [0, ValueOne], every bias in [-2^29, 2^29) and every flag byte inside a band
@@ -46,7 +48,7 @@ public:
 
     // The narrowest grid the band reads stay inside; narrower grids and
     // grids of fewer than H + 2 rows take the plain path.
-    static constexpr int32_t kMinWidth = 4 * L + 2 * H + 2;
+    static constexpr int32_t kMinWidth = (H + 3) * L + 2;
 
     BandFront(ValueGrid& grid, int32_t weightTerm) : grid_(grid), weightTerm_(weightTerm) {
         constexpr int32_t kHalfRange = 1 << 29;
@@ -58,7 +60,7 @@ public:
         weight_ = Lanes::splat(static_cast<int32_t>(clampTo(weightTerm, int64_t{2} * kHalfRange)));
         for (int32_t v = 0; v < Vectors; ++v) {
             alignas(64) int32_t rows[L];
-            for (int32_t j = 0; j < L; ++j) rows[j] = v * L + j;
+            for (int32_t j = 0; j < L; ++j) rows[j] = (v * L + j) * L;
             laneRow_[v] = Lanes::load(rows);
         }
     }
@@ -71,7 +73,7 @@ public:
         // (after it going back), the last one after it (before it going back).
         const int32_t leading = forward ? 0 : w - 1, trailing = forward ? w - 1 : 0;
         for (int32_t i = 0; i < H; ++i) relaxCell(grid_, weightTerm_, cellOf(forward ? i : H - 1 - i, leading));
-        // Band row q of the block at c starts at cell c + q (w - 1) from the
+        // Band row q of the block at c starts at cell c + q (w - L) from the
         // band's first cell. Kept in locals: vector stores may alias anything
         // in memory, the grid record included.
         const int32_t first = top * w;
@@ -81,19 +83,24 @@ public:
         // inner columns take no update; the first block, all of whose lanes
         // are outside, only loads the last step's values.
         const int32_t stride = forward ? L : -L;
-        Block blocks[2];
-        Block* current = &blocks[0];
-        Block* ahead = &blocks[1];
-        int32_t c = forward ? 1 - L : w + H - 2;
+        Block blocks[3];
+        Block* before = &blocks[0];
+        Block* current = &blocks[1];
+        Block* ahead = &blocks[2];
+        int32_t c = forward ? 1 - L : w - 1 + (H - 1) * L;
         if (load(rows, *current, c)) {
             V last[Vectors];
-            for (int32_t v = 0; v < Vectors; ++v) last[v] = Lanes::splat(0);
-            for (; forward ? c - (H - 1) <= w - 2 : c + L - 1 >= 1; c += stride) {
+            for (int32_t v = 0; v < Vectors; ++v) {
+                last[v] = Lanes::splat(0);
+                for (int32_t i = 0; i < L; ++i) before->done[v][i] = Lanes::splat(0);
+            }
+            for (; forward ? c - (H - 1) * L <= w - 2 : c + L - 1 >= 1; c += stride) {
                 if (!load(rows, *ahead, c + stride)) break;
-                advance(rows, *current, *ahead, c, last);
-                Block* done = current;
+                advance(rows, *before, *current, *ahead, c, last);
+                Block* free = before;
+                before = current;
                 current = ahead;
-                ahead = done;
+                ahead = free;
             }
         }
         finishPlain(c);
@@ -108,23 +115,24 @@ private:
         const int32_t* above;  // the row above the band
         const int32_t* below;  // the row below
         int32_t width;
-        int32_t offset(int32_t q, int32_t c) const { return c + q * (width - 1); }
+        int32_t offset(int32_t q, int32_t c) const { return c + q * (width - L); }
     };
 
     // L steps of the front for every vector of the band, transposed: lane j
     // of old[v][i] is band row v L + j at step c + i.
     struct Block {
         V old[Vectors][L];
+        V done[Vectors][L];    // the results, once the block is advanced
         V update[Vectors][L];  // all ones where the cell is updated
         V source[Vectors][L];  // with bias: the clamped source term
         V above[L];            // the row above the band at column c + i, in every lane
-        V below[L];            // the row below at column c + i - (H - 1)
+        V below[L];            // the row below at column c + i - (H - 1) L
     };
 
     int32_t cellOf(int32_t bandRow, int32_t column) const { return (top_ + bandRow) * grid_.width + column; }
 
     bool load(const Rows& rows, Block& block, int32_t c) const {
-        const bool edge = c - (H - 1) < 1 || c + L - 1 > rows.width - 2;
+        const bool edge = c - (H - 1) * L < 1 || c + L - 1 > rows.width - 2;
         return edge ? load<true>(rows, block, c) : load<false>(rows, block, c);
     }
 
@@ -176,7 +184,7 @@ private:
         // The rows above and below reach the band's first and last rows only
         // at inner columns; elsewhere any cell of the row will do.
         for (int32_t i = 0; i < L; ++i) {
-            const int32_t upper = c + i, lower = c + i - (H - 1);
+            const int32_t upper = c + i, lower = c + i - (H - 1) * L;
             if (edge) {
                 block.above[i] = Lanes::splat(rows.above[upper < 0 ? 0 : upper >= w ? w - 1 : upper]);
                 block.below[i] = Lanes::splat(rows.below[lower < 0 ? 0 : lower >= w ? w - 1 : lower]);
@@ -194,47 +202,47 @@ private:
         return !Lanes::anyBits(outside);
     }
 
-    // The L steps of `block`, then its rows stored. `ahead` is the next block
-    // in the sweep's direction: its first step is this block's last step's
-    // next column. `last` carries the front's last step from block to block.
-    void advance(const Rows& rows, const Block& block, const Block& ahead, int32_t c, V (&last)[Vectors]) const {
-        V out[Vectors][L];
+    // The L steps of `block`, then its rows stored. `before` is the block
+    // advanced last, `ahead` the next one in the sweep's direction; `last`
+    // carries the front's last step from block to block.
+    void advance(const Rows& rows, const Block& before, Block& block, const Block& ahead, int32_t c,
+                 V (&last)[Vectors]) const {
 #pragma GCC unroll 16
         for (int32_t s = 0; s < L; ++s) {
             const int32_t i = forward ? s : L - 1 - s;
             const int32_t n = forward ? i + 1 : i - 1;  // the step after, in the sweep's order
             const bool inBlock = n >= 0 && n < L;
-            const V(*settledStep)[L] = inBlock ? block.old : ahead.old;
-            const int32_t settledIndex = inBlock ? n : forward ? 0 : L - 1;
+            const V(*nextStep)[L] = inBlock ? block.old : ahead.old;
+            const int32_t nextIndex = inBlock ? n : forward ? 0 : L - 1;
             V result[Vectors];
 #pragma GCC unroll 4
             for (int32_t v = 0; v < Vectors; ++v) {
-                // The column still to come in this row, and the row on the
-                // side still to come (one lane over); both old.
-                const V settled = settledStep[v][settledIndex];
-                V settledRow;
-                // The side already done: the last step's result and one lane over.
-                V freshRow;
+                // The next column in this row, old; the rows above and below:
+                // the side done in the last block, the other in the next one.
+                const V settled = nextStep[v][nextIndex];
+                V freshRow, settledRow;
                 if (forward) {
-                    settledRow = Lanes::shiftDown(settled, v + 1 < Vectors ? settledStep[v + 1][settledIndex] : block.below[i]);
-                    freshRow = Lanes::shiftUp(last[v], v > 0 ? last[v - 1] : block.above[i]);
+                    freshRow = Lanes::shiftUp(before.done[v][i], v > 0 ? before.done[v - 1][i] : block.above[i]);
+                    settledRow = Lanes::shiftDown(ahead.old[v][i], v + 1 < Vectors ? ahead.old[v + 1][i] : block.below[i]);
                 } else {
-                    settledRow = Lanes::shiftUp(settled, v > 0 ? settledStep[v - 1][settledIndex] : block.above[i]);
-                    freshRow = Lanes::shiftDown(last[v], v + 1 < Vectors ? last[v + 1] : block.below[i]);
+                    freshRow = Lanes::shiftDown(before.done[v][i], v + 1 < Vectors ? before.done[v + 1][i] : block.below[i]);
+                    settledRow = Lanes::shiftUp(ahead.old[v][i], v > 0 ? ahead.old[v - 1][i] : block.above[i]);
                 }
                 const V old = block.old[v][i];
-                const V mean = neighbourMean<Lanes>(freshRow, last[v], settled, settledRow);
+                const V mean = neighbourMean<Lanes>(last[v], freshRow, settled, settledRow);
                 const V relaxed = relaxedValue<Lanes>(mean, hasBias ? block.source[v][i] : source_, old);
                 result[v] = Lanes::select(block.update[v][i], relaxed, old);
             }
             for (int32_t v = 0; v < Vectors; ++v) {
                 last[v] = result[v];
-                out[v][i] = result[v];
+                block.done[v][i] = result[v];
             }
         }
         for (int32_t v = 0; v < Vectors; ++v) {
-            Lanes::transpose(out[v]);
-            for (int32_t j = 0; j < L; ++j) Lanes::store(rows.values + rows.offset(v * L + j, c), out[v][j]);
+            V out[L];
+            for (int32_t i = 0; i < L; ++i) out[i] = block.done[v][i];
+            Lanes::transpose(out);
+            for (int32_t j = 0; j < L; ++j) Lanes::store(rows.values + rows.offset(v * L + j, c), out[j]);
         }
     }
 
@@ -245,7 +253,7 @@ private:
         const int32_t w = grid_.width;
         for (int32_t s = 0; s < H; ++s) {
             const int32_t q = forward ? s : H - 1 - s;
-            int32_t from = forward ? c - q : c + L - 1 - q;
+            int32_t from = forward ? c - q * L : c + L - 1 - q * L;
             if (forward) {
                 for (from = from < 1 ? 1 : from; from <= w - 2; ++from) relaxCell(grid_, weightTerm_, cellOf(q, from));
             } else {

@@ -97,32 +97,32 @@ using RelaxationVariantsTest = HostTest;
 
 TEST_F(RelaxationVariantsTest, EveryFastSweepMatchesThePlainSweepBitForBit) {
     // Bands are 8 rows (4-lane) or 16 rows (8-lane) tall and need a width of
-    // 34 or 66; smaller grids, the ring and the rows below the last band take
+    // 46 or 154; smaller grids, the ring and the rows below the last band take
     // the plain path inside the fast sweep.
     const Case cases[] = {
         {2, 2, false, 0, Values::anywhere, 30, Oddity::none, "2 x 2: every cell on the ring"},
         {3, 5, true, 0, Values::anywhere, 10, Oddity::none, "odd sizes too small for a band"},
-        {33, 10, false, 0, Values::anywhere, 5, Oddity::none, "one column short of a 4-lane band"},
-        {34, 10, false, 0, Values::anywhere, 5, Oddity::none, "exactly one 4-lane band"},
-        {66, 18, false, 0, Values::anywhere, 5, Oddity::none, "exactly one 8-lane band"},
-        {66, 17, true, 0, Values::anywhere, 5, Oddity::none, "one row short of an 8-lane band"},
-        {67, 35, false, 0, Values::anywhere, 3, Oddity::none, "odd width, two bands and a row left"},
-        {128, 50, false, 0, Values::anywhere, 0, Oddity::none, "no fixed cell but the runs"},
-        {130, 51, true, 0, Values::anywhere, 3, Oddity::none, "bias, weight 0"},
-        {100, 40, true, 19173961, Values::anywhere, 10, Oddity::none, "bias and a positive weight"},
-        {100, 40, false, -171798691, Values::anywhere, 10, Oddity::none, "a falloff weight of -0.32"},
-        {96, 36, false, -kOne, Values::anywhere, 10, Oddity::none, "weight -1: every update to 0"},
-        {96, 36, true, 2061584302, Values::anywhere, 10, Oddity::none, "a coarse level's weight near 4"},
-        {96, 36, true, -2061584302, Values::anywhere, 10, Oddity::none, "the same, negative, with bias"},
-        {90, 40, false, 0, Values::nearZero, 2, Oddity::none, "values near 0: the floor of negative steps"},
-        {90, 40, true, 3000, Values::nearOne, 2, Oddity::none, "values near ValueOne: the upper clamp"},
-        {90, 40, false, 0, Values::anywhere, 60, Oddity::none, "mostly fixed"},
-        {200, 70, true, -5000000, Values::anywhere, 1, Oddity::none, "wide: many interior blocks"},
-        {100, 40, false, 0, Values::anywhere, 5, Oddity::fixedBelowZero, "a fixed value below 0"},
-        {100, 40, true, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "a fixed value of 2^31 - 1"},
-        {100, 40, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "an unfixed start above ValueOne"},
-        {100, 40, true, 0, Values::anywhere, 5, Oddity::biasBeyondRange, "a bias of 2^29"},
-        {100, 40, false, 0, Values::anywhere, 5, Oddity::edgeFlagInside, "an edge flag inside the ring"},
+        {45, 10, false, 0, Values::anywhere, 5, Oddity::none, "one column short of a 4-lane band"},
+        {46, 10, false, 0, Values::anywhere, 5, Oddity::none, "exactly one 4-lane band"},
+        {154, 18, false, 0, Values::anywhere, 5, Oddity::none, "exactly one 8-lane band"},
+        {154, 17, true, 0, Values::anywhere, 5, Oddity::none, "one row short of an 8-lane band"},
+        {155, 35, false, 0, Values::anywhere, 3, Oddity::none, "odd width, two bands and a row left"},
+        {160, 50, false, 0, Values::anywhere, 0, Oddity::none, "no fixed cell but the runs"},
+        {170, 51, true, 0, Values::anywhere, 3, Oddity::none, "bias, weight 0"},
+        {160, 40, true, 19173961, Values::anywhere, 10, Oddity::none, "bias and a positive weight"},
+        {160, 40, false, -171798691, Values::anywhere, 10, Oddity::none, "a falloff weight of -0.32"},
+        {156, 36, false, -kOne, Values::anywhere, 10, Oddity::none, "weight -1: every update to 0"},
+        {156, 36, true, 2061584302, Values::anywhere, 10, Oddity::none, "a coarse level's weight near 4"},
+        {156, 36, true, -2061584302, Values::anywhere, 10, Oddity::none, "the same, negative, with bias"},
+        {160, 40, false, 0, Values::nearZero, 2, Oddity::none, "values near 0: the floor of negative steps"},
+        {160, 40, true, 3000, Values::nearOne, 2, Oddity::none, "values near ValueOne: the upper clamp"},
+        {160, 40, false, 0, Values::anywhere, 60, Oddity::none, "mostly fixed"},
+        {330, 70, true, -5000000, Values::anywhere, 1, Oddity::none, "wide: many interior blocks"},
+        {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedBelowZero, "a fixed value below 0"},
+        {160, 40, true, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "a fixed value of 2^31 - 1"},
+        {160, 40, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "an unfixed start above ValueOne"},
+        {160, 40, true, 0, Values::anywhere, 5, Oddity::biasBeyondRange, "a bias of 2^29"},
+        {160, 40, false, 0, Values::anywhere, 5, Oddity::edgeFlagInside, "an edge flag inside the ring"},
     };
     const std::vector<SweepIsa> isas = fastIsas();
     ASSERT_FALSE(isas.empty());
