@@ -43,15 +43,6 @@ double median(std::vector<double> times) {
     return times[times.size() / 2];
 }
 
-ValueGrid squareGrid(int32_t side, bool bias = false) {
-    ValueGrid grid;
-    grid.setSize(side, side);
-    grid.allocateValues(false);
-    grid.allocateFlags(false);
-    if (bias) grid.allocateBias(false);
-    return grid;
-}
-
 SolveSettings defaultSettings(int32_t iterations = 7) {
     SolveSettings settings;
     settings.weight = 0.0;

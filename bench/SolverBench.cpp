@@ -15,15 +15,6 @@
 
 namespace {
 
-// A side x side grid with values and flags from the host, not yet painted.
-ValueGrid squareGrid(int64_t side) {
-    ValueGrid grid;
-    grid.setSize(static_cast<int32_t>(side), static_cast<int32_t>(side));
-    grid.allocateValues(false);
-    grid.allocateFlags(false);
-    return grid;
-}
-
 void setTimePerCell(benchmark::State& state, const ValueGrid& grid) {
     state.counters["fixed_share"] = fixedShare(grid);
     // Seconds per cell update: shown with an SI prefix (n = nanoseconds).
@@ -47,9 +38,8 @@ const SweepWorkload kSweepWorkloads[] = {
 // from the state the first sweeps of a solve leave.
 void sweepBenchmark(benchmark::State& state, const SweepWorkload& workload, SweepIsa isa) {
     BenchHost bench;
-    ValueGrid grid = squareGrid(state.range(0));
+    ValueGrid grid = squareGrid(static_cast<int32_t>(state.range(0)), workload.bias);
     if (workload.bias) {
-        grid.allocateBias(false);
         paintFalloffWithBias(grid, grid.bias, 7u);
     } else {
         workload.paint(grid, 7u);
@@ -71,7 +61,7 @@ void sweepBenchmark(benchmark::State& state, const SweepWorkload& workload, Swee
 template <class Solve>
 void runWholeSolve(benchmark::State& state, PaintWorkload paint, Solve&& solve) {
     BenchHost bench;
-    ValueGrid grid = squareGrid(state.range(0));
+    ValueGrid grid = squareGrid(static_cast<int32_t>(state.range(0)));
     const double level0Bytes = double(bench.host.liveBytes());
     double peak = 0;
     for (auto _ : state) {

@@ -104,6 +104,15 @@ void paintFalloffWithBias(ValueGrid& grid, int32_t* bias, uint32_t seed) {
     paintTwoSidedCurves(grid, seed + 1);
 }
 
+ValueGrid squareGrid(int32_t side, bool withBias) {
+    ValueGrid grid;
+    grid.setSize(side, side);
+    grid.allocateValues(false);
+    grid.allocateFlags(false);
+    if (withBias) grid.allocateBias(false);
+    return grid;
+}
+
 double fixedShare(const ValueGrid& grid) {
     int64_t fixed = 0;
     for (int32_t k = 0; k < grid.cellCount; ++k) fixed += grid.flags[k] & kFixedFlag;

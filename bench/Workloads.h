@@ -35,5 +35,8 @@ void paintFalloffWithBias(ValueGrid& grid, int32_t* bias, uint32_t seed);
 // The weight term of that solve: a negative falloff weight.
 constexpr double kFalloffWeight = -0.02;
 
+// A side x side grid with values and flags (and bias) from the host, not yet painted.
+ValueGrid squareGrid(int32_t side, bool withBias = false);
+
 // The share of cells whose fixed bit is set.
 double fixedShare(const ValueGrid& grid);
