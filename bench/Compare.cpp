@@ -5,9 +5,13 @@
 //   compare WORKLOAD PEER time_ratio=R rms_lsb=E max_lsb=M
 //   sweep SIZE isa=NAME fast_over_plain=R      (and sweep_bias, with a bias plane)
 //   sweep 4096 over_stream=R, solve 4096 over_stream=R, memory peak_over_level0=P
+//   scaling exponent=X   (the art pipeline end to end, 1024 to 8192 squared)
 // R of a peer is its median time over the solver's (5 runs each, alternating);
 // E and M are errors against the converged solution in 8-bit steps.
 #include "BenchHost.h"
+#include "Scenes.h"
+#include "client/SorvelClient.h"
+#include "loader/ModuleLoader.h"
 #include "Workloads.h"
 #include "solver/Relaxation.h"
 #include "solver/Solver.h"
@@ -273,6 +277,39 @@ void compareSweeps(BenchHost& bench) {
     grid.freeAll();
 }
 
+// The art pipeline through the module file, from 1024 to 8192 squared: the
+// slope of log time over log cells, fitted by least squares.
+void measureArtScaling() {
+    harness::Host host;
+    harness::SorvelClient client(host, harness::executableFolder() + "Sorvel.ztp");
+    SorvelParams params{};
+    client.suite().setFeatherDefaults(&params, 8, 1, 0.25f);
+    std::vector<double> x, y;
+    for (int32_t side : {1024, 2048, 4096, 8192}) {
+        const std::vector<ArtHandle> arts = filledShapes(host.document(), static_cast<float>(side));
+        std::vector<double> times;
+        for (int run = 0; run < (side <= 2048 ? 3 : 1); ++run) {
+            ArtHandle art = nullptr;
+            times.push_back(secondsOf([&] {
+                if (client.suite().diffuseArt(arts.data(), static_cast<int32_t>(arts.size()), &params, 0, nullptr,
+                                              &art) != 0) {
+                    std::fprintf(stderr, "sorvel_compare: diffuseArt failed at %d\n", side);
+                    std::exit(1);
+                }
+            }));
+            host.document().removeArt(art);
+        }
+        for (ArtHandle art : arts) host.document().removeArt(art);
+        x.push_back(std::log(double(side) * side));
+        y.push_back(std::log(median(times)));
+        std::printf("# art pipeline %d: %.3f s\n", side, median(times));
+    }
+    const double n = double(x.size());
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t k = 0; k < x.size(); ++k) sx += x[k], sy += y[k], sxx += x[k] * x[k], sxy += x[k] * y[k];
+    std::printf("scaling exponent=%.3f\n", (n * sxy - sx * sy) / (n * sxx - sx * sx));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -285,11 +322,15 @@ int main(int argc, char** argv) {
     }
     cv::setNumThreads(1);
     const bool sweepsOnly = argc > 1 && std::string(argv[1]) == "--sweeps";
-    BenchHost bench;
-    std::printf("# isa chosen: %s\n", sweepIsaName(chosenSweepIsa()));
-    compareSweeps(bench);
-    if (sweepsOnly) return 0;
-    for (int32_t side : {512, 1024, 2048, 4096})
-        for (const Workload& workload : kWorkloads) compareWorkload(workload, side);
+    {
+        BenchHost bench;
+        std::printf("# isa chosen: %s\n", sweepIsaName(chosenSweepIsa()));
+        compareSweeps(bench);
+        if (sweepsOnly) return 0;
+        for (int32_t side : {512, 1024, 2048, 4096})
+            for (const Workload& workload : kWorkloads) compareWorkload(workload, side);
+    }
+    // One host at a time: the module gets a host of its own.
+    measureArtScaling();
     return 0;
 }
