@@ -1,6 +1,7 @@
 // Path diffusion through the built module file, as a client plug-in calls it:
 // paths in the harness's document, the suite acquired by name and version,
 // the raster art it leaves in the document read back pixel by pixel.
+#include "FailureWalk.h"
 #include "PathClientFixture.h"
 
 #include <gtest/gtest.h>
@@ -255,36 +256,15 @@ TEST_F(PathClientTest, EveryFailingHostCallEndsTheCallWithItsCodeAndNothingLeft)
     const auto keptA = a, keptB = b, keptV = v;
     const PathProfiles keptProfiles = profiles;
 
-    const std::size_t artsBefore = host.document().artCount();
-    const std::size_t callsBefore = host.callLog().size();
-    diffuseOk(paths);
-    const int callsInOneDiffusion = static_cast<int>(host.callLog().size() - callsBefore);
-    ASSERT_GT(callsInOneDiffusion, 20);
-    host.document().removeArt(lastResult);
-
-    int failuresSeen = 0;
-    for (int k = 1; k <= callsInOneDiffusion; ++k) {
-        const ResultCode code = 0x46000000 + k;
-        host.failCall("", k, code);
-        ArtHandle result = sentinel();
-        const ResultCode answer = diffuse(paths, 2, &result);
-        host.clearFaults();
-        if (answer == 0) {
-            // Only the matrix operations return nothing and so cannot fail.
-            ASSERT_NE(result, nullptr) << "call " << k;
-            host.document().removeArt(result);
-        } else {
-            ++failuresSeen;
-            EXPECT_EQ(answer, code) << "call " << k;
-            EXPECT_EQ(result, nullptr) << "call " << k;
-        }
-        EXPECT_EQ(host.leakReport(), "") << "call " << k;
-        EXPECT_EQ(host.document().artCount(), artsBefore) << "call " << k;
-        EXPECT_EQ(std::memcmp(&keptProfiles, &profiles, sizeof profiles), 0) << "call " << k;
-        EXPECT_EQ(std::memcmp(a.data(), keptA.data(), a.size() * sizeof a[0]), 0) << "call " << k;
-        EXPECT_EQ(std::memcmp(b.data(), keptB.data(), b.size() * sizeof b[0]), 0) << "call " << k;
-        EXPECT_EQ(std::memcmp(v.data(), keptV.data(), v.size() * sizeof v[0]), 0) << "call " << k;
-    }
-    EXPECT_EQ(failuresSeen, callsInOneDiffusion - 2) << "every call but the two matrix operations";
-    RecordProperty("host_calls_walked", callsInOneDiffusion);
+    const WalkCounts walk = walkEveryHostCall(
+        host, [&](ArtHandle* result) { return diffuse(paths, 2, result); },
+        [&](int k) {
+            EXPECT_EQ(std::memcmp(&keptProfiles, &profiles, sizeof profiles), 0) << "call " << k;
+            EXPECT_EQ(std::memcmp(a.data(), keptA.data(), a.size() * sizeof a[0]), 0) << "call " << k;
+            EXPECT_EQ(std::memcmp(b.data(), keptB.data(), b.size() * sizeof b[0]), 0) << "call " << k;
+            EXPECT_EQ(std::memcmp(v.data(), keptV.data(), v.size() * sizeof v[0]), 0) << "call " << k;
+        });
+    ASSERT_GT(walk.calls, 20);
+    EXPECT_EQ(walk.failures, walk.calls - 2) << "every call but the two matrix operations, which return nothing";
+    RecordProperty("host_calls_walked", walk.calls);
 }
