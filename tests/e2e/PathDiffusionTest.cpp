@@ -257,7 +257,7 @@ TEST_F(PathClientTest, EveryFailingHostCallEndsTheCallWithItsCodeAndNothingLeft)
     const PathProfiles keptProfiles = profiles;
 
     const WalkCounts walk = walkEveryHostCall(
-        host, [&](ArtHandle* result) { return diffuse(paths, 2, result); },
+        host, {"concatTranslation", "concatScaling"}, [&](ArtHandle* result) { return diffuse(paths, 2, result); },
         [&](int k) {
             EXPECT_EQ(std::memcmp(&keptProfiles, &profiles, sizeof profiles), 0) << "call " << k;
             EXPECT_EQ(std::memcmp(a.data(), keptA.data(), a.size() * sizeof a[0]), 0) << "call " << k;
@@ -265,6 +265,6 @@ TEST_F(PathClientTest, EveryFailingHostCallEndsTheCallWithItsCodeAndNothingLeft)
             EXPECT_EQ(std::memcmp(v.data(), keptV.data(), v.size() * sizeof v[0]), 0) << "call " << k;
         });
     ASSERT_GT(walk.calls, 20);
-    EXPECT_EQ(walk.failures, walk.calls - 2) << "every call but the two matrix operations, which return nothing";
+    EXPECT_EQ(walk.failures, walk.calls - 2) << "every call but the two matrix operations";
     RecordProperty("host_calls_walked", walk.calls);
 }
