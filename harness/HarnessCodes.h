@@ -22,7 +22,11 @@ constexpr ResultCode kUnknownArt = fourCharCode("!ART");
 constexpr ResultCode kRemovedArt = fourCharCode("!DEL");
 // An art of the other kind: a raster where a path is wanted, or the reverse.
 constexpr ResultCode kWrongArtKind = fourCharCode("!KND");
-// A path with no segments has no bounds.
+// An art set handle the document never made.
+constexpr ResultCode kUnknownArtSet = fourCharCode("!SET");
+// An art set handle of a set already removed.
+constexpr ResultCode kRemovedArtSet = fourCharCode("!SDL");
+// A path with no segments has no bounds; nor has an art set with nothing that has bounds.
 constexpr ResultCode kEmptyPath = fourCharCode("!EMP");
 // A null place, an unknown kind, a size that makes no sense.
 constexpr ResultCode kBadArgument = fourCharCode("!ARG");

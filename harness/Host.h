@@ -108,6 +108,10 @@ public:
     void poisonNewBlocks(bool poison) { blocks_.poisonNewBlocks(poison); }
     const std::vector<std::string>& allocationLabels() const { return blocks_.allocationLabels(); }
 
+    // Art sets -------------------------------------------------------------
+    // Sets made through "ZT Art Set Suite" and not yet removed.
+    std::size_t liveArtSetCount() const { return document_.artSetCount(); }
+
     // User suite ------------------------------------------------------------
     // userCancelled answers non-zero from the nth poll on (1 = the first); 0: never.
     void cancelAfterPolls(int nth) { cancelAtPoll_ = nth; }

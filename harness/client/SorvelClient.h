@@ -5,6 +5,7 @@
 // functions through suite().
 #pragma once
 
+#include "client/PathBuilders.h"
 #include "loader/ModuleLoader.h"
 
 #include <sorvel/SorvelSuite.h>
@@ -30,6 +31,10 @@ public:
     SorvelClient& operator=(const SorvelClient&) = delete;
 
     const SorvelSuite& suite() const { return *suite_; }
+    // Slot 4 over an art list: the arts in order, placed by `placement` and
+    // `reference`; the suite's answer and *result as the slot leaves them.
+    ResultCode diffuseArt(const ArtList& arts, const SorvelParams& params, ArtHandle* result,
+                          uint16_t placement = 0, ArtHandle reference = nullptr) const;
     PluginModule& module() { return module_; }
 
 private:

@@ -11,22 +11,6 @@ namespace harness {
 
 namespace {
 
-// Handles are spaced out above a base, so that small numbers, null and
-// addresses of other things are never taken for an art.
-constexpr uintptr_t kHandleBase = 0xA47000;
-constexpr uintptr_t kHandleStep = 16;
-
-ArtHandle handleOf(uint64_t id) {
-    return reinterpret_cast<ArtHandle>(kHandleBase + static_cast<uintptr_t>(id) * kHandleStep);
-}
-
-// The identifier a handle stands for, or 0 when it stands for none.
-uint64_t idOf(ArtHandle handle) {
-    const auto value = reinterpret_cast<uintptr_t>(handle);
-    if (value <= kHandleBase || (value - kHandleBase) % kHandleStep != 0) return 0;
-    return (value - kHandleBase) / kHandleStep;
-}
-
 ResultCode findTyped(const Document& document, ArtHandle handle, const PathArt*& path) {
     return document.findPath(handle, path);
 }
@@ -50,14 +34,8 @@ ResultCode serve(Doc& document, ArtHandle handle, Place* place, Use use) {
 
 // The table -------------------------------------------------------------------
 
-ArtHandle Document::add(Art art) {
-    const uint64_t id = nextId_++;
-    arts_.emplace(id, std::move(art));
-    return handleOf(id);
-}
-
 ArtHandle Document::addPath(std::vector<PathSegment> segments, bool closed, Rgb fill) {
-    return add(PathArt{std::move(segments), closed, fill});
+    return arts_.add(PathArt{std::move(segments), closed, fill});
 }
 
 ArtHandle Document::addRaster(int32_t width, int32_t height,
@@ -78,30 +56,10 @@ ArtHandle Document::addRaster(int32_t width, int32_t height,
     }
     raster.planes = std::move(planes);
     raster.matrix = matrix;
-    return add(std::move(raster));
+    return arts_.add(std::move(raster));
 }
 
-ResultCode Document::removeArt(ArtHandle art) {
-    const Art* found = nullptr;
-    if (ResultCode missing = find(art, found)) return missing;
-    arts_.erase(idOf(art));
-    return 0;
-}
-
-std::vector<ArtHandle> Document::arts() const {
-    std::vector<ArtHandle> handles;
-    for (const auto& [id, art] : arts_) handles.push_back(handleOf(id));
-    return handles;
-}
-
-ResultCode Document::find(ArtHandle handle, const Art*& art) const {
-    const uint64_t id = idOf(handle);
-    if (id == 0 || id >= nextId_) return kUnknownArt;
-    auto it = arts_.find(id);
-    if (it == arts_.end()) return kRemovedArt;
-    art = &it->second;
-    return 0;
-}
+ResultCode Document::removeArt(ArtHandle art) { return arts_.remove(art); }
 
 ResultCode Document::findPath(ArtHandle art, const PathArt*& path) const {
     const Art* found = nullptr;
@@ -139,15 +97,18 @@ const RasterArt* Document::rasterArt(ArtHandle art) const {
 ResultCode Document::createArt(int16_t kind, int16_t placement, ArtHandle reference,
                                ArtHandle* art) {
     if (!art || kind != kRasterArtKind) return kBadArgument;
-    const Art* referenced = nullptr;
-    if (reference) {
-        if (ResultCode missing = find(reference, referenced)) return missing;
-    }
+    if (ResultCode missing = checkReference(reference)) return missing;
     RasterArt raster;
     raster.placement = placement;
     raster.reference = reference;
-    *art = add(std::move(raster));
+    *art = arts_.add(std::move(raster));
     return 0;
+}
+
+// A placement's reference is null or a live art.
+ResultCode Document::checkReference(ArtHandle reference) const {
+    const Art* referenced = nullptr;
+    return reference ? find(reference, referenced) : 0;
 }
 
 ResultCode Document::readArtBounds(ArtHandle art, GridBounds* bounds) const {

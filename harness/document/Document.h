@@ -1,21 +1,20 @@
-// The document: the art objects the artwork suites serve, in a table of typed
-// handles.
+// The document: the art objects the artwork suites serve, and the art sets
+// that gather them for the rasterizer, each in a table of typed handles
+// (HandleTable.h).
 //
-// Every art gets a handle never handed out before (identifiers are not
-// reused), so a handle of a removed art is told apart from one the document
-// never made, and neither ever reaches another art. Every operation on a
-// handle answers a harness code instead of touching anything when the handle
-// is unknown (kUnknownArt), removed (kRemovedArt) or of the wrong kind
-// (kWrongArtKind).
+// Every operation on a handle answers a harness code instead of touching
+// anything when the handle is unknown (kUnknownArt, kUnknownArtSet), removed
+// (kRemovedArt, kRemovedArtSet) or of the wrong kind (kWrongArtKind).
 #pragma once
 
+#include "HarnessCodes.h"
+#include "document/HandleTable.h"
 #include "document/RasterPixels.h"
 #include "host/HostRecords.h"
 #include "host/ResultCodes.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <variant>
 #include <vector>
 
@@ -33,6 +32,11 @@ struct PathArt {
     Rgb fill;  // the colour a rasterizer fills it with
 };
 
+// The arts an art set holds, in the order loaded.
+struct ArtSet {
+    std::vector<ArtHandle> arts;
+};
+
 // The kind createArt makes: a raster art.
 constexpr int16_t kRasterArtKind = 9;
 
@@ -47,7 +51,10 @@ public:
     ResultCode removeArt(ArtHandle art);
     std::size_t artCount() const { return arts_.size(); }
     // Live arts, oldest first.
-    std::vector<ArtHandle> arts() const;
+    std::vector<ArtHandle> arts() const { return arts_.handles(); }
+    std::size_t artSetCount() const { return sets_.size(); }
+    // For tests: null when there is no such live set.
+    const ArtSet* artSet(ArtSetHandle set) const;
 
     // 0 and the art, or the code that says why there is none.
     ResultCode findPath(ArtHandle art, const PathArt*& path) const;
@@ -83,14 +90,43 @@ public:
     ResultCode writeTile(ArtHandle raster, const RasterSlice* box, const RasterTile* tile,
                          const RasterSlice* tileBox);
 
+    // "ZT Art Set Suite" (ArtSets.cpp) ----------------------------------------
+    ResultCode createArtSet(ArtSetHandle* set);
+    // The set then holds exactly `arts`, in order. Every art must be live (of
+    // either kind); a null array or a negative count is kBadArgument. A
+    // refused load leaves the set as it was.
+    ResultCode loadArtSet(ArtSetHandle set, const ArtHandle* arts, int64_t count);
+    // The set in *place is removed and *place becomes null; a refused call
+    // leaves *place as it was, so the caller can still give the set back.
+    ResultCode removeArtSet(ArtSetHandle* place);
+
+    // "ZT Rasterize Suite" (ArtSets.cpp) --------------------------------------
+    // The union of the bounds of the set's arts (as readArtBounds gives them;
+    // paths with no anchors add nothing). A set with nothing that has bounds
+    // answers kEmptyPath, an art removed since loading kRemovedArt. `options`
+    // other than 0 is kBadArgument.
+    ResultCode readArtSetBounds(ArtSetHandle set, GridBounds* bounds, int32_t options) const;
+    // A new raster art holding the set rendered inside `bounds`, as
+    // render/Rasterizer.h describes, placed by `placement` and `reference`
+    // (recorded as createArt does). Every art of the set must be a live path
+    // (a raster art answers kWrongArtKind: the rasterizer fills paths only).
+    // `options` other than 0 is kBadArgument. A refused call makes nothing.
+    ResultCode rasterizeArtSet(ArtSetHandle set, const RasterizeSettings* settings,
+                               const GridBounds* bounds, int16_t placement, ArtHandle reference,
+                               ArtHandle* raster, int32_t options);
+
 private:
     using Art = std::variant<PathArt, RasterArt>;
 
-    ArtHandle add(Art art);
-    ResultCode find(ArtHandle handle, const Art*& art) const;
+    ResultCode find(ArtHandle handle, const Art*& art) const { return arts_.find(handle, art); }
+    ResultCode checkReference(ArtHandle reference) const;
+    // The set's arts, each checked to be live.
+    ResultCode liveArtsOf(ArtSetHandle set, std::vector<const Art*>& arts) const;
 
-    std::map<uint64_t, Art> arts_;
-    uint64_t nextId_ = 1;
+    // Art handles are multiples of 16 and set handles lie 8 past them, so
+    // neither table ever takes the other's handles.
+    HandleTable<ArtHandle, Art> arts_{0xA47000, kUnknownArt, kRemovedArt};
+    HandleTable<ArtSetHandle, ArtSet> sets_{0x5E7008, kUnknownArtSet, kRemovedArtSet};
 };
 
 }  // namespace harness

@@ -46,9 +46,9 @@ ResultCode planTileCopy(const RasterArt& raster, const RasterSlice& box, const R
     }
     copy.channels = static_cast<int>(planeCount);
     for (int k = 0; k < copy.channels; ++k) {
-        const int plane = tile.channelMap[k];
-        if (plane < box.firstPlane || plane >= box.endPlane) return kOutOfRange;
-        copy.planes[k] = plane;
+        const int mapped = tile.channelMap[k];
+        const bool inBox = mapped >= box.firstPlane && mapped < box.endPlane;
+        copy.planes[k] = inBox ? mapped : box.firstPlane + k;
     }
     if (int64_t{tileBox.bottom} - tileBox.top != copy.rows ||
         int64_t{tileBox.right} - tileBox.left != copy.columns) {

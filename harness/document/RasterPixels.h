@@ -50,11 +50,14 @@ ResultCode takeRasterInfo(RasterArt& raster, const RasterInfo& info);
 // tileBox covers as many rows and columns as box. The tile's buffer stands
 // for tile.bounds: its first byte is the tile's (bounds.top, bounds.left),
 // rows rowBytes apart, pixels columnBytes apart; channel k of a pixel is its
-// k-th byte, and channelMap[k] names the raster plane it is, one of the box's
-// planes. A box outside the raster, a channel outside the box's planes, or a
-// tile box reaching outside the buffer's rows or past bufferBytes is refused
-// with kOutOfRange before anything is copied; only the box's width of each
-// row is copied, whatever rowBytes is.
+// k-th byte. Channel k moves to or from raster plane channelMap[k] when that
+// is one of the box's planes, and otherwise to or from the box's k-th plane
+// (firstPlane + k): a tile whose map is all 0 reads plane i through a box of
+// planes i ... i + 1, and one whose channelMap[0] is i writes it back. A box
+// outside the raster (its planes among them), or a tile box reaching outside
+// the buffer's rows or past bufferBytes is refused with kOutOfRange before
+// anything is copied; only the box's width of each row is copied, whatever
+// rowBytes is.
 ResultCode readRasterTile(const RasterArt& raster, const RasterSlice& box, RasterTile& tile,
                           const RasterSlice& tileBox);
 ResultCode writeRasterTile(RasterArt& raster, const RasterSlice& box, const RasterTile& tile,

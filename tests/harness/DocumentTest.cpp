@@ -209,3 +209,40 @@ TEST_F(DocumentTest, SegmentsAreReadByRangeAndARangeOutsideThePathIsRefused) {
     EXPECT_EQ(stored[1].inHandle.x, 10 - 20.0f / 6);
     EXPECT_EQ(stored[1].outHandle.x, 10 + 20.0f / 6);
 }
+
+TEST_F(DocumentTest, TheShapeBuildersMakeClosedFilledPathsOnTheirOutlines) {
+    const harness::Rgb fill{200, 60, 30};
+    const harness::PathArt& ellipse =
+        *document.pathArt(harness::addEllipse(document, {10, 5}, 8, 4, fill));
+    EXPECT_TRUE(ellipse.closed);
+    EXPECT_EQ(ellipse.fill.green, 60);
+    ASSERT_EQ(ellipse.segments.size(), 4u);
+    const PathPoint anchors[] = {{18, 5}, {10, 9}, {2, 5}, {10, 1}};
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(ellipse.segments[k].anchor.x, anchors[k].x) << "anchor " << k;
+        EXPECT_EQ(ellipse.segments[k].anchor.y, anchors[k].y) << "anchor " << k;
+    }
+    // The first arc's middle lies on the ellipse, at 45 degrees of its parameter.
+    const PathSegment& from = ellipse.segments[0];
+    const PathSegment& to = ellipse.segments[1];
+    const float middleX =
+        (from.anchor.x + 3 * from.outHandle.x + 3 * to.inHandle.x + to.anchor.x) / 8;
+    const float middleY =
+        (from.anchor.y + 3 * from.outHandle.y + 3 * to.inHandle.y + to.anchor.y) / 8;
+    EXPECT_NEAR(middleX, 10 + 8 * std::sqrt(0.5f), 1e-4f);
+    EXPECT_NEAR(middleY, 5 + 4 * std::sqrt(0.5f), 1e-4f);
+
+    const harness::PathArt& star =
+        *document.pathArt(harness::addStar(document, {0, 0}, 10, 4, 5, fill));
+    EXPECT_TRUE(star.closed);
+    ASSERT_EQ(star.segments.size(), 10u) << "a tip and a notch per point";
+    EXPECT_NEAR(star.segments[0].anchor.x, 0, 1e-5f) << "the first tip straight above";
+    EXPECT_NEAR(star.segments[0].anchor.y, 10, 1e-5f);
+    for (std::size_t k = 0; k < 10; ++k) {
+        const PathSegment& corner = star.segments[k];
+        EXPECT_NEAR(std::hypot(corner.anchor.x, corner.anchor.y), k % 2 == 0 ? 10 : 4, 1e-5f) << k;
+        EXPECT_EQ(corner.outHandle.x, corner.anchor.x) << "straight sides";
+    }
+    const ArtHandle oneTip = harness::addStar(document, {0, 0}, 10, 4, 1, fill);
+    EXPECT_TRUE(document.pathArt(oneTip)->segments.empty()) << "a star of one tip has no anchors";
+}

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <numeric>
 #include <vector>
 
@@ -177,17 +179,48 @@ TEST_F(RasterSuiteTest, TheChannelMapNamesTheRasterPlaneOfEachInterleavedChannel
     EXPECT_EQ(raster(handle).planes,
               (std::vector<std::vector<uint8_t>>{{20, 21}, {30, 31}, {10, 11}}));
 
-    // One plane at a time, as the module writes them: channel 0 is plane 1.
-    std::vector<uint8_t> one{7, 8};
-    RasterTile single = tileOver(one, 2);
-    single.channelMap[0] = 1;
-    const RasterSlice plane1 = slice(0, 0, 1, 2, 1, 2);
-    ASSERT_EQ(rasters.writeTile(handle, &plane1, &single, &plane1), 0);
-    EXPECT_EQ(raster(handle).planes[1], (std::vector<uint8_t>{7, 8}));
-    single.channelMap[0] = 0;
-    EXPECT_EQ(rasters.writeTile(handle, &plane1, &single, &plane1), harness::kOutOfRange)
-        << "a channel naming a plane outside the box";
-    EXPECT_EQ(raster(handle).planes[0], (std::vector<uint8_t>{20, 21}));
+    // A map entry naming a plane outside the box falls back to the box's own
+    // plane for that channel: planes 1 ... 2 with channelMap (0, 2) take
+    // channel 0 to plane 1 (the box's first) and channel 1 to plane 2 (named).
+    std::vector<uint8_t> pair{40, 50, 41, 51};
+    RasterTile two = tileOver(pair, 4, 2);
+    two.channelMap[0] = 0;
+    two.channelMap[1] = 2;
+    const RasterSlice planes1To2 = slice(0, 0, 1, 2, 1, 3);
+    ASSERT_EQ(rasters.writeTile(handle, &planes1To2, &two, &planes1To2), 0);
+    EXPECT_EQ(raster(handle).planes,
+              (std::vector<std::vector<uint8_t>>{{20, 21}, {40, 41}, {50, 51}}));
+}
+
+TEST_F(RasterSuiteTest, APlaneIsReadWithAnAllZeroMapAndWrittenBackWithItsOwnNumber) {
+    // The art pipeline's tile: one plane of 2 x 1 pixels, a box of planes
+    // i ... i + 1, channelMap all 0 to read, channelMap[0] = i to write.
+    const ArtHandle handle = newRaster(rasterInfo(0, 0, 2, 1, 2, 1));
+    harness::Document& document = host.document();
+    harness::RasterArt* stored = nullptr;
+    ASSERT_EQ(document.findRaster(handle, stored), 0);
+    stored->planes = {{1, 2}, {3, 4}, {5, 6}};
+    for (int32_t i = 0; i < 3; ++i) {
+        std::vector<uint8_t> one(2, 0xEE);
+        RasterTile tile = tileOver(one, 2);
+        std::fill(std::begin(tile.channelMap), std::end(tile.channelMap), int16_t{0});
+        tile.bounds = slice(0, 0, 1, 2, 0, 1);
+        const RasterSlice box = slice(0, 0, 1, 2, i, i + 1);
+        ASSERT_EQ(rasters.readTile(handle, &box, &tile, &tile.bounds), 0) << i;
+        EXPECT_EQ(one, stored->planes[static_cast<std::size_t>(i)]) << "plane " << i << ", not 0";
+        for (uint8_t& byte : one) byte = static_cast<uint8_t>(byte + 100);
+        tile.channelMap[0] = static_cast<int16_t>(i);
+        ASSERT_EQ(rasters.writeTile(handle, &box, &tile, &tile.bounds), 0) << i;
+    }
+    EXPECT_EQ(stored->planes,
+              (std::vector<std::vector<uint8_t>>{{101, 102}, {103, 104}, {105, 106}}));
+
+    std::vector<uint8_t> one(2, 0xEE);
+    RasterTile tile = tileOver(one, 2);
+    const RasterSlice pastTheLast = slice(0, 0, 1, 2, 3, 4);
+    EXPECT_EQ(rasters.readTile(handle, &pastTheLast, &tile, &pastTheLast), harness::kOutOfRange)
+        << "a box of a plane the raster does not have";
+    EXPECT_EQ(one, std::vector<uint8_t>(2, 0xEE));
 }
 
 TEST_F(RasterSuiteTest, ScaledThenMovedRow0LiesAtTheBottomAndColumnsRunRight) {

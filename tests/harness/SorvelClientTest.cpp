@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -41,4 +42,25 @@ TEST(SorvelClientTest, AModuleThatCannotStartIsAnErrorWithNothingLeftHeld) {
     EXPECT_EQ(host.heldTotal(), 0);
     EXPECT_THROW(harness::SorvelClient(host, harness::executableFolder() + "NoSuchModule.ztp"),
                  std::runtime_error);
+}
+
+TEST(SorvelClientTest, AnArtListOfFilledShapesBecomesOneRasterWithNothingLeftBehind) {
+    harness::Host host;
+    harness::SorvelClient client(host, kModule);
+    SorvelParams params{};
+    ASSERT_EQ(client.suite().setColorDefaults(&params, 10.0f, 1.0f), 0);
+    ArtHandle result = reinterpret_cast<ArtHandle>(uintptr_t{0x5EE});
+    EXPECT_EQ(client.diffuseArt({}, params, &result), 0);
+    EXPECT_EQ(result, reinterpret_cast<ArtHandle>(uintptr_t{0x5EE})) << "an empty list: untouched";
+
+    const harness::ArtList arts{
+        harness::addEllipse(host.document(), {0, 0}, 20, 12, {200, 60, 30}),
+        harness::addStar(host.document(), {36, 0}, 12, 5, 5, {40, 90, 220})};
+    ASSERT_EQ(client.diffuseArt(arts, params, &result), 0);
+    const harness::RasterArt* raster = host.document().rasterArt(result);
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(raster->reference, nullptr);
+    EXPECT_EQ(host.document().artCount(), 3u) << "the two shapes and the one raster";
+    EXPECT_EQ(host.liveArtSetCount(), 0u) << "the call's art set removed";
+    EXPECT_EQ(host.leakReport(), "");
 }

@@ -52,27 +52,6 @@ TEST(SuiteTablesTest, EveryPlaceOfEveryServedTableHoldsAFunction) {
     harness::realMathSuiteTable.reserved1To43[20]();  // a reserved place does nothing
 }
 
-TEST(SuiteTablesTest, WhatIsNotServedYetAnswersACodeAndLeavesItsPlacesEmpty) {
-    harness::Host host;
-    const ZTArtSetSuite& sets = harness::artSetSuiteTable;
-    const ZTRasterizeSuite& rasterize = harness::rasterizeSuiteTable;
-    ArtSetHandle set = reinterpret_cast<ArtSetHandle>(uintptr_t{0x77});
-    ArtHandle raster = reinterpret_cast<ArtHandle>(uintptr_t{0x77});
-    GridBounds bounds{};
-    RasterizeSettings settings{};
-    EXPECT_EQ(sets.createArtSet(&set), harness::kNotServed);
-    EXPECT_EQ(set, nullptr);
-    EXPECT_EQ(sets.loadArtSet(set, &raster, 1), harness::kNotServed);
-    EXPECT_EQ(sets.removeArtSet(&set), harness::kNotServed);
-    EXPECT_EQ(rasterize.readArtSetBounds(set, &bounds, 0), harness::kNotServed);
-    EXPECT_EQ(rasterize.rasterizeArtSet(set, &settings, &bounds, 5, nullptr, &raster, 0),
-              harness::kNotServed);
-    EXPECT_EQ(raster, nullptr);
-    EXPECT_EQ(host.callCount("rasterizeArtSet"), 1) << "counted like any other call";
-    host.failCall("createArtSet", 1, 5);
-    EXPECT_EQ(sets.createArtSet(&set), 5) << "and refused by plan like any other";
-}
-
 TEST(SuiteTablesTest, AnExceptionInTheHarnessStopsAtTheTrampolineAsACode) {
     harness::Host host;
     host.setModuleStrings(

@@ -1,0 +1,255 @@
+// The rasterizer behind "ZT Rasterize Suite": the raster's size at a
+// resolution, row 0 at the top and the matrix back onto the document, the
+// background of each options word and what the art pipeline's mask reads
+// from the two, gray and colour, and the same bytes on every platform.
+#include "ArtSetFixture.h"
+
+#include "../e2e/GoldenPicture.h"
+#include "document/ArtMatrixMath.h"
+#include "render/Rasterizer.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+
+}  // namespace
+
+TEST_F(ArtSetTest, TheRasterIsTheBoundsAtDotsPerInchOver72RoundedUpAndPlacedOnThem) {
+    const ArtHandle box = addBox(10, 10, 110, 60, {0, 0, 0});
+    struct Case {
+        const char* reason;
+        GridBounds bounds;
+        float dotsPerInch;
+        int32_t width, height;
+        float step;  // document units per pixel
+    } cases[] = {
+        {"72 dpi: a pixel per unit", {10, 60, 110, 10}, 72, 100, 50, 1},
+        {"144 dpi: two per unit", {10, 60, 110, 10}, 144, 200, 100, 0.5f},
+        {"36 dpi: half a pixel per unit", {10, 60, 110, 10}, 36, 50, 25, 2},
+        {"100 dpi: 138.9 x 69.4 rounded up", {10, 60, 110, 10}, 100, 139, 70, 0.72f},
+        {"a part of a pixel is a whole one", {10, 60, 20.25f, 59.5f}, 72, 11, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const harness::RasterArt* raster = render({box}, c.bounds, kOnePlane, c.dotsPerInch, 0);
+        ASSERT_NE(raster, nullptr) << c.reason;
+        EXPECT_EQ(raster->width(), c.width) << c.reason;
+        EXPECT_EQ(raster->height(), c.height) << c.reason;
+        EXPECT_EQ(raster->info.top, 0) << c.reason;
+        EXPECT_EQ(raster->info.left, 0) << c.reason;
+        EXPECT_EQ(raster->info.imageKind, 0) << c.reason << ": one gray plane";
+        EXPECT_EQ(raster->planes.size(), 1u) << c.reason;
+        const ArtMatrix& m = raster->matrix;
+        EXPECT_EQ((std::vector<float>{m.a, m.b, m.c, m.d, m.tx, m.ty}),
+                  (std::vector<float>{c.step, 0, 0, c.step, c.bounds.left, c.bounds.top}))
+            << c.reason;
+    }
+}
+
+TEST_F(ArtSetTest, WhatCannotBeRenderedIsRefusedAndNothingIsMade) {
+    const ArtHandle box = addBox(0, 0, 10, 10, {0, 0, 0});
+    const ArtHandle gone = addBox(0, 0, 1, 1, {});
+    ASSERT_EQ(document.removeArt(gone), 0);
+    const ArtHandle pixels = document.addRaster(1, 1, {{0}}, harness::kIdentityMatrix);
+    const GridBounds bounds{0, 10, 10, 0};
+    struct Case {
+        const char* reason;
+        harness::ArtList arts;
+        RasterizeSettings settings;
+        GridBounds bounds;
+        ArtHandle reference;
+        int32_t options;  // the function's own last argument
+        ResultCode code;
+    } cases[] = {
+        {"no dots per inch", {box}, settings(kOnePlane, 0, 0), bounds, nullptr, 0,
+         harness::kBadArgument},
+        {"negative dots per inch", {box}, settings(kOnePlane, -72, 0), bounds, nullptr, 0,
+         harness::kBadArgument},
+        {"dots per inch not a number", {box}, settings(kOnePlane, kNan, 0), bounds, nullptr, 0,
+         harness::kBadArgument},
+        {"bounds that run backward", {box}, settings(kOnePlane, 72, 0), {10, 10, 0, 0}, nullptr,
+         0, harness::kBadArgument},
+        {"bounds of no height", {box}, settings(kOnePlane, 72, 0), {0, 5, 10, 5}, nullptr, 0,
+         harness::kBadArgument},
+        {"bounds not a number", {box}, settings(kOnePlane, 72, 0), {kNan, 10, 10, 0}, nullptr, 0,
+         harness::kBadArgument},
+        {"a plane past the largest", {box}, settings(kOnePlane, 72, 0), {0, 20000, 20000, 0},
+         nullptr, 0, harness::kBadArgument},
+        {"raster kind 1", {box}, settings(1, 72, 0), bounds, nullptr, 0, harness::kBadArgument},
+        {"options word 1", {box}, settings(kOnePlane, 72, 1), bounds, nullptr, 0,
+         harness::kBadArgument},
+        {"the function's options not 0", {box}, settings(kOnePlane, 72, 0), bounds, nullptr, 2,
+         harness::kBadArgument},
+        {"a reference removed", {box}, settings(kOnePlane, 72, 0), bounds, gone, 0,
+         harness::kRemovedArt},
+        {"a raster art in the set", {box, pixels}, settings(kOnePlane, 72, 0), bounds, nullptr, 0,
+         harness::kWrongArtKind},
+    };
+    const std::size_t arts = document.artCount();
+    for (const Case& c : cases) {
+        const ArtSetHandle set = setOf(c.arts);
+        ArtHandle raster = box;
+        EXPECT_EQ(rasterize.rasterizeArtSet(set, &c.settings, &c.bounds, 5, c.reference, &raster,
+                                            c.options),
+                  c.code)
+            << c.reason;
+        EXPECT_EQ(raster, nullptr) << c.reason;
+        EXPECT_EQ(document.artCount(), arts) << c.reason;
+    }
+    const ArtSetHandle set = setOf({box});
+    const RasterizeSettings given = settings(kOnePlane, 72, 0);
+    ArtHandle raster = nullptr;
+    EXPECT_EQ(rasterize.rasterizeArtSet(set, nullptr, &bounds, 5, nullptr, &raster, 0),
+              harness::kBadArgument);
+    EXPECT_EQ(rasterize.rasterizeArtSet(set, &given, nullptr, 5, nullptr, &raster, 0),
+              harness::kBadArgument);
+    EXPECT_EQ(rasterize.rasterizeArtSet(set, &given, &bounds, 5, nullptr, nullptr, 0),
+              harness::kBadArgument);
+    ASSERT_EQ(document.removeArt(box), 0);
+    EXPECT_EQ(rasterize.rasterizeArtSet(set, &given, &bounds, 5, nullptr, &raster, 0),
+              harness::kRemovedArt)
+        << "an art removed after it was loaded";
+}
+
+TEST_F(ArtSetTest, AShapeInTheUpperHalfLandsInTheUpperRowsAndTheMatrixMapsItBack) {
+    // At 144 dpi the 40-unit square is 80 pixels; the box x 10 ... 30,
+    // y 25 ... 35 covers columns 20 ... 59 and rows (40 - 35) x 2 = 10 ... 29.
+    const ArtHandle reference = addBox(100, 100, 101, 101, {});
+    const ArtHandle box = addBox(10, 25, 30, 35, {0, 0, 0});
+    const ArtSetHandle set = setOf({box});
+    const RasterizeSettings given = settings(kOnePlane, 144, kOverWhite);
+    const GridBounds bounds{0, 40, 40, 0};
+    ArtHandle made = nullptr;
+    ASSERT_EQ(rasterize.rasterizeArtSet(set, &given, &bounds, 2, reference, &made, 0), 0);
+    const harness::RasterArt& raster = *document.rasterArt(made);
+    EXPECT_EQ(raster.placement, 2) << "recorded as createArt records it";
+    EXPECT_EQ(raster.reference, reference);
+    ASSERT_EQ(raster.width(), 80);
+    ASSERT_EQ(raster.height(), 80);
+    int wrong = 0;
+    for (int32_t r = 0; r < 80; ++r) {
+        for (int32_t x = 0; x < 80; ++x) {
+            const bool inside = r >= 10 && r < 30 && x >= 20 && x < 60;
+            wrong += pixelAt(raster, 0, x, r) != (inside ? 0 : 255);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "the box's pixels black, every other white";
+
+    struct Case {
+        const char* reason;
+        float column, row;
+        PathPoint document;
+    } cases[] = {
+        {"the box's first pixel's corner is its top left", 20, 10, {10, 35}},
+        {"past its last pixel: the bottom right", 60, 30, {30, 25}},
+        {"row 0, column 0: the bounds' top left", 0, 0, {0, 40}},
+        {"the far corner of the raster: the bounds' bottom right", 80, 80, {40, 0}},
+    };
+    for (const Case& c : cases) {
+        const PathPoint p = harness::pixelPointInDocument(raster.matrix, c.column, c.row);
+        EXPECT_EQ(p.x, c.document.x) << c.reason;
+        EXPECT_EQ(p.y, c.document.y) << c.reason;
+    }
+    GridBounds placed{};
+    ASSERT_EQ(harness::artSuiteTable.readArtBounds(made, &placed), 0);
+    EXPECT_EQ((std::vector<float>{placed.left, placed.top, placed.right, placed.bottom}),
+              (std::vector<float>{0, 40, 40, 0}))
+        << "the raster lies on the bounds it was rendered inside";
+}
+
+TEST_F(ArtSetTest, OverWhiteMinusOverBlackIs255OnlyWhereNoArtTouchesAPixel) {
+    // One row of 8 pixels at 72 dpi, a column per case.
+    const harness::ArtList arts{
+        addBox(0, 0, 2, 1, {0, 0, 0}),
+        addBox(3.5f, 0, 4, 1, {0, 0, 0}),
+        addBox(5, 0, 5 + 1.0f / 256, 1, {0, 0, 0}),
+        addBox(6, 0, 7, 1, {255, 255, 255}),
+    };
+    const GridBounds bounds{0, 1, 8, 0};
+    const harness::RasterArt& white = *render(arts, bounds, kOnePlane, 72, kOverWhite);
+    const harness::RasterArt& black = *render(arts, bounds, kOnePlane, 72, kOverBlack);
+    struct Case {
+        const char* reason;
+        int32_t column;
+        int overWhite, overBlack;
+    } cases[] = {
+        {"black art covering the pixel wholly: the art's colour on both", 1, 0, 0},
+        {"half covered: half way from each background", 3, 127, 0},
+        {"covered by 1/256 of it: still not background, 253 apart", 5, 253, 0},
+        {"white art over white: no difference, yet covered", 6, 255, 255},
+        {"no art: the backgrounds, 255 apart", 7, 255, 0},
+        {"the pixel between two arts", 2, 255, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pixelAt(white, 0, c.column, 0), c.overWhite) << c.reason;
+        EXPECT_EQ(pixelAt(black, 0, c.column, 0), c.overBlack) << c.reason;
+        const int difference = pixelAt(white, 0, c.column, 0) - pixelAt(black, 0, c.column, 0);
+        EXPECT_EQ(difference >= 254, c.overWhite - c.overBlack == 255) << c.reason;
+    }
+    const harness::RasterArt& colour = *render(arts, bounds, kThreePlanes, 72, kOverWhite);
+    for (int plane = 0; plane < 3; ++plane)
+        EXPECT_EQ(pixelAt(colour, plane, 7, 0), 255) << "white in every plane, " << plane;
+}
+
+TEST_F(ArtSetTest, PathsAreFilledNonZeroWithTheirColoursLaterOverEarlierOpenOnesClosed) {
+    // A pentagram drawn tip to second tip: its middle is wound twice, so
+    // the non-zero rule fills it (an even-odd fill would leave it empty).
+    std::vector<PathPoint> pentagram;
+    for (int k = 0; k < 5; ++k) {
+        const double angle = 3.14159265358979 / 2 + k * 4 * 3.14159265358979 / 5;
+        pentagram.push_back({22.5f + 4.5f * static_cast<float>(std::cos(angle)),
+                             4.5f + 4.5f * static_cast<float>(std::sin(angle))});
+    }
+    const harness::Rgb red{200, 60, 30};
+    const harness::Rgb blue{40, 90, 220};
+    const harness::Rgb green{20, 180, 40};
+    const harness::ArtList arts{
+        addBox(0, 0, 10, 10, red),
+        addBox(5, 0, 15, 10, blue),
+        harness::addPolyline(document, pentagram, true, green),
+        harness::addPolyline(document, {{26, 1}, {29, 1}, {29, 9}}, false, red),
+    };
+    const GridBounds bounds{0, 10, 30, 0};
+    const harness::RasterArt& colour = *render(arts, bounds, kThreePlanes, 72, kOverBlack);
+    const harness::RasterArt& gray = *render(arts, bounds, kOnePlane, 72, kOverBlack);
+    EXPECT_EQ(colour.info.imageKind, 1) << "three planes";
+    struct Case {
+        const char* reason;
+        int32_t column, row;
+        harness::Rgb rgb;
+        int gray;  // (299 R + 587 G + 114 B + 500) / 1000
+    } cases[] = {
+        {"the first box alone", 2, 5, red, 98},
+        {"the later box over the earlier", 7, 5, blue, 90},
+        {"the pentagram's twice-wound middle", 22, 5, green, 116},
+        {"inside the open path, closed for filling", 28, 8, red, 98},
+        {"between the arts: background", 18, 5, {0, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pixelAt(colour, 0, c.column, c.row), c.rgb.red) << c.reason;
+        EXPECT_EQ(pixelAt(colour, 1, c.column, c.row), c.rgb.green) << c.reason;
+        EXPECT_EQ(pixelAt(colour, 2, c.column, c.row), c.rgb.blue) << c.reason;
+        EXPECT_EQ(pixelAt(gray, 0, c.column, c.row), c.gray) << c.reason;
+        EXPECT_EQ(harness::grayOf(c.rgb), c.gray) << c.reason;
+    }
+    EXPECT_EQ(harness::grayOf({255, 255, 255}), 255);
+}
+
+TEST_F(ArtSetTest, TheSameSceneGivesTheSameBytesOnEveryPlatform) {
+    // Curves cut into chords, slanted edges, overlaps and a sliver: every
+    // part of the coverage arithmetic. Kept in tests/harness/golden/.
+    const harness::ArtList arts{
+        harness::addEllipse(document, {30, 22}, 26, 16, {200, 60, 30}),
+        harness::addStar(document, {62, 24}, 20, 8, 5, {40, 90, 220}),
+        harness::addSmoothPath(document, {{4, 4}, {40, 12}, {86, 2}}, false, {250, 220, 40}),
+        addBox(0, 40.1f, 90, 40.3f, {0, 0, 0}),
+    };
+    const GridBounds bounds{0, 44, 90, 0};
+    render(arts, bounds, kThreePlanes, 108, kOverWhite);
+    expectGoldenPicture(document, lastRaster, "rasterized-scene-rgb");
+    render(arts, bounds, kOnePlane, 108, kOverBlack);
+    expectGoldenPicture(document, lastRaster, "rasterized-scene-gray");
+}
