@@ -1,6 +1,12 @@
 // The transfer of the art pipeline: the feather table's shape, read at the
 // entries worked out by hand, and the plain inversion.
+#include "HostFixture.h"
+#include "OwnedGrid.h"
+#include "base/HostSuites.h"
+#include "client/PathBuilders.h"
 #include "service/ArtDiffusion.h"
+#include "service/Defaults.h"
+#include "suites/Suites.h"
 
 #include <gtest/gtest.h>
 
@@ -65,5 +71,69 @@ TEST(TransferTableTest, IdentityInversionAndDegenerateAmounts) {
     for (float amount : {0.7f, 1.0f, 4.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
         const std::vector<uint8_t> table = tableOf(paramsWith(kSorvelFeatherLow | kSorvelFeatherHigh, amount));
         EXPECT_EQ(table.size(), 256u) << amount;
+    }
+}
+
+// Raster sizes the harness's rasterizer never makes: its raster suite is
+// served as it is but for the raster info, which says what each case needs.
+namespace {
+
+RasterInfo fakedInfo{};
+
+ResultCode readFakedInfo(ArtHandle, RasterInfo* info) {
+    *info = fakedInfo;
+    return 0;
+}
+
+class RasterSizeTest : public HostTest {
+protected:
+    ZTRasterSuite fakedRaster = harness::rasterSuiteTable;
+
+    void SetUp() override {
+        HostTest::SetUp();
+        obtain(artSuite);
+        obtain(artSetSuite);
+        obtain(rasterizeSuite);
+        obtain(rasterSuite);
+        obtain(realMathSuite);
+        fakedRaster.readRasterInfo = &readFakedInfo;
+        rasterSuite = &fakedRaster;
+    }
+    void TearDown() override {
+        rasterSuite = &harness::rasterSuiteTable;
+        giveBack(realMathSuite);
+        giveBack(rasterSuite);
+        giveBack(rasterizeSuite);
+        giveBack(artSetSuite);
+        giveBack(artSuite);
+        HostTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(RasterSizeTest, ARasterOfNoPixelsOrTooManyIsRefusedWithNothingLeft) {
+    const ArtHandle shape = harness::addEllipse(host.document(), {0, 0}, 10, 6, {255, 255, 255});
+    SorvelParams params{};
+    setFalloffDefaults(&params, 1);
+    struct Case {
+        const char* reason;
+        int32_t right, bottom;
+    } cases[] = {
+        {"no columns", 0, 12},
+        {"no rows", 20, 0},
+        {"fewer than no columns", -3, 12},
+        {"a pixel count past 32 bits", 70000, 70000},
+    };
+    for (const Case& c : cases) {
+        fakedInfo = RasterInfo{};
+        fakedInfo.right = c.right;
+        fakedInfo.bottom = c.bottom;
+        const std::size_t arts = host.document().artCount();
+        const int blocks = host.callCount("newBlock");
+        EXPECT_EQ(raisedCode([&] { makeArtDiffusion(&shape, 1, params, 0, nullptr); }), kCant) << c.reason;
+        EXPECT_EQ(host.callCount("newBlock"), blocks) << c.reason << ": nothing allocated";
+        EXPECT_EQ(host.document().artCount(), arts) << c.reason << ": the output raster removed";
+        EXPECT_EQ(host.document().artSetCount(), 0u) << c.reason;
     }
 }
