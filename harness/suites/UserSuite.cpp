@@ -1,6 +1,7 @@
 // "ZT User Suite": cancel polls, progress reports and alerts, recorded for tests.
 #include "HostCall.h"
 #include "suites/Suites.h"
+#include "suites/UserHooks.h"
 
 namespace harness {
 
@@ -8,12 +9,21 @@ namespace {
 
 // A planned fault answers "not cancelled".
 int32_t userCancelled() {
-    return hostCallValue(Operation::userCancelled, int32_t{0},
-                         [](Host& host) { return host.nextCancelAnswer(); });
+    return hostCallValue(Operation::userCancelled, int32_t{0}, [](Host& host) {
+        const int32_t planned = host.nextCancelAnswer();
+        const UserHooks* hooks = installedUserHooks;
+        const bool asked = hooks && hooks->cancelRequested && hooks->cancelRequested();
+        return planned != 0 || asked ? int32_t{1} : int32_t{0};
+    });
 }
 
 void reportProgress(int32_t done, int32_t total) {
-    hostCallVoid(Operation::reportProgress, [&](Host& host) { host.recordProgress(done, total); });
+    hostCallVoid(Operation::reportProgress, [&](Host& host) {
+        host.recordProgress(done, total);
+        if (installedUserHooks && installedUserHooks->progress) {
+            installedUserHooks->progress(done, total);
+        }
+    });
 }
 
 ResultCode showAlert(HostUnicodeStringRef text) {

@@ -1,0 +1,81 @@
+// A scene: what the host's data model holds for the two pipelines, read from
+// a JSON or SVG file. Paths are anchors with in and out handles, open or
+// closed, with a fill colour; each of the three path quantities is either one
+// constant or one AnchorValues entry per anchor; the art pipeline's settings
+// name a default set and override any of its fields.
+#pragma once
+
+#include "document/Document.h"
+
+#include <sorvel/SorvelSuite.h>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace sorvel {
+
+// A scene that cannot be read: the message names the file, the line or
+// element, and what was expected.
+class SceneError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A constant, or one entry per anchor of its path.
+struct Quantity {
+    float constant = 0.0f;
+    std::vector<AnchorValues> perAnchor;  // empty: the constant
+    bool isProfile() const { return !perAnchor.empty(); }
+};
+
+struct ScenePath {
+    std::string origin;  // where it was read: "paths[2]", "line 14 <circle>"
+    std::vector<PathSegment> segments;
+    bool closed = false;
+    bool filled = true;
+    harness::Rgb fill;
+    // Absent: the scene's own.
+    std::optional<Quantity> falloffA, falloffB, pathValue;
+};
+
+// The art pipeline's parameters: a default set and the fields overridden.
+struct ArtSettings {
+    std::string preset = "feather";  // feather, color, falloff
+    float distance = 4.0f;           // points, for the feather and colour sets
+    float resolution = 1.0f;
+    float feather = 0.25f;
+    std::optional<uint16_t> flags;
+    std::optional<int16_t> iterations, maxDepth;
+};
+
+struct Scene {
+    std::string file;
+    std::vector<ScenePath> paths;
+    Quantity falloffA{10.0f, {}}, falloffB{10.0f, {}}, pathValue{1.0f, {}};
+    bool spreadPathValue = true;
+    bool falloffFieldOnly = false;
+    std::optional<int16_t> iterations, maxDepth;  // the path pipeline's solver
+    ArtSettings art;
+    std::vector<std::string> warnings;  // what was read but is not drawn
+};
+
+// A scene file by its extension (.svg or anything else as JSON); throws
+// SceneError when it cannot be read.
+Scene readScene(const std::string& file);
+Scene readJsonScene(const std::string& file, const std::string& text);
+Scene readSvgScene(const std::string& file, const std::string& text);
+
+// Flags ------------------------------------------------------------------------
+
+// A flag's bit from its name in the public header (kSorvelInvertMask) or
+// without the prefix (invertMask); nullopt for an unknown name.
+std::optional<uint16_t> flagBit(const std::string& name);
+// Bits from a comma-separated list of names; throws SceneError naming the
+// first unknown name and the names known.
+uint16_t flagsFromList(const std::string& list, const std::string& where);
+std::string knownFlagNames();
+
+}  // namespace sorvel

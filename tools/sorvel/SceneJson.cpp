@@ -1,0 +1,249 @@
+// JSON scenes (the format is described in the README's gallery section).
+#include "Colors.h"
+#include "Scene.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace sorvel {
+
+namespace {
+
+using nlohmann::json;
+
+// Section - Reading values with their place in the file
+// ======================================================
+
+class Reader {
+public:
+    explicit Reader(std::string file) : file_(std::move(file)) {}
+
+    [[noreturn]] void fail(const std::string& where, const std::string& expected) const {
+        throw SceneError(file_ + ": " + where + ": expected " + expected);
+    }
+
+    float number(const json& value, const std::string& where) const {
+        if (!value.is_number()) fail(where, "a number");
+        const double v = value.get<double>();
+        if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) {
+            fail(where, "a finite number");
+        }
+        return static_cast<float>(v);
+    }
+
+    int16_t shortInteger(const json& value, const std::string& where) const {
+        if (!value.is_number_integer()) fail(where, "an integer");
+        const auto v = value.get<int64_t>();
+        if (v < -32768 || v > 32767) fail(where, "an integer from -32768 to 32767");
+        return static_cast<int16_t>(v);
+    }
+
+    bool boolean(const json& value, const std::string& where) const {
+        if (!value.is_boolean()) fail(where, "true or false");
+        return value.get<bool>();
+    }
+
+    PathPoint point(const json& value, const std::string& where) const {
+        if (!value.is_array() || value.size() != 2) fail(where, "a point [x, y]");
+        return {number(value[0], where + "[0]"), number(value[1], where + "[1]")};
+    }
+
+    harness::Rgb colour(const json& value, const std::string& where) const {
+        if (value.is_array() && value.size() == 3) {
+            harness::Rgb rgb;
+            uint8_t* channels[] = {&rgb.red, &rgb.green, &rgb.blue};
+            for (std::size_t k = 0; k < 3; ++k) {
+                const json& c = value[k];
+                if (!c.is_number_integer() || c.get<int>() < 0 || c.get<int>() > 255) {
+                    fail(where, "channels from 0 to 255");
+                }
+                *channels[k] = static_cast<uint8_t>(c.get<int>());
+            }
+            return rgb;
+        }
+        if (value.is_string()) {
+            if (const auto rgb = parseColour(value.get<std::string>())) return *rgb;
+        }
+        fail(where, "a colour: [r, g, b], a name, #rgb, #rrggbb or rgb(r, g, b)");
+    }
+
+    // A constant, or one entry per anchor: v (first = second = third = v) or
+    // [first, second, third].
+    Quantity quantity(const json& value, const std::string& where, std::size_t anchors) const {
+        if (value.is_number()) return Quantity{number(value, where), {}};
+        if (!value.is_array()) fail(where, "a number or an array of one entry per anchor");
+        if (anchors == 0) fail(where, "a constant: per-anchor values need a path's anchors");
+        if (value.size() != anchors) {
+            fail(where, std::to_string(anchors) + " entries, one per anchor (got " +
+                            std::to_string(value.size()) + ")");
+        }
+        Quantity q;
+        for (std::size_t k = 0; k < value.size(); ++k) {
+            const std::string at = where + "[" + std::to_string(k) + "]";
+            const json& entry = value[k];
+            if (entry.is_number()) {
+                const float v = number(entry, at);
+                q.perAnchor.push_back({v, v, v});
+            } else if (entry.is_array() && entry.size() == 3) {
+                q.perAnchor.push_back({number(entry[0], at + "[0]"), number(entry[1], at + "[1]"),
+                                       number(entry[2], at + "[2]")});
+            } else {
+                fail(at, "a number or [first, second, third]");
+            }
+        }
+        return q;
+    }
+
+private:
+    std::string file_;
+};
+
+// Section - Paths
+// ===============
+
+PathSegment anchorFrom(const Reader& in, const json& value, const std::string& where) {
+    if (value.is_array()) {
+        const PathPoint at = in.point(value, where);
+        return {at, at, at, 0};
+    }
+    if (!value.is_object() || !value.contains("at")) {
+        in.fail(where, "an anchor: [x, y] or {\"at\": [x, y], \"in\": [x, y], \"out\": [x, y]}");
+    }
+    const PathPoint at = in.point(value["at"], where + ".at");
+    const PathPoint before = value.contains("in") ? in.point(value["in"], where + ".in") : at;
+    const PathPoint after = value.contains("out") ? in.point(value["out"], where + ".out") : at;
+    return {at, before, after, 0};
+}
+
+// Handles of a smooth path through the anchors (those of a Catmull-Rom
+// curve), for anchors given as points only.
+void smoothHandles(std::vector<PathSegment>& segments, bool closed) {
+    const std::size_t n = segments.size();
+    std::vector<PathPoint> points;
+    for (const PathSegment& s : segments) points.push_back(s.anchor);
+    for (std::size_t k = 0; k < n; ++k) {
+        const PathPoint& at = points[k];
+        const PathPoint prev = k > 0 ? points[k - 1] : (closed ? points[n - 1] : at);
+        const PathPoint next = k + 1 < n ? points[k + 1] : (closed ? points[0] : at);
+        const float tx = (next.x - prev.x) / 6;
+        const float ty = (next.y - prev.y) / 6;
+        segments[k].inHandle = {at.x - tx, at.y - ty};
+        segments[k].outHandle = {at.x + tx, at.y + ty};
+    }
+}
+
+ScenePath pathFrom(const Reader& in, const json& value, const std::string& where) {
+    if (!value.is_object()) in.fail(where, "a path object");
+    ScenePath path;
+    path.origin = where;
+    if (!value.contains("anchors") || !value["anchors"].is_array()) {
+        in.fail(where + ".anchors", "an array of anchors");
+    }
+    const json& anchors = value["anchors"];
+    if (anchors.empty()) in.fail(where + ".anchors", "at least one anchor");
+    for (std::size_t k = 0; k < anchors.size(); ++k) {
+        path.segments.push_back(
+            anchorFrom(in, anchors[k], where + ".anchors[" + std::to_string(k) + "]"));
+    }
+    if (value.contains("closed")) path.closed = in.boolean(value["closed"], where + ".closed");
+    if (value.contains("smooth") && in.boolean(value["smooth"], where + ".smooth")) {
+        smoothHandles(path.segments, path.closed);
+    }
+    if (value.contains("fill")) {
+        if (value["fill"].is_null()) {
+            path.filled = false;
+        } else {
+            path.fill = in.colour(value["fill"], where + ".fill");
+        }
+    }
+    const std::size_t n = path.segments.size();
+    if (value.contains("falloffA")) path.falloffA = in.quantity(value["falloffA"], where + ".falloffA", n);
+    if (value.contains("falloffB")) path.falloffB = in.quantity(value["falloffB"], where + ".falloffB", n);
+    if (value.contains("value")) path.pathValue = in.quantity(value["value"], where + ".value", n);
+    return path;
+}
+
+// Section - The art settings
+// ==========================
+
+void readArt(const Reader& in, const json& value, ArtSettings& art) {
+    if (!value.is_object()) in.fail("art", "an object");
+    if (value.contains("preset")) {
+        const json& preset = value["preset"];
+        if (!preset.is_string() || (preset != "feather" && preset != "color" && preset != "falloff")) {
+            in.fail("art.preset", "feather, color or falloff");
+        }
+        art.preset = preset.get<std::string>();
+    }
+    if (value.contains("distance")) art.distance = in.number(value["distance"], "art.distance");
+    if (value.contains("resolution")) art.resolution = in.number(value["resolution"], "art.resolution");
+    if (value.contains("feather")) art.feather = in.number(value["feather"], "art.feather");
+    if (value.contains("iterations")) art.iterations = in.shortInteger(value["iterations"], "art.iterations");
+    if (value.contains("maxDepth")) art.maxDepth = in.shortInteger(value["maxDepth"], "art.maxDepth");
+    if (value.contains("flags")) {
+        const json& flags = value["flags"];
+        if (!flags.is_array()) in.fail("art.flags", "an array of flag names");
+        uint16_t bits = 0;
+        for (std::size_t k = 0; k < flags.size(); ++k) {
+            const std::string where = "art.flags[" + std::to_string(k) + "]";
+            if (!flags[k].is_string()) in.fail(where, "a flag name");
+            bits |= flagsFromList(flags[k].get<std::string>(), where);
+        }
+        art.flags = bits;
+    }
+}
+
+// "line 3, column 7" of a byte offset.
+std::string lineAndColumn(const std::string& text, std::size_t byte) {
+    std::size_t line = 1, column = 1;
+    for (std::size_t k = 0; k < byte && k < text.size(); ++k) {
+        if (text[k] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+}  // namespace
+
+Scene readJsonScene(const std::string& file, const std::string& text) {
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error& e) {
+        // The library's text after its own "[json.exception...] parse error at ...: ".
+        std::string what = e.what();
+        const std::size_t colon = what.find(": ", what.find("parse error"));
+        if (colon != std::string::npos) what = what.substr(colon + 2);
+        const std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
+        throw SceneError(file + ": " + lineAndColumn(text, at) + ": not valid JSON: " + what);
+    }
+    const Reader in(file);
+    if (!root.is_object()) in.fail("the top level", "an object with \"paths\"");
+    Scene scene;
+    scene.file = file;
+    if (!root.contains("paths") || !root["paths"].is_array()) in.fail("paths", "an array of paths");
+    const json& paths = root["paths"];
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+        scene.paths.push_back(pathFrom(in, paths[k], "paths[" + std::to_string(k) + "]"));
+    }
+    if (root.contains("falloffA")) scene.falloffA = in.quantity(root["falloffA"], "falloffA", 0);
+    if (root.contains("falloffB")) scene.falloffB = in.quantity(root["falloffB"], "falloffB", 0);
+    if (root.contains("value")) scene.pathValue = in.quantity(root["value"], "value", 0);
+    if (root.contains("spread")) scene.spreadPathValue = in.boolean(root["spread"], "spread");
+    if (root.contains("falloffFieldOnly")) {
+        scene.falloffFieldOnly = in.boolean(root["falloffFieldOnly"], "falloffFieldOnly");
+    }
+    if (root.contains("iterations")) scene.iterations = in.shortInteger(root["iterations"], "iterations");
+    if (root.contains("maxDepth")) scene.maxDepth = in.shortInteger(root["maxDepth"], "maxDepth");
+    if (root.contains("art")) readArt(in, root["art"], scene.art);
+    return scene;
+}
+
+}  // namespace sorvel
