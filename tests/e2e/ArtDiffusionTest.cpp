@@ -209,6 +209,7 @@ TEST_F(ArtClientTest, EveryFailingHostCallEndsTheCallWithItsCodeAndNothingLeft) 
                                               [&](int k) { EXPECT_EQ(host.document().artSetCount(), 0u) << "call " << k; });
     ASSERT_GT(walk.failures, 40);
     RecordProperty("host_calls_walked", walk.calls);
+    RecordProperty("calls_failed", walk.failures);
 }
 
 // Golden pictures -------------------------------------------------------------------

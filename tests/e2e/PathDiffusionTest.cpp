@@ -267,4 +267,5 @@ TEST_F(PathClientTest, EveryFailingHostCallEndsTheCallWithItsCodeAndNothingLeft)
     ASSERT_GT(walk.calls, 20);
     EXPECT_EQ(walk.failures, walk.calls - 2) << "every call but the two matrix operations";
     RecordProperty("host_calls_walked", walk.calls);
+    RecordProperty("calls_failed", walk.failures);
 }
