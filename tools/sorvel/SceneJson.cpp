@@ -2,6 +2,8 @@
 #include "Colors.h"
 #include "Scene.h"
 
+#include "client/PathBuilders.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -118,21 +120,13 @@ PathSegment anchorFrom(const Reader& in, const json& value, const std::string& w
     return {at, before, after, 0};
 }
 
-// Handles of a smooth path through the anchors (those of a Catmull-Rom
-// curve), for anchors given as points only.
+// Handles of a smooth path through the anchors, for anchors given as points
+// only: those the harness gives a smooth path (a Catmull-Rom curve's).
 void smoothHandles(std::vector<PathSegment>& segments, bool closed) {
-    const std::size_t n = segments.size();
     std::vector<PathPoint> points;
     for (const PathSegment& s : segments) points.push_back(s.anchor);
-    for (std::size_t k = 0; k < n; ++k) {
-        const PathPoint& at = points[k];
-        const PathPoint prev = k > 0 ? points[k - 1] : (closed ? points[n - 1] : at);
-        const PathPoint next = k + 1 < n ? points[k + 1] : (closed ? points[0] : at);
-        const float tx = (next.x - prev.x) / 6;
-        const float ty = (next.y - prev.y) / 6;
-        segments[k].inHandle = {at.x - tx, at.y - ty};
-        segments[k].outHandle = {at.x + tx, at.y + ty};
-    }
+    harness::Document scratch;
+    segments = scratch.pathArt(harness::addSmoothPath(scratch, points, closed))->segments;
 }
 
 ScenePath pathFrom(const Reader& in, const json& value, const std::string& where) {
