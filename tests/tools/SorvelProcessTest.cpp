@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <sys/wait.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -194,4 +197,43 @@ TEST_F(SorvelProcessTest, AboutNamesTheModuleAndTheSuiteItPublishes) {
     EXPECT_NE(run.out.find("publishes: \"ZT Sorvel Suite\" version 1, internal version 1"),
               std::string::npos)
         << run.out;
+}
+
+// On a terminal a long art diffusion shows a progress bar; the first Ctrl-C
+// cancels through the module's cancel poll, and the picture reached is
+// written. The interrupt is sent once the bar shows, so the run is under way
+// whatever the machine's speed.
+TEST_F(SorvelProcessTest, OnATerminalCtrlCCancelsALongArtDiffusionAndWritesWhatItReached) {
+    const std::string picture = folder + "interrupted.png";
+    const std::string program = harness::executableFolder() + "sorvel";
+    const std::string scene = std::string(SORVEL_EXAMPLES) + "logo.svg";
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl(program.c_str(), "sorvel", "art", scene.c_str(), "--preset", "color", "--resolution", "20",
+              "--distance", "6", "-o", picture.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string shown;
+    bool interrupted = false;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n <= 0) break;  // the program ended and closed its terminal
+        shown.append(buffer, static_cast<size_t>(n));
+        if (!interrupted && shown.find('%') != std::string::npos) {
+            kill(child, SIGINT);
+            interrupted = true;
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(terminal);
+    ASSERT_TRUE(interrupted) << "no progress bar was shown:\n" << shown;
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by the signal instead of cancelling";
+    EXPECT_NE(shown.find("interrupted: wrote what the diffusion had reached"), std::string::npos) << shown;
+    const harness::Picture written = harness::loadPng(picture);
+    EXPECT_EQ(written.width, 3840);
+    EXPECT_EQ(written.channels, 3);
 }
