@@ -1,0 +1,76 @@
+# What `cmake --install` puts under the prefix for client developers: the
+# module file, the public client header and the harness (its libraries, its
+# headers and the host declarations they include), with a package
+# configuration, so that a client plug-in's build finds the package and tests
+# its calls of the suite without the host:
+#
+#   find_package(Sorvel)
+#   target_link_libraries(client_tests PRIVATE Sorvel::harness)   # or Sorvel::headers
+#   Sorvel_MODULE: the installed module file, which the harness loads by path
+#
+#   include/sorvel/           the public client header
+#   include/sorvel-harness/   the harness's headers, and host/ (the module's host declarations)
+#   lib/                      the harness, the WBBasic library (bin/ on Windows), the package
+#   lib/sorvel/Sorvel.ztp     the module file (bin/ on Windows, beside WBBasic.dll)
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(sorvel_harness_includes ${CMAKE_INSTALL_INCLUDEDIR}/sorvel-harness)
+set(sorvel_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Sorvel)
+if(WIN32)
+  set(sorvel_module_dir ${CMAKE_INSTALL_BINDIR})
+else()
+  set(sorvel_module_dir ${CMAKE_INSTALL_LIBDIR}/sorvel)
+endif()
+
+# The targets name their source folders as include folders; in the build they
+# stay those, and in the package they become `installed`. Called here, after
+# every folder has added its own.
+function(sorvel_installed_includes target installed)
+  get_target_property(folders ${target} INTERFACE_INCLUDE_DIRECTORIES)
+  list(TRANSFORM folders REPLACE "^([^$].*)$" "$<BUILD_INTERFACE:\\1>")
+  set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES
+               ${folders} "$<INSTALL_INTERFACE:${installed}>")
+endfunction()
+sorvel_installed_includes(sorvel_public ${CMAKE_INSTALL_INCLUDEDIR})
+sorvel_installed_includes(sorvel_host ${sorvel_harness_includes})
+sorvel_installed_includes(WBBasic ${sorvel_harness_includes})
+sorvel_installed_includes(sorvel_harness ${sorvel_harness_includes})
+# The harness's headers use C++17 (std::variant).
+set_property(TARGET sorvel_harness APPEND PROPERTY INTERFACE_COMPILE_FEATURES cxx_std_17)
+
+set_target_properties(sorvel_public PROPERTIES EXPORT_NAME headers)
+set_target_properties(sorvel_host PROPERTIES EXPORT_NAME host)
+set_target_properties(sorvel_harness PROPERTIES EXPORT_NAME harness)
+# Only a link-time entry of the static harness, empty but for the cross build's
+# search order of system headers; exported because the harness names it.
+set_target_properties(sorvel_system_headers PROPERTIES EXPORT_NAME system_headers)
+
+install(TARGETS sorvel_public sorvel_host sorvel_system_headers WBBasic sorvel_harness
+        EXPORT SorvelTargets
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS sorvel_module LIBRARY DESTINATION ${sorvel_module_dir})
+
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/sorvel DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+        FILES_MATCHING PATTERN "*.h")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/harness/ DESTINATION ${sorvel_harness_includes}
+        FILES_MATCHING PATTERN "*.h")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/host DESTINATION ${sorvel_harness_includes}
+        FILES_MATCHING PATTERN "*.h")
+
+install(EXPORT SorvelTargets NAMESPACE Sorvel:: DESTINATION ${sorvel_package_dir})
+
+get_target_property(module_name sorvel_module OUTPUT_NAME)
+get_target_property(module_suffix sorvel_module SUFFIX)
+set(sorvel_module_file ${sorvel_module_dir}/${module_name}${module_suffix})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/SorvelConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/package/SorvelConfig.cmake
+                              INSTALL_DESTINATION ${sorvel_package_dir}
+                              PATH_VARS sorvel_module_file)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/SorvelConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/package/SorvelConfig.cmake
+              ${PROJECT_BINARY_DIR}/package/SorvelConfigVersion.cmake
+        DESTINATION ${sorvel_package_dir})
