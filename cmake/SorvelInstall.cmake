@@ -12,10 +12,8 @@
 #   include/sorvel-harness/   the harness's headers, and host/ (the module's host declarations)
 #   lib/                      the harness, the WBBasic library (bin/ on Windows), the package
 #   lib/sorvel/Sorvel.ztp     the module file (bin/ on Windows, beside WBBasic.dll)
-include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(sorvel_harness_includes ${CMAKE_INSTALL_INCLUDEDIR}/sorvel-harness)
 set(sorvel_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Sorvel)
 if(WIN32)
   set(sorvel_module_dir ${CMAKE_INSTALL_BINDIR})
@@ -23,19 +21,6 @@ else()
   set(sorvel_module_dir ${CMAKE_INSTALL_LIBDIR}/sorvel)
 endif()
 
-# The targets name their source folders as include folders; in the build they
-# stay those, and in the package they become `installed`. Called here, after
-# every folder has added its own.
-function(sorvel_installed_includes target installed)
-  get_target_property(folders ${target} INTERFACE_INCLUDE_DIRECTORIES)
-  list(TRANSFORM folders REPLACE "^([^$].*)$" "$<BUILD_INTERFACE:\\1>")
-  set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES
-               ${folders} "$<INSTALL_INTERFACE:${installed}>")
-endfunction()
-sorvel_installed_includes(sorvel_public ${CMAKE_INSTALL_INCLUDEDIR})
-sorvel_installed_includes(sorvel_host ${sorvel_harness_includes})
-sorvel_installed_includes(WBBasic ${sorvel_harness_includes})
-sorvel_installed_includes(sorvel_harness ${sorvel_harness_includes})
 # The harness's headers use C++17 (std::variant).
 set_property(TARGET sorvel_harness APPEND PROPERTY INTERFACE_COMPILE_FEATURES cxx_std_17)
 
@@ -55,9 +40,9 @@ install(TARGETS sorvel_module LIBRARY DESTINATION ${sorvel_module_dir})
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/sorvel DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/harness/ DESTINATION ${sorvel_harness_includes}
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/harness/ DESTINATION ${SORVEL_HARNESS_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/host DESTINATION ${sorvel_harness_includes}
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/host DESTINATION ${SORVEL_HARNESS_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")
 
 install(EXPORT SorvelTargets NAMESPACE Sorvel:: DESTINATION ${sorvel_package_dir})
