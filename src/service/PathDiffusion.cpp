@@ -51,6 +51,10 @@ public:
         return current;
     }
 
+    // anchorCount promises one entry per segment of all paths: entries left
+    // over say the caller's count and its paths disagree.
+    void requireUsedUp() const { require(!entry_ || left_ == 0); }
+
 private:
     const AnchorValues* entry_;
     int32_t left_;
@@ -152,6 +156,8 @@ void writeFalloffBoundaries(const ArtHandle* paths, int32_t count, const PathPro
         }
         path.release();
     }
+    sideA.requireUsedUp();
+    sideB.requireUsedUp();
 }
 
 void writeValueBoundaries(const ArtHandle* paths, int32_t count, const PathProfiles& profiles,
@@ -168,6 +174,7 @@ void writeValueBoundaries(const ArtHandle* paths, int32_t count, const PathProfi
         }
         path.release();
     }
+    values.requireUsedUp();
 }
 
 // Path diffusion - The pipeline
@@ -256,8 +263,13 @@ ArtHandle PathDiffusion::run() {
     bounds_.top += margin;
     bounds_.right += margin;
     require(isFinite(bounds_));
+    // Restoring multiplies back by max, which undoes the scaling only while
+    // it stays finite: a reciprocal of a tiny max, or a distance far below
+    // max, would overflow and leave infinities in the caller's values.
+    const float scale = 1.0f / range_.max;
+    require(std::isfinite(scale) && !(std::isfinite(range_.min) && std::isinf(range_.min * scale)));
 
-    scaleFalloffs(1.0f / range_.max);
+    scaleFalloffs(scale);
     scaled_ = true;
 
     SolveSettings fieldSettings = settingsFromParams(params_);

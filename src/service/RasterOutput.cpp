@@ -111,6 +111,8 @@ void placeTile(ArtHandle art, RasterTile& tile) {
 ArtHandle makeRasterArt(RasterTile& tile) {
     ArtHandle art = nullptr;
     try {
+        // Bounds narrower than one unit truncate to a box of no pixels: no raster to make.
+        require(tile.bounds.right > tile.bounds.left && tile.bounds.top > tile.bounds.bottom);
         ArtHandle created = nullptr;
         checkHostResult(artSuite->createArt(kRasterArtKind, kPlaceAboveAll, nullptr, &created));
         art = created;

@@ -29,7 +29,7 @@ RasterTile tileFromGrid(const PlacedGrid& grid, const GridBounds& bounds);
 // A new 8-bit raster art holding the tile, its row 0 at the bottom of the
 // tile's rectangle in the document. Releases the tile's buffer and clears
 // tile.data, on success and on failure; a failure disposes the half-made art
-// before it passes on.
+// before it passes on. A box of no pixels raises 'CANT' before any art is made.
 ArtHandle makeRasterArt(RasterTile& tile);
 
 // Gives back the tile's buffer if it is still held, raising nothing; for the
