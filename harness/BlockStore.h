@@ -42,6 +42,8 @@ public:
     void poisonNewBlocks(bool poison) { poison_ = poison; }
     // Labels of every block handed out, in order.
     const std::vector<std::string>& allocationLabels() const { return allocationLabels_; }
+    // Lets the labels go, for runs long enough that the record would outgrow what it records.
+    void clearAllocationLabels() { std::vector<std::string>().swap(allocationLabels_); }
 
 private:
     const FaultPlan& plan_;
