@@ -264,10 +264,12 @@ ArtHandle PathDiffusion::run() {
     bounds_.right += margin;
     require(isFinite(bounds_));
     // Restoring multiplies back by max, which undoes the scaling only while
-    // it stays finite: a reciprocal of a tiny max, or a distance far below
-    // max, would overflow and leave infinities in the caller's values.
+    // the reciprocal keeps its precision (a normal number) and no finite
+    // value overflows on the way there and back; every value lies between
+    // min and max, so those two decide.
     const float scale = 1.0f / range_.max;
-    require(std::isfinite(scale) && !(std::isfinite(range_.min) && std::isinf(range_.min * scale)));
+    auto roundTrips = [&](float v) { return !std::isfinite(v) || std::isfinite(v * scale * range_.max); };
+    require(std::isnormal(scale) && roundTrips(range_.min) && roundTrips(range_.max));
 
     scaleFalloffs(scale);
     scaled_ = true;

@@ -335,6 +335,13 @@ TEST_F(HostileInputTest, EveryRowAnswersItsCodeOrASoundRasterAndLeavesNothingBeh
              c.profiles.falloffB.constant = 1.0f / 64;
          },
          kCant, 0, 0, false},
+        {"a largest distance whose reciprocal is subnormal: restoring would overflow the lowest", P::kPaths,
+         [&](HostileCall& c) {
+             c.a = {{0x1.d7fd4ap+126f, -0x1.4c86fp+3f, -0x1.fffffep+127f}, {1, 1, 1}};
+             c.profiles.anchorCount = 2;
+             c.profiles.falloffB.constant = 1;
+         },
+         kCant, 0, 0, false},
         {"an art falloff of zero", P::kArt, [&](HostileCall& c) { c.params.falloffDistance = 0; }, 0},
         {"an art falloff that is not a number: its weight is 1", P::kArt,
          [&](HostileCall& c) { c.params.falloffDistance = kNaN; }, 0},

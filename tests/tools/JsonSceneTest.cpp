@@ -51,6 +51,7 @@ TEST(JsonScene, MistakesNameTheirPlaceAndWhatWasExpected) {
     };
     const Case cases[] = {
         {"{\n  \"paths\": [ }", "s.json: line 2, column 14: not valid JSON"},
+        {R"({"paths": [1e906]})", "s.json: not valid JSON: number overflow parsing '1e906'"},
         {R"({"paths": [{"anchors": []}]})", "s.json: paths[0].anchors: expected at least one anchor"},
         {R"({"paths": [{}]})", "paths[0].anchors: expected an array of anchors"},
         {R"({"paths": [{"anchors": [[0]]}]})", "paths[0].anchors[0]: expected a point [x, y]"},

@@ -217,6 +217,12 @@ Scene readJsonScene(const std::string& file, const std::string& text) {
         if (colon != std::string::npos) what = what.substr(colon + 2);
         const std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
         throw SceneError(file + ": " + lineAndColumn(text, at) + ": not valid JSON: " + what);
+    } catch (const json::exception& e) {
+        // Anything else the parser refuses, such as a number beyond a double's range.
+        std::string what = e.what();
+        const std::size_t bracket = what.find("] ");
+        if (bracket != std::string::npos) what = what.substr(bracket + 2);
+        throw SceneError(file + ": not valid JSON: " + what);
     }
     const Reader in(file);
     if (!root.is_object()) in.fail("the top level", "an object with \"paths\"");
