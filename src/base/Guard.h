@@ -13,6 +13,16 @@
 // kinds, '!MEM' for a failed allocation, 'CANT' for anything else.
 ResultCode codeOfCurrentException() noexcept;
 
+// Runs one step of the clean-up on the way out of a failing call; a failure
+// of its own is dropped, since the one already leaving is the one to report.
+template <class Release>
+void releaseQuietly(Release&& release) noexcept {
+    try {
+        release();
+    } catch (...) {
+    }
+}
+
 // Runs `work` (which returns a ResultCode) and answers its result, or the
 // code of whatever it raised.
 template <class Work>

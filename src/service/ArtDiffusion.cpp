@@ -2,6 +2,7 @@
 
 #include "base/Blocks.h"
 #include "base/Failure.h"
+#include "base/Guard.h"
 #include "base/HostSuites.h"
 #include "service/RasterOutput.h"
 #include "solver/ProgressMeter.h"
@@ -177,11 +178,7 @@ private:
 
 ArtDiffusion::~ArtDiffusion() {
     if (artSet_) artSetSuite->removeArtSet(&artSet_);  // the failure leaving is the one to report
-    try {
-        grid_.freeAll();
-    } catch (...) {
-        // The failure already leaving the call is the one to report.
-    }
+    releaseQuietly([&] { grid_.freeAll(); });
 }
 
 ArtHandle ArtDiffusion::run(uint16_t placement, ArtHandle reference) {

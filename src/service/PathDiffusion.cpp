@@ -2,6 +2,7 @@
 
 #include "base/Blocks.h"
 #include "base/Failure.h"
+#include "base/Guard.h"
 #include "base/HostSuites.h"
 #include "curves/BoundaryWriters.h"
 #include "curves/CubicStepper.h"
@@ -125,12 +126,7 @@ SegmentCopy::SegmentCopy(ArtHandle path) {
 }
 
 SegmentCopy::HeldBlock::~HeldBlock() {
-    if (!block) return;
-    try {
-        freeBlock(block);
-    } catch (...) {
-        // The failure already leaving the call is the one to report.
-    }
+    if (block) releaseQuietly([&] { freeBlock(block); });
 }
 
 void SegmentCopy::release() {
@@ -221,33 +217,23 @@ private:
     RasterTile tile_{};
 };
 
-void releaseQuietly(PlacedGrid& grid) noexcept {
-    try {
-        grid.releasePlaced();
-    } catch (...) {
-        // The failure already leaving the call is the one to report.
-    }
-}
-
 PathDiffusion::~PathDiffusion() {
-    releaseQuietly(profileField_);
-    releaseQuietly(valueField_);
-    releaseQuietly(falloffField_);
+    for (PlacedGrid* grid : {&profileField_, &valueField_, &falloffField_})
+        releaseQuietly([grid] { grid->releasePlaced(); });
     releaseTileQuietly(tile_);
     if (scaled_) scaleFalloffs(range_.max);
 }
 
 void PathDiffusion::scaleFalloffs(float factor) {
-    if (profiles_.falloffAIsProfile) {
-        scaleAnchorValues(profileOf(profiles_.falloffA), profiles_.anchorCount, factor);
-    } else {
-        setConstant(profiles_.falloffA, constantOf(profiles_.falloffA) * factor);
-    }
-    if (profiles_.falloffBIsProfile) {
-        scaleAnchorValues(profileOf(profiles_.falloffB), profiles_.anchorCount, factor);
-    } else {
-        setConstant(profiles_.falloffB, constantOf(profiles_.falloffB) * factor);
-    }
+    auto scale = [&](ProfileQuantity& quantity, int32_t isProfile) {
+        if (isProfile) {
+            scaleAnchorValues(profileOf(quantity), profiles_.anchorCount, factor);
+        } else {
+            setConstant(quantity, constantOf(quantity) * factor);
+        }
+    };
+    scale(profiles_.falloffA, profiles_.falloffAIsProfile);
+    scale(profiles_.falloffB, profiles_.falloffBIsProfile);
 }
 
 ArtHandle PathDiffusion::run() {

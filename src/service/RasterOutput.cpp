@@ -2,6 +2,7 @@
 
 #include "base/Blocks.h"
 #include "base/Failure.h"
+#include "base/Guard.h"
 #include "base/HostSuites.h"
 
 #include <cstdint>
@@ -130,10 +131,8 @@ ArtHandle makeRasterArt(RasterTile& tile) {
 
 void releaseTileQuietly(RasterTile& tile) noexcept {
     if (!tile.data) return;
-    try {
+    releaseQuietly([&] {
         freeBlock(tile.data);
         tile.data = nullptr;
-    } catch (...) {
-        // The failure already leaving the call is the one to report.
-    }
+    });
 }

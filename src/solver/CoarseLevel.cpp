@@ -1,6 +1,7 @@
 #include "solver/CoarseLevel.h"
 
 #include "base/Failure.h"
+#include "base/Guard.h"
 
 #include <algorithm>
 
@@ -38,10 +39,7 @@ CoarseLevel makeCoarseLevel(ValueGrid& fine) {
         if (fine.bias) level.coarse.allocateBias(false);
     } catch (...) {
         // Planes obtained before the failure would otherwise be lost with the level.
-        try {
-            releaseCoarse(level);
-        } catch (...) {
-        }
+        releaseQuietly([&] { releaseCoarse(level); });
         throw;
     }
     return level;

@@ -1,6 +1,7 @@
 #include "solver/Solver.h"
 
 #include "base/Failure.h"
+#include "base/Guard.h"
 #include "solver/CoarseLevel.h"
 #include "solver/Relaxation.h"
 
@@ -54,14 +55,6 @@ void fillLine(ValueGrid& grid) {
     }
 }
 
-void releaseQuietly(CoarseLevel& level) {
-    try {
-        releaseCoarse(level);
-    } catch (...) {
-        // The failure already leaving the solve is the one to report.
-    }
-}
-
 }  // namespace
 
 int32_t solveWithParams(ValueGrid& grid, const SorvelParams& params, ProgressMeter& meter) {
@@ -109,7 +102,7 @@ int32_t solveLevel(ValueGrid& grid, const SolveSettings& settings, ProgressMeter
             releaseCoarse(level);
         } catch (...) {
             // Also after a failed release: what the host did not take back is still held.
-            releaseQuietly(level);
+            releaseQuietly([&] { releaseCoarse(level); });
             throw;
         }
     }
