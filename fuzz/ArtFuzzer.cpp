@@ -9,6 +9,10 @@
 namespace {
 
 constexpr int kMaxArts = 6;
+// The host's memory for one call, rasters included: a smaller raster than the
+// path target's, since every curve of a scribbled shape crosses it as often
+// as it likes and each crossing costs the host's rasterizer a cell a pixel.
+constexpr std::size_t kArtBudget = 1u << 20;
 
 harness::Rgb anyFill(FuzzedDataProvider& data) {
     return {data.ConsumeIntegral<uint8_t>(), data.ConsumeIntegral<uint8_t>(),
@@ -27,7 +31,7 @@ ArtHandle anyArt(FuzzedDataProvider& data, harness::Document& document) {
                                 fuzz::anyFloat(data, scale),
                                 data.ConsumeIntegralInRange<int>(0, 12), anyFill(data));
     default: {
-        std::vector<PathPoint> points(data.ConsumeIntegralInRange<std::size_t>(1, 40));
+        std::vector<PathPoint> points(data.ConsumeIntegralInRange<std::size_t>(1, 24));
         for (PathPoint& point : points) {
             point = {fuzz::anyFloat(data, scale), fuzz::anyFloat(data, scale)};
         }
@@ -54,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
                            : nullptr;
 
     ArtHandle result = fuzz::kSentinel;
-    fuzz::host().setAllocationBudget(fuzz::kBlockBudget, kNoMemory);
+    fuzz::host().setAllocationBudget(kArtBudget, kNoMemory);
     const ResultCode answer = suite.diffuseArt(arts.data(), static_cast<int32_t>(arts.size()),
                                                &params, placement, reference, &result);
     fuzz::host().clearAllocationBudget();

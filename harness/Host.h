@@ -91,10 +91,16 @@ public:
     // `code`; an empty name counts the calls of every operation.
     void failCall(const std::string& operation, int nth, ResultCode code);
     void clearFaults() { faults_.clearFaults(); }
+    // The host's memory: blocks live at once, and the pixels of any one
+    // raster art, past `bytes` are refused with `code`.
     void setAllocationBudget(std::size_t bytes, ResultCode code) {
         faults_.setAllocationBudget(bytes, code);
+        document_.setRasterByteLimit(bytes, code);
     }
-    void clearAllocationBudget() { faults_.clearAllocationBudget(); }
+    void clearAllocationBudget() {
+        faults_.clearAllocationBudget();
+        document_.clearRasterByteLimit();
+    }
 
     // Blocks ----------------------------------------------------------------
     std::size_t liveBlockCount() const { return blocks_.liveCount(); }

@@ -136,7 +136,7 @@ ResultCode Document::rasterizeArtSet(ArtSetHandle set, const RasterizeSettings* 
     info.bytesPerRow = frame.width;
     info.imageKind = planes == 3 ? 1 : 0;
     info.bitsPerPixel = 8;
-    if (ResultCode refused = takeRasterInfo(made, info)) return refused;
+    if (ResultCode refused = sizeRaster(made, info)) return refused;
     made.planes = renderPaths(paths, frame, planes, background);
     made.matrix = frame.matrix();
     made.placement = placement;

@@ -61,6 +61,10 @@ ArtHandle Document::addRaster(int32_t width, int32_t height,
 
 ResultCode Document::removeArt(ArtHandle art) { return arts_.remove(art); }
 
+ResultCode Document::sizeRaster(RasterArt& raster, const RasterInfo& info) const {
+    return takeRasterInfo(raster, info, rasterByteLimit_, rasterLimitCode_);
+}
+
 ResultCode Document::findPath(ArtHandle art, const PathArt*& path) const {
     const Art* found = nullptr;
     if (ResultCode missing = find(art, found)) return missing;
@@ -165,7 +169,9 @@ ResultCode Document::readRasterInfo(ArtHandle art, RasterInfo* info) const {
 }
 
 ResultCode Document::writeRasterInfo(ArtHandle art, const RasterInfo* info) {
-    return serve<RasterArt>(*this, art, info, &takeRasterInfo);
+    return serve<RasterArt>(*this, art, info, [this](RasterArt& raster, const RasterInfo& wanted) {
+        return sizeRaster(raster, wanted);
+    });
 }
 
 ResultCode Document::readRasterMatrix(ArtHandle art, ArtMatrix* matrix) const {

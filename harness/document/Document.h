@@ -49,6 +49,14 @@ public:
     ArtHandle addRaster(int32_t width, int32_t height, std::vector<std::vector<uint8_t>> planes,
                         const ArtMatrix& matrix);
     ResultCode removeArt(ArtHandle art);
+    // Rasters whose planes would take more than `bytes` in all are refused
+    // with `code`, whether rasterized or sized by writeRasterInfo: the host's
+    // memory, which bounds what a caller's sizes can make it allocate.
+    void setRasterByteLimit(std::size_t bytes, ResultCode code) {
+        rasterByteLimit_ = bytes;
+        rasterLimitCode_ = code;
+    }
+    void clearRasterByteLimit() { rasterByteLimit_ = SIZE_MAX; }
     std::size_t artCount() const { return arts_.size(); }
     // Live arts, oldest first.
     std::vector<ArtHandle> arts() const { return arts_.handles(); }
@@ -122,11 +130,15 @@ private:
     ResultCode checkReference(ArtHandle reference) const;
     // The set's arts, each checked to be live.
     ResultCode liveArtsOf(ArtSetHandle set, std::vector<const Art*>& arts) const;
+    // takeRasterInfo within the raster byte limit.
+    ResultCode sizeRaster(RasterArt& raster, const RasterInfo& info) const;
 
     // Art handles are multiples of 16 and set handles lie 8 past them, so
     // neither table ever takes the other's handles.
     HandleTable<ArtHandle, Art> arts_{0xA47000, kUnknownArt, kRemovedArt};
     HandleTable<ArtSetHandle, ArtSet> sets_{0x5E7008, kUnknownArtSet, kRemovedArtSet};
+    std::size_t rasterByteLimit_ = SIZE_MAX;
+    ResultCode rasterLimitCode_ = 0;
 };
 
 }  // namespace harness

@@ -96,7 +96,8 @@ void walkTileCopy(const RasterArt& raster, const TileCopy& copy, Visit visit) {
 
 }  // namespace
 
-ResultCode takeRasterInfo(RasterArt& raster, const RasterInfo& info) {
+ResultCode takeRasterInfo(RasterArt& raster, const RasterInfo& info, std::size_t byteLimit,
+                          ResultCode overLimit) {
     const int64_t width = int64_t{info.right} - info.left;
     const int64_t height = int64_t{info.bottom} - info.top;
     const int planes = planesOfImageKind(info.imageKind);
@@ -104,6 +105,7 @@ ResultCode takeRasterInfo(RasterArt& raster, const RasterInfo& info) {
         info.bytesPerRow < width || info.bitsPerPixel != 8 || planes == 0) {
         return kBadArgument;
     }
+    if (static_cast<uint64_t>(width * height * planes) > byteLimit) return overLimit;
     std::vector<std::vector<uint8_t>> made(
         static_cast<std::size_t>(planes),
         std::vector<uint8_t>(static_cast<std::size_t>(width * height), 0));

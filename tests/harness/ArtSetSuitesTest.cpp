@@ -186,3 +186,23 @@ TEST_F(ArtSetTest, EveryOperationOfBothSuitesGoesThroughTheOneFaultEntry) {
     host.failCall("", 1, 4712);
     EXPECT_EQ(cases[4].call(), 4712) << "a fault on any operation reaches them too";
 }
+
+TEST_F(ArtSetTest, TheHostsMemoryBudgetRefusesARasterOfMorePixelsAndMakesNothing) {
+    const ArtHandle box = addBox(0, 0, 10, 10, {255, 0, 0});
+    ArtSetHandle set = setOf({box});
+    const GridBounds bounds{0, 10, 10, 0};
+    host.setAllocationBudget(299, kNoMemory);
+    const RasterizeSettings colour = settings(kThreePlanes, 72, kOverWhite);
+    ArtHandle raster = box;
+    EXPECT_EQ(rasterize.rasterizeArtSet(set, &colour, &bounds, 5, nullptr, &raster, 0),
+              kNoMemory)
+        << "three planes of 10 x 10 pass 299 bytes";
+    EXPECT_EQ(raster, nullptr);
+    EXPECT_EQ(document.artCount(), 1u);
+    const RasterizeSettings gray = settings(kOnePlane, 72, kOverWhite);
+    EXPECT_EQ(rasterize.rasterizeArtSet(set, &gray, &bounds, 5, nullptr, &raster, 0), 0)
+        << "one plane fits";
+    EXPECT_EQ(document.artCount(), 2u);
+    host.clearAllocationBudget();
+    EXPECT_EQ(sets.removeArtSet(&set), 0);
+}

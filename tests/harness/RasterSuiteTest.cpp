@@ -102,6 +102,23 @@ TEST_F(RasterSuiteTest, TheRasterTakesTheSizeWrittenAndRefusesNonsense) {
     }
 }
 
+TEST_F(RasterSuiteTest, TheHostsMemoryBudgetBoundsEveryRastersPlanes) {
+    const ArtHandle handle = newRaster(grayInfo(2, 2));
+    const RasterInfo budget = grayInfo(300, 1);
+    const RasterInfo byteMore = grayInfo(301, 1);
+    host.setAllocationBudget(300, 71);
+    EXPECT_EQ(rasters.writeRasterInfo(handle, &budget), 0) << "exactly the budget";
+    const RasterInfo colour = rasterInfo(0, 0, 10, 10, 10, 1);
+    EXPECT_EQ(rasters.writeRasterInfo(handle, &colour), 0) << "three planes of 100";
+    const RasterInfo past = rasterInfo(0, 0, 101, 1, 101, 1);
+    EXPECT_EQ(rasters.writeRasterInfo(handle, &past), 71) << "303 bytes in all";
+    EXPECT_EQ(raster(handle).planes.size(), 3u) << "a refusal changes nothing";
+    EXPECT_EQ(raster(handle).info.right, 10);
+    EXPECT_EQ(rasters.writeRasterInfo(handle, &byteMore), 71);
+    host.clearAllocationBudget();
+    EXPECT_EQ(rasters.writeRasterInfo(handle, &byteMore), 0);
+}
+
 TEST_F(RasterSuiteTest, ATileWithWiderRowsCopiesOnlyTheBoxWidthOfEachRow) {
     // The module's tile: rows of 6 bytes for a raster 4 wide, and bytes past
     // each row's 4 that must not reach the raster.
