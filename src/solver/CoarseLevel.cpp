@@ -50,31 +50,55 @@ CoarseLevel makeCoarseLevel(ValueGrid& fine) {
 
 namespace {
 
-// Restricts one main cell; returns true when some child is fixed.
-bool restrictCell(const ValueGrid& fine, ValueGrid& coarse, int32_t c, int32_t r, int32_t width) {
-    const int32_t children[4] = {2 * r * width + 2 * c, 2 * r * width + 2 * c + 1,
-                                 (2 * r + 1) * width + 2 * c, (2 * r + 1) * width + 2 * c + 1};
-    uint32_t n = 0;
-    uint32_t sum = 0;
-    int64_t biasSum = 0;
-    for (int32_t child : children) {
-        if (isFixed(fine.flags[child])) {
-            ++n;
-            sum += static_cast<uint32_t>(fine.values[child]);
+// The mean of n fixed children's values rounded half up, in unsigned 32-bit
+// arithmetic: (sum + n / 2) / n, with each divisor a constant.
+uint32_t meanOfFixed(uint32_t sum, uint32_t n) {
+    switch (n) {
+        case 1: return sum;
+        case 2: return (sum + 1) / 2;
+        case 3: return (sum + 1) / 3;
+        default: return (sum + 2) / 4;
+    }
+}
+
+// Restricts the main cells of coarse row r; returns how many have a fixed
+// child. The children's flags and values are summed without a branch a child,
+// since which of them are fixed follows the paths, not a pattern.
+int32_t restrictRow(const ValueGrid& fine, ValueGrid& coarse, int32_t r, int32_t halfWidth) {
+    const int32_t w = fine.width;
+    const uint8_t* f0 = fine.flags + 2 * r * w;
+    const uint8_t* f1 = f0 + w;
+    const int32_t* v0 = fine.values + 2 * r * w;
+    const int32_t* v1 = v0 + w;
+    uint8_t* flags = coarse.flags + r * coarse.width;
+    int32_t* values = coarse.values + r * coarse.width;
+    int32_t counted = 0;
+    for (int32_t c = 0; c < halfWidth; ++c) {
+        const int32_t a = 2 * c, b = 2 * c + 1;
+        const uint32_t fa = f0[a] & kFixedFlag, fb = f0[b] & kFixedFlag;
+        const uint32_t fc = f1[a] & kFixedFlag, fd = f1[b] & kFixedFlag;
+        const uint32_t n = fa + fb + fc + fd;
+        if (n == 0) {
+            flags[c] = 0;
+            values[c] = 0;
+            continue;
         }
-        if (fine.bias) biasSum += fine.bias[child];
+        const uint32_t sum = (static_cast<uint32_t>(v0[a]) & -fa) + (static_cast<uint32_t>(v0[b]) & -fb) +
+                             (static_cast<uint32_t>(v1[a]) & -fc) + (static_cast<uint32_t>(v1[b]) & -fd);
+        flags[c] = kFixedFlag;
+        values[c] = static_cast<int32_t>(meanOfFixed(sum, n));
+        ++counted;
     }
-    const int32_t k = r * coarse.width + c;
-    if (n > 0) {
-        coarse.flags[k] = kFixedFlag;
-        // The mean rounded half up, in unsigned 32-bit arithmetic.
-        coarse.values[k] = static_cast<int32_t>((sum + n / 2) / n);
-    } else {
-        coarse.flags[k] = 0;
-        coarse.values[k] = 0;
+    if (coarse.bias) {
+        const int32_t* b0 = fine.bias + 2 * r * w;
+        const int32_t* b1 = b0 + w;
+        int32_t* bias = coarse.bias + r * coarse.width;
+        for (int32_t c = 0; c < halfWidth; ++c) {
+            const int64_t sum = int64_t{b0[2 * c]} + b0[2 * c + 1] + b1[2 * c] + b1[2 * c + 1];
+            bias[c] = static_cast<int32_t>(std::clamp<int64_t>(sum, -kBiasLimit, kBiasLimit));
+        }
     }
-    if (coarse.bias) coarse.bias[k] = static_cast<int32_t>(std::clamp<int64_t>(biasSum, -kBiasLimit, kBiasLimit));
-    return n > 0;
+    return counted;
 }
 
 void copyCell(ValueGrid& grid, int32_t to, int32_t from) {
@@ -174,6 +198,10 @@ struct HoleFiller {
                 const uint8_t flag = coarse.flags[k];
                 if (isFixed(flag)) continue;
                 const bool edge = (flag & kEdgeFlag) != 0;
+                // Most cells have no fixed neighbour, and every test needs one.
+                if (!edge && !isFixed(coarse.flags[k - 1] | coarse.flags[k + 1] | coarse.flags[k - coarse.width] |
+                                      coarse.flags[k + coarse.width]))
+                    continue;
                 for (Direction direction : edge ? edgeOrder : innerOrder) {
                     // Only edge cells can lack a neighbour.
                     if ((direction == Direction::previousRow && r == 0) ||
@@ -203,7 +231,7 @@ bool restrict(CoarseLevel& level) {
 
     int32_t counted = 0;
     for (int32_t r = 0; r < level.mainRows; ++r) {
-        for (int32_t c = 0; c < level.halfWidth; ++c) counted += restrictCell(fine, coarse, c, r, fine.width);
+        counted += restrictRow(fine, coarse, r, level.halfWidth);
         // The remainder column repeats the cell before it.
         if (coarse.width > level.halfWidth) {
             const int32_t k = r * coarse.width + level.halfWidth;
@@ -226,13 +254,13 @@ void prolong(CoarseLevel& level) {
     requireGeometry(level);
     ValueGrid& fine = *level.fine;
     const ValueGrid& coarse = level.coarse;
-    for (int32_t r = 0; r < level.mainRows; ++r) {
-        for (int32_t c = 0; c < level.halfWidth; ++c) {
-            const int32_t value = coarse.values[r * coarse.width + c];
-            const int32_t top = 2 * r * fine.width + 2 * c;
-            for (int32_t child : {top, top + 1, top + fine.width, top + fine.width + 1})
-                if (!isFixed(fine.flags[child])) fine.values[child] = value;
-        }
+    // Row by fine row, with no branch a cell: which are fixed follows the paths.
+    for (int32_t y = 0; y < 2 * level.mainRows; ++y) {
+        const int32_t* parents = coarse.values + (y / 2) * coarse.width;
+        int32_t* values = fine.values + y * fine.width;
+        const uint8_t* flags = fine.flags + y * fine.width;
+        for (int32_t x = 0; x < 2 * level.halfWidth; ++x)
+            values[x] = isFixed(flags[x]) ? values[x] : parents[x / 2];
     }
 }
 

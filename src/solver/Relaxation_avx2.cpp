@@ -26,13 +26,13 @@ struct Avx2Lanes {
     static Value select(Value mask, Value a, Value b) { return _mm256_blendv_epi8(b, a, mask); }
     static bool anyBits(Value a) { return !_mm256_testz_si256(a, a); }
 
+    // A lane over: a swap of halves brings the lane that crosses the middle,
+    // and a byte shift within each half does the rest.
     static Value shiftUp(Value v, Value above) {
-        const Value rotate = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
-        return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(v, rotate), _mm256_permutevar8x32_epi32(above, rotate), 0x01);
+        return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, above, 0x03), 12);
     }
     static Value shiftDown(Value v, Value below) {
-        const Value rotate = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0);
-        return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(v, rotate), _mm256_permutevar8x32_epi32(below, rotate), 0x80);
+        return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, below, 0x21), v, 4);
     }
 
     static void transpose(Value (&r)[8]) {
