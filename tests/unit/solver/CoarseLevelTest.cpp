@@ -63,7 +63,10 @@ TEST_F(CoarseLevelTest, FixedChildrenAverageRoundedHalfUp) {
         const char* why;
     };
     const Case cases[] = {
+        {{4, 9, 6, 3}, {0, 0, 1, 0}, 1, 6, "one fixed: its own value"},
         {{10, 11, 0, 0}, {1, 1, 0, 0}, 1, 11, "two fixed: 10.5 rounds up"},
+        {{1, 1, 3, 99}, {1, 1, 1, 0}, 1, 2, "three fixed: 5/3 rounds up"},
+        {{-1, 2, 0, 0}, {1, 1, 0, 0}, 1, 1, "a value out of range wraps in 32 bits: (1 + 1) / 2"},
         {{1, 1, 2, 99}, {1, 1, 1, 0}, 1, 1, "three fixed: 4/3 rounds down"},
         {{5, 6, 7, 8}, {1, 1, 1, 1}, 1, 7, "four fixed: 6.5 rounds up"},
         {{9, 2, 7, 0}, {1, 3, 2, 0}, 1, 6, "the edge bit alone does not fix a child; with the fixed bit it does"},
