@@ -4,12 +4,22 @@
 #include "base/Guard.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 constexpr int32_t kBiasLimit = ValueOne;
 
 bool isFixed(uint8_t flag) { return (flag & kFixedFlag) != 0; }
+
+// Eight flag bytes at once: most runs of cells hold no fixed one, and those
+// are passed over whole.
+constexpr uint64_t kFixedBits = 0x0101010101010101u * kFixedFlag;
+uint64_t eightFlags(const uint8_t* flags) {
+    uint64_t bytes;
+    std::memcpy(&bytes, flags, sizeof bytes);
+    return bytes;
+}
 
 // The level's shape must be the one makeCoarseLevel gives an even fine grid;
 // the traversals below index by it and would run off the planes otherwise.
@@ -64,6 +74,8 @@ uint32_t meanOfFixed(uint32_t sum, uint32_t n) {
 // Restricts the main cells of coarse row r; returns how many have a fixed
 // child. The children's flags and values are summed without a branch a child,
 // since which of them are fixed follows the paths, not a pattern.
+constexpr int32_t kValuesAhead = 256;
+
 int32_t restrictRow(const ValueGrid& fine, ValueGrid& coarse, int32_t r, int32_t halfWidth) {
     const int32_t w = fine.width;
     const uint8_t* f0 = fine.flags + 2 * r * w;
@@ -75,6 +87,19 @@ int32_t restrictRow(const ValueGrid& fine, ValueGrid& coarse, int32_t r, int32_t
     int32_t counted = 0;
     for (int32_t c = 0; c < halfWidth; ++c) {
         const int32_t a = 2 * c, b = 2 * c + 1;
+        // The values are read only beside fixed cells: fetched ahead, as a
+        // stream of them would be.
+        if (c % 8 == 0) {
+            const int32_t ahead = std::min(a + kValuesAhead, w - 1);
+            __builtin_prefetch(v0 + ahead);
+            __builtin_prefetch(v1 + ahead);
+        }
+        if (c % 4 == 0 && c + 4 <= halfWidth && !((eightFlags(f0 + a) | eightFlags(f1 + a)) & kFixedBits)) {
+            std::memset(flags + c, 0, 4);
+            std::fill_n(values + c, 4, 0);
+            c += 3;
+            continue;
+        }
         const uint32_t fa = f0[a] & kFixedFlag, fb = f0[b] & kFixedFlag;
         const uint32_t fc = f1[a] & kFixedFlag, fd = f1[b] & kFixedFlag;
         const uint32_t n = fa + fb + fc + fd;
@@ -185,35 +210,49 @@ struct HoleFiller {
         return outside(third) || outside(secondThird);
     }
 
-    void fillHoles() {
+    // Fills the holes of main row r, left to right. Its tests read the fine
+    // rows beside it and the coarse rows r - 1 (filled), r and r + 1 (only
+    // restricted), so each row is filled as soon as the next is restricted,
+    // while its fine rows are still in the cache. Which cells lie on the ring
+    // follows from their place, as markEdges will mark them.
+    void fillRow(int32_t r) {
         static constexpr Direction edgeOrder[4] = {Direction::previousRow, Direction::nextRow,
                                                    Direction::previousColumn, Direction::nextColumn};
         static constexpr Direction innerOrder[4] = {Direction::nextColumn, Direction::nextRow,
                                                     Direction::previousColumn, Direction::previousRow};
         const int32_t lastRow = coarse.rows() - 1;
         const int32_t lastColumn = coarse.width - 1;
-        for (int32_t r = 0; r < level.mainRows; ++r) {
-            for (int32_t c = 0; c < level.halfWidth; ++c) {
-                const int32_t k = r * coarse.width + c;
-                const uint8_t flag = coarse.flags[k];
-                if (isFixed(flag)) continue;
-                const bool edge = (flag & kEdgeFlag) != 0;
-                // Most cells have no fixed neighbour, and every test needs one.
-                if (!edge && !isFixed(coarse.flags[k - 1] | coarse.flags[k + 1] | coarse.flags[k - coarse.width] |
-                                      coarse.flags[k + coarse.width]))
+        const int32_t w = coarse.width;
+        // Rows with a row on either side: eight cells none of whose
+        // neighbours is fixed pass no test, and filling none of them
+        // changes no later cell's neighbours.
+        const bool inner = r >= 1 && r < lastRow;
+        for (int32_t c = 0; c < level.halfWidth; ++c) {
+            const int32_t k = r * w + c;
+            if (inner && c % 8 == 0 && c + 9 <= w &&
+                !((eightFlags(coarse.flags + k - 1) | eightFlags(coarse.flags + k + 1) |
+                   eightFlags(coarse.flags + k - w) | eightFlags(coarse.flags + k + w)) &
+                  kFixedBits)) {
+                c += 7;
+                continue;
+            }
+            const uint8_t flag = coarse.flags[k];
+            if (isFixed(flag)) continue;
+            const bool edge = !inner || c == 0 || c == lastColumn;
+            // Most cells have no fixed neighbour, and every test needs one.
+            if (!edge && !isFixed(coarse.flags[k - 1] | coarse.flags[k + 1] | coarse.flags[k - w] | coarse.flags[k + w]))
+                continue;
+            for (Direction direction : edge ? edgeOrder : innerOrder) {
+                // Only edge cells can lack a neighbour.
+                if ((direction == Direction::previousRow && r == 0) ||
+                    (direction == Direction::nextRow && r == lastRow) ||
+                    (direction == Direction::previousColumn && c == 0) ||
+                    (direction == Direction::nextColumn && c == lastColumn))
                     continue;
-                for (Direction direction : edge ? edgeOrder : innerOrder) {
-                    // Only edge cells can lack a neighbour.
-                    if ((direction == Direction::previousRow && r == 0) ||
-                        (direction == Direction::nextRow && r == lastRow) ||
-                        (direction == Direction::previousColumn && c == 0) ||
-                        (direction == Direction::nextColumn && c == lastColumn))
-                        continue;
-                    if (neighbourTest(c, r, direction)) {
-                        coarse.values[k] = level.candidate;
-                        coarse.flags[k] = flag | kFixedFlag;
-                        break;
-                    }
+                if (neighbourTest(c, r, direction)) {
+                    coarse.values[k] = level.candidate;
+                    coarse.flags[k] = flag | kFixedFlag;
+                    break;
                 }
             }
         }
@@ -229,6 +268,9 @@ bool restrict(CoarseLevel& level) {
     require(fine.values && fine.flags && coarse.values && coarse.flags);
     require((fine.bias != nullptr) == (coarse.bias != nullptr));
 
+    // Remainder cells copy their neighbours before those are filled. Where
+    // every cell is fixed the filling changes nothing.
+    HoleFiller filler{level, fine, coarse};
     int32_t counted = 0;
     for (int32_t r = 0; r < level.mainRows; ++r) {
         counted += restrictRow(fine, coarse, r, level.halfWidth);
@@ -237,16 +279,17 @@ bool restrict(CoarseLevel& level) {
             const int32_t k = r * coarse.width + level.halfWidth;
             copyCell(coarse, k, k - 1);
         }
+        if (r > 0) filler.fillRow(r - 1);
     }
     // The remainder row repeats the row before it.
     if (coarse.rows() > level.mainRows) {
         const int32_t start = level.mainRows * coarse.width;
         for (int32_t k = start; k < start + coarse.width; ++k) copyCell(coarse, k, k - coarse.width);
     }
+    filler.fillRow(level.mainRows - 1);
 
     if (counted >= coarse.cellCount) return false;
     coarse.markEdges();
-    HoleFiller{level, fine, coarse}.fillHoles();
     return true;
 }
 
@@ -254,13 +297,21 @@ void prolong(CoarseLevel& level) {
     requireGeometry(level);
     ValueGrid& fine = *level.fine;
     const ValueGrid& coarse = level.coarse;
-    // Row by fine row, with no branch a cell: which are fixed follows the paths.
-    for (int32_t y = 0; y < 2 * level.mainRows; ++y) {
+    // Fine row by fine row, in locals: the stores may alias the level.
+    const int32_t columns = 2 * level.halfWidth, rows = 2 * level.mainRows;
+    for (int32_t y = 0; y < rows; ++y) {
         const int32_t* parents = coarse.values + (y / 2) * coarse.width;
         int32_t* values = fine.values + y * fine.width;
         const uint8_t* flags = fine.flags + y * fine.width;
-        for (int32_t x = 0; x < 2 * level.halfWidth; ++x)
-            values[x] = isFixed(flags[x]) ? values[x] : parents[x / 2];
+        int32_t x = 0;
+        for (; x + 8 <= columns; x += 8) {
+            if (eightFlags(flags + x) & kFixedBits) {
+                for (int32_t i = x; i < x + 8; ++i) values[i] = isFixed(flags[i]) ? values[i] : parents[i / 2];
+            } else {
+                for (int32_t i = x; i < x + 8; ++i) values[i] = parents[i / 2];
+            }
+        }
+        for (; x < columns; ++x) values[x] = isFixed(flags[x]) ? values[x] : parents[x / 2];
     }
 }
 
