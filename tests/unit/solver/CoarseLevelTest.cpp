@@ -215,6 +215,51 @@ TEST_F(CoarseLevelTest, ProlongWritesOnlyUnfixedChildrenOfMainCells) {
     EXPECT_EQ(fine.valueTable(), (std::vector<int32_t>{1, 100, 200, 4, 300, 300, 100, 100, 200, 200, 300, 12}));
 }
 
+// Wide grids are passed over eight cells at a time where nothing is fixed;
+// a step anywhere, in any direction, must still fill the hole beside it.
+TEST_F(CoarseLevelTest, AHoleBesideAStepIsFilledWhereverItLies) {
+    // Coarse 21 x 6 from fine 42 x 12: three runs of eight and a part.
+    struct Direction {
+        int32_t dx, dy;
+        const char* name;
+    } const directions[] = {{1, 0, "next column"}, {0, 1, "next row"}, {-1, 0, "previous column"},
+                            {0, -1, "previous row"}};
+    for (const Direction& d : directions)
+        for (int32_t hy = 1; hy <= 4; ++hy)
+            for (int32_t hx = 1; hx <= 19; ++hx) {
+                const int32_t nx = hx + d.dx, ny = hy + d.dy;  // the fixed neighbour
+                if (nx < 0 || ny < 0 || nx >= 21 || ny >= 6) continue;
+                OwnedGrid fine(42, 12);
+                for (int32_t i = 0; i < 2; ++i)
+                    for (int32_t j = 0; j < 2; ++j) {
+                        // Near children touch the hole, far ones lie behind them.
+                        const int32_t x = 2 * nx + i, y = 2 * ny + j;
+                        const bool near = d.dx ? (d.dx > 0 ? i == 0 : i == 1) : (d.dy > 0 ? j == 0 : j == 1);
+                        fine.fix(x, y, near ? 100 : 900);
+                    }
+                CoarseLevel level = makeCoarseLevel(fine);
+                LevelGuard guard{level};
+                ASSERT_TRUE(restrict(level));
+                const int32_t hole = hy * level.coarse.width + hx;
+                EXPECT_TRUE(level.coarse.flags[hole] & kFixedFlag) << d.name << " at " << hx << ", " << hy;
+                EXPECT_EQ(level.coarse.values[hole], 100) << d.name << " at " << hx << ", " << hy;
+            }
+}
+
+TEST_F(CoarseLevelTest, ProlongKeepsEveryFixedCellOfAWideRowAndGivesTheRestTheirParents) {
+    OwnedGrid fine(38, 2);
+    for (int32_t x : {0, 7, 8, 15, 16, 23, 30, 37}) fine.fix(x, x % 2, 1000 + x);
+    CoarseLevel level = makeCoarseLevel(fine);
+    LevelGuard guard{level};
+    for (int32_t c = 0; c < level.coarse.cellCount; ++c) level.coarse.values[c] = c + 1;
+    prolong(level);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 38; ++x) {
+            const bool fixed = fine.flagAt(x, y) & kFixedFlag;
+            EXPECT_EQ(fine.at(x, y), fixed ? 1000 + x : x / 2 + 1) << x << ", " << y;
+        }
+}
+
 TEST_F(CoarseLevelTest, AFailedCoarseAllocationLeavesNothingHeld) {
     for (int nth : {1, 2, 3}) {
         OwnedGrid fine(4, 4, true);
