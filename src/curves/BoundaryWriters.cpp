@@ -170,12 +170,24 @@ bool finiteControls(const CubicControls& c) {
     return std::isfinite(c.p0) && std::isfinite(c.p1) && std::isfinite(c.p2) && std::isfinite(c.p3);
 }
 
+// Values are fractions of 1.0: a value channel near [0, 1] needs a level of 2
+// or 3, while one whose controls swing millions of times past it would step
+// up to 2^31 chords of a curve that is stored clamped. Those are refused.
+constexpr int32_t kValueLevelLimit = 12;
+
+int32_t steppedLevel(std::initializer_list<CubicControls> geometry,
+                     std::initializer_list<CubicControls> values) {
+    const int32_t valueLevel = segmentLevel(values);
+    require(valueLevel <= kValueLevelLimit);
+    return std::max(segmentLevel(geometry), valueLevel);
+}
+
 }  // namespace
 
 void writeSegmentOneSided(PlacedGrid& grid, const CubicControls& x, const CubicControls& y,
                           const CubicControls& v) {
     require(finiteControls(x) && finiteControls(y) && finiteControls(v));
-    const int32_t level = segmentLevel({x, y, v});
+    const int32_t level = steppedLevel({x, y}, {v});
     CubicStepper sx, sy, sv;
     sx.start(x, level);
     sy.start(y, level);
@@ -200,7 +212,7 @@ void writeSegmentOneSidedConstant(PlacedGrid& grid, const CubicControls& x, cons
 void writeSegmentTwoSided(PlacedGrid& grid, const CubicControls& x, const CubicControls& y,
                           const CubicControls& a, const CubicControls& b) {
     require(finiteControls(x) && finiteControls(y) && finiteControls(a) && finiteControls(b));
-    const int32_t level = segmentLevel({x, y, a, b});
+    const int32_t level = steppedLevel({x, y}, {a, b});
     CubicStepper sx, sy, sa, sb;
     sx.start(x, level);
     sy.start(y, level);

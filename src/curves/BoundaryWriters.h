@@ -34,7 +34,9 @@ void writeChordTwoSided(PlacedGrid& grid, float x0, float x1, float y0, float y1
                         float b0, float b1);
 
 // Segments: x and y cubics and the value cubics, or constants, stepped together
-// at the segment's level.
+// at the segment's level. A value cubic that alone would need a level past 12
+// (controls millions of times outside [0, 1]) raises 'CANT' before anything is
+// written.
 void writeSegmentOneSided(PlacedGrid& grid, const CubicControls& x, const CubicControls& y,
                           const CubicControls& v);
 void writeSegmentOneSidedConstant(PlacedGrid& grid, const CubicControls& x, const CubicControls& y,

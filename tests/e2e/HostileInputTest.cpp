@@ -284,6 +284,19 @@ TEST_F(HostileInputTest, EveryRowAnswersItsCodeOrASoundRasterAndLeavesNothingBeh
              c.profiles.anchorCount = 2;
          },
          kCant},
+        {"a path value whose control swings past level 12, millions of times past 1.0", P::kPaths,
+         [&](HostileCall& c) {
+             c.v = {{1, 1, 1}, {6e6f, 1, 1}};
+             c.profiles.anchorCount = 2;
+         },
+         kCant},
+        {"a falloff whose scaled control swings past level 12", P::kPaths,
+         [&](HostileCall& c) {
+             c.a = {{8, 8, 8}, {-1e9f, 8, 8}};
+             c.b = entries(2, 4);
+             c.profiles.anchorCount = 2;
+         },
+         kCant},
         {"a falloff whose scaled control reaches level 32", P::kPaths,
          [&](HostileCall& c) {
              c.a = {{8, 8, 8}, {-1e20f, 8, 8}};

@@ -308,6 +308,15 @@ TEST_F(WriterTest, ASegmentIsSteppedAtTheLevelOfItsValueChannel) {
     EXPECT_EQ(fixedCells(), expected);
 }
 
+TEST_F(WriterTest, AValueChannelUpToLevelTwelveIsStepped) {
+    // 3 x 5e6 is within 4^12: 4096 chords, the value 5e6 t^3 clamped to 1.0
+    // at every cell past the first.
+    writeSegmentOneSided(grid, {0, 3, 6, 9}, {0, 0, 0, 0}, {0, 0, 0, 5e6f});
+    std::vector<Cell> expected{{0, 0, stored(0.0f)}};
+    for (int32_t k = 1; k <= 9; ++k) expected.push_back({k, 0, stored(1.0f)});
+    EXPECT_EQ(fixedCells(), expected);
+}
+
 TEST_F(WriterTest, SegmentsThatCannotBeSteppedRaiseCantBeforeWriting) {
     const CubicControls x{0, 1, 2, 3};
     const CubicControls y{1, 1, 1, 1};
@@ -327,6 +336,10 @@ TEST_F(WriterTest, SegmentsThatCannotBeSteppedRaiseCantBeforeWriting) {
          [&](PlacedGrid& g) { writeSegmentTwoSidedConstants(g, x, y, 0.5f, -kInf); }},
         {"a value channel needing level 33",
          [&](PlacedGrid& g) { writeSegmentOneSided(g, x, y, {0, 0, 0, 1e19f}); }},
+        {"a value channel needing level 13: 3 x 6e6 passes 4^12",
+         [&](PlacedGrid& g) { writeSegmentOneSided(g, x, y, {0, 0, 0, 6e6f}); }},
+        {"a falloff of side B needing level 13",
+         [&](PlacedGrid& g) { writeSegmentTwoSided(g, x, y, v, {-6e6f, 0, 0, 0}); }},
         {"second differences that overflow",
          [&](PlacedGrid& g) { writeSegmentOneSidedConstant(g, {-3e38f, 3e38f, -3e38f, 3e38f}, y, 1); }},
         {"finite controls whose stepping overflows",
