@@ -34,7 +34,8 @@ FeatherFuncs::FeatherFuncs(const SorvelParams& params) {
     // Saturating: an amount that is not a number, or beyond any band, stays defined.
     const int32_t m = truncateToValue(static_cast<double>(amount) + 0.49);
     const int32_t lowCount = hasFlag(params, kSorvelFeatherLow) ? m : 0;
-    const int32_t highCount = hasFlag(params, kSorvelFeatherHigh) ? 255 - m : 255;
+    // In 64 bits: 255 - m overflows 32 for the lowest m.
+    const int64_t highCount = hasFlag(params, kSorvelFeatherHigh) ? int64_t{255} - m : 255;
     lowEnd = static_cast<float>(lowCount) / 255.0f;
     highStart = static_cast<float>(highCount) / 255.0f;
     slope = 1.0f / (1.0f - (lowEnd + (1.0f - highStart)) * 0.5f);

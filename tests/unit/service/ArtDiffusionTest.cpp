@@ -68,7 +68,8 @@ TEST(TransferTableTest, IdentityInversionAndDegenerateAmounts) {
     EXPECT_EQ(tableOf(paramsWith(kSorvelFeatherLow, 0.0f)), identity) << "a low band of nothing";
     // Overlapping bands and amounts that are no fraction still make a table,
     // with no conversion out of range on the way (the sanitizer build checks).
-    for (float amount : {0.7f, 1.0f, 4.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    for (float amount : {0.7f, 1.0f, 4.0f, -1.0f, -1e30f, 1e30f, -std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN()}) {
         const std::vector<uint8_t> table = tableOf(paramsWith(kSorvelFeatherLow | kSorvelFeatherHigh, amount));
         EXPECT_EQ(table.size(), 256u) << amount;
     }
