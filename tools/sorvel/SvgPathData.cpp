@@ -60,7 +60,9 @@ public:
                 while (at_ < text_.size() && std::isdigit(uc())) ++at_;
             }
         }
-        return std::strtod(text_.substr(start, at_ - start).c_str(), nullptr);
+        const double value = std::strtod(text_.substr(start, at_ - start).c_str(), nullptr);
+        if (!std::isfinite(value)) fail(start, std::string(what) + " within a double's range");
+        return value;
     }
     // An arc's flag: one character, 0 or 1, with or without a separator after it.
     bool flag() {
@@ -112,7 +114,8 @@ public:
                 y + 2.0 / 3 * (qy - y), x, y);
         lastQuadX_ = qx, lastQuadY_ = qy;
     }
-    void arcTo(double rx, double ry, double degrees, bool large, bool sweep, double x, double y);
+    // False, with nothing added, for an arc whose centre overflows a double.
+    bool arcTo(double rx, double ry, double degrees, bool large, bool sweep, double x, double y);
     // Z: the path goes back to its start; an anchor on the start is the start.
     void close() {
         if (current_.anchors.empty()) return;
@@ -165,12 +168,15 @@ private:
 // The endpoint arc of SVG as cubics of at most a quarter turn each: the
 // centre found as in the SVG implementation notes, radii scaled up when too
 // small to reach the end point.
-void Builder::arcTo(double rx, double ry, double degrees, bool large, bool sweep, double x,
+bool Builder::arcTo(double rx, double ry, double degrees, bool large, bool sweep, double x,
                     double y) {
     const double x0 = x_, y0 = y_;
     rx = std::fabs(rx), ry = std::fabs(ry);
-    if ((x0 == x && y0 == y)) return;
-    if (rx == 0 || ry == 0) return lineTo(x, y);
+    if ((x0 == x && y0 == y)) return true;
+    if (rx == 0 || ry == 0) {
+        lineTo(x, y);
+        return true;
+    }
     const double phi = degrees * kPi / 180, cosPhi = std::cos(phi), sinPhi = std::sin(phi);
     const double dx = (x0 - x) / 2, dy = (y0 - y) / 2;
     const double x1 = cosPhi * dx + sinPhi * dy, y1 = -sinPhi * dx + cosPhi * dy;
@@ -190,6 +196,8 @@ void Builder::arcTo(double rx, double ry, double degrees, bool large, bool sweep
     double delta = angle((x1 - cx1) / rx, (y1 - cy1) / ry, (-x1 - cx1) / rx, (-y1 - cy1) / ry);
     if (!sweep && delta > 0) delta -= 2 * kPi;
     if (sweep && delta < 0) delta += 2 * kPi;
+    // Radii or points so far apart that their squares overflow leave no centre.
+    if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy)) return false;
     const int pieces = static_cast<int>(std::ceil(std::fabs(delta) / (kPi / 2) - 1e-9));
     const double step = delta / pieces;
     const double handle = 4.0 / 3 * std::tan(step / 4);
@@ -206,6 +214,7 @@ void Builder::arcTo(double rx, double ry, double degrees, bool large, bool sweep
         if (i + 1 == pieces) bx = x, by = y;
         cubicTo(ax + handle * atx, ay + handle * aty, bx - handle * btx, by - handle * bty, bx, by);
     }
+    return true;
 }
 
 }  // namespace
@@ -282,11 +291,13 @@ std::vector<Subpath> parsePathData(const std::string& data) {
             break;
         }
         case 'A': {
+            const std::size_t at = in.position();
             const double rx = in.number("a radius"), ry = in.number("a radius");
             const double rotation = in.number("an angle");
             const bool large = in.flag(), sweep = in.flag();
             const double x = in.number("a number"), y = in.number("a number");
-            path.arcTo(rx, ry, rotation, large, sweep, ox + x, oy + y);
+            if (!path.arcTo(rx, ry, rotation, large, sweep, ox + x, oy + y))
+                in.fail(at, "an arc whose centre a double can hold");
             break;
         }
         }
