@@ -67,5 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     for (ArtHandle art : arts) document.removeArt(art);
     fuzz::checkNothingLeft(artsBefore);
     fuzz::checkNextCall();
+    fuzz::forgetRecords();
     return 0;
 }

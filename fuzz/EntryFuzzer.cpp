@@ -111,9 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     fuzz::require(!running(), "Shutdown left the plug-in object in place");
     fuzz::require(host.leakReport().empty(), "a block left live after the lifecycle");
     checkAtRest(artsBefore);
-    // The host's records of calls, suites and alerts would grow with every input.
-    host.clearAlerts();
-    host.clearCallLog();
-    host.clearSuiteLog();
+    fuzz::forgetRecords();
     return 0;
 }

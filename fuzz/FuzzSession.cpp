@@ -103,4 +103,14 @@ void checkNextCall() {
     document.removeArt(line);
 }
 
+void forgetRecords() {
+    harness::Host& h = host();
+    h.clearCallLog();
+    h.clearSuiteLog();
+    h.blocks().clearAllocationLabels();
+    h.clearAlerts();
+    h.clearNotifiers();
+    h.clearProgressReports();
+}
+
 }  // namespace fuzz

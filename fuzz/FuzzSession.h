@@ -48,6 +48,11 @@ void checkNothingLeft(std::size_t artsBefore);
 // The module still answers a plain path call with a raster art.
 void checkNextCall();
 
+// Lets go of what the host records of every call (calls, suites, block
+// labels, alerts, notifiers, progress): kept for a whole run, those records
+// grow past the fuzzer's memory limit.
+void forgetRecords();
+
 extern const ArtHandle kSentinel;
 
 }  // namespace fuzz

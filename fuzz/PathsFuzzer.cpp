@@ -138,5 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     for (ArtHandle path : paths) document.removeArt(path);
     fuzz::checkNothingLeft(artsBefore);
     fuzz::checkNextCall();
+    fuzz::forgetRecords();
     return 0;
 }

@@ -125,6 +125,7 @@ public:
     int32_t nextCancelAnswer();
     const std::vector<std::pair<int32_t, int32_t>>& progressReports() const { return progress_; }
     void recordProgress(int32_t done, int32_t total) { progress_.emplace_back(done, total); }
+    void clearProgressReports() { progress_.clear(); }
     ResultCode showAlert(HostUnicodeStringRef text);
     // Texts shown through showAlert, in order.
     const std::vector<std::string>& alerts() const { return alerts_; }
@@ -136,6 +137,7 @@ public:
     ResultCode registerNotifier(PluginHandle plugin, const char* name, const char* type,
                                 HostNotifierHandle* notifier);
     const std::vector<NotifierRecord>& notifiers() const { return notifiers_; }
+    void clearNotifiers() { notifiers_.clear(); }
     // Pins of plug-ins in memory: pinPlugin hands out an access handle.
     ResultCode pinPlugin(PluginHandle plugin, HostAccessHandle* access);
     ResultCode unpinPlugin(HostAccessHandle access);
