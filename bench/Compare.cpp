@@ -8,6 +8,8 @@
 //   scaling exponent=X   (the art pipeline end to end, 1024 to 8192 squared)
 // R of a peer is its median time over the solver's (5 runs each, alternating);
 // E and M are errors against the converged solution in 8-bit steps.
+// `--sweeps` runs the sweep, solve and memory lines only; `--scaling` the
+// scaling line only.
 #include "BenchHost.h"
 #include "Scenes.h"
 #include "client/SorvelClient.h"
@@ -288,7 +290,7 @@ void measureArtScaling() {
     for (int32_t side : {1024, 2048, 4096, 8192}) {
         const std::vector<ArtHandle> arts = filledShapes(host.document(), static_cast<float>(side));
         std::vector<double> times;
-        for (int run = 0; run < (side <= 2048 ? 3 : 1); ++run) {
+        for (int run = 0; run < (side <= 2048 ? 7 : 3); ++run) {
             ArtHandle art = nullptr;
             times.push_back(secondsOf([&] {
                 if (client.suite().diffuseArt(arts.data(), static_cast<int32_t>(arts.size()), &params, 0, nullptr,
@@ -321,7 +323,12 @@ int main(int argc, char** argv) {
         execv("/proc/self/exe", argv);
     }
     cv::setNumThreads(1);
-    const bool sweepsOnly = argc > 1 && std::string(argv[1]) == "--sweeps";
+    const std::string only = argc > 1 ? argv[1] : "";
+    if (only == "--scaling") {
+        measureArtScaling();
+        return 0;
+    }
+    const bool sweepsOnly = only == "--sweeps";
     {
         BenchHost bench;
         std::printf("# isa chosen: %s\n", sweepIsaName(chosenSweepIsa()));
