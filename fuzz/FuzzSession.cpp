@@ -111,6 +111,7 @@ void forgetRecords() {
     h.clearAlerts();
     h.clearNotifiers();
     h.clearProgressReports();
+    h.clearAboutBoxes();
 }
 
 }  // namespace fuzz

@@ -49,7 +49,7 @@ void checkNothingLeft(std::size_t artsBefore);
 void checkNextCall();
 
 // Lets go of what the host records of every call (calls, suites, block
-// labels, alerts, notifiers, progress): kept for a whole run, those records
+// labels, alerts, notifiers, progress, about boxes): kept for a whole run, those records
 // grow past the fuzzer's memory limit.
 void forgetRecords();
 

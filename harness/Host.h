@@ -149,6 +149,7 @@ public:
     int contextsEntered() const { return contextsEntered_; }
     ResultCode showAboutBox(PluginHandle plugin, const char* first, const char* second);
     const std::vector<AboutBox>& aboutBoxes() const { return aboutBoxes_; }
+    void clearAboutBoxes() { aboutBoxes_.clear(); }
 
     // Strings ---------------------------------------------------------------
     // Entries (from 1) of a string list of the plug-ins; replaces the list.
