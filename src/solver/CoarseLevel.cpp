@@ -71,11 +71,12 @@ uint32_t meanOfFixed(uint32_t sum, uint32_t n) {
     }
 }
 
+// How far ahead along a fine row restriction fetches the values.
+constexpr int32_t kValuesAhead = 256;
+
 // Restricts the main cells of coarse row r; returns how many have a fixed
 // child. The children's flags and values are summed without a branch a child,
 // since which of them are fixed follows the paths, not a pattern.
-constexpr int32_t kValuesAhead = 256;
-
 int32_t restrictRow(const ValueGrid& fine, ValueGrid& coarse, int32_t r, int32_t halfWidth) {
     const int32_t w = fine.width;
     const uint8_t* f0 = fine.flags + 2 * r * w;
