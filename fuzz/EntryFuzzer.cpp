@@ -112,5 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     fuzz::require(host.leakReport().empty(), "a block left live after the lifecycle");
     checkAtRest(artsBefore);
     fuzz::forgetRecords();
+    // Each Startup registers the suite once more; the module is shut down now.
+    host.clearRegisteredSuites();
     return 0;
 }

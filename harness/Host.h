@@ -78,6 +78,9 @@ public:
     const std::vector<SuiteEvent>& suiteLog() const { return suites_.log(); }
     void clearSuiteLog() { suites_.clearLog(); }
     const std::vector<RegisteredSuite>& registeredSuites() const { return suites_.registered(); }
+    // Forgets every plug-in's registrations: for a run that starts the module
+    // again and again, once it is shut down.
+    void clearRegisteredSuites() { suites_.clearRegistered(); }
 
     // Calls and faults, by operation name ------------------------------------
     // Names are the suite operations' own ("readSegments", "newBlock") and

@@ -55,6 +55,7 @@ public:
     ResultCode registerSuite(PluginHandle plugin, const char* name, int32_t apiVersion,
                              int32_t internalVersion, const void* procs, HostSuiteRef* suite);
     const std::vector<RegisteredSuite>& registered() const { return registered_; }
+    void clearRegistered() { registered_.clear(); }
 
 private:
     struct Provided {
