@@ -58,6 +58,8 @@ void checkAtRest(std::size_t artsBefore) {
     fuzz::require(host.liveUnicodeStrings() == 0, "a Unicode string left undisposed");
     fuzz::require(host.document().artCount() == artsBefore, "an art left behind");
     fuzz::require(host.document().artSetCount() == 0, "an art set left behind");
+    fuzz::require(host.contextDepth() == 0, "a host context entered and not left");
+    fuzz::require(host.livePins() == 0, "the plug-in still pinned");
 }
 
 }  // namespace
