@@ -211,6 +211,7 @@ void compareWorkload(const Workload& workload, int32_t side) {
         const Error error = errorOf(field, converged);
         std::printf("compare %s %s time_ratio=%.1f rms_lsb=%.3f max_lsb=%.3f\n", name.c_str(), peer.name,
                     median(theirs) / median(ours), error.rms, error.max);
+        std::printf("# %s %s: %.4f s, sorvel %.4f s\n", name.c_str(), peer.name, median(theirs), median(ours));
         std::fflush(stdout);
     }
     grid.freeAll();
