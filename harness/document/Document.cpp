@@ -35,7 +35,11 @@ ResultCode serve(Doc& document, ArtHandle handle, Place* place, Use use) {
 // The table -------------------------------------------------------------------
 
 ArtHandle Document::addPath(std::vector<PathSegment> segments, bool closed, Rgb fill) {
-    return arts_.add(PathArt{std::move(segments), closed, fill});
+    return addPath(std::move(segments), closed, ArtStyle::filled(fill));
+}
+
+ArtHandle Document::addPath(std::vector<PathSegment> segments, bool closed, const ArtStyle& style) {
+    return arts_.add(PathArt{std::move(segments), closed, style});
 }
 
 ArtHandle Document::addRaster(int32_t width, int32_t height,

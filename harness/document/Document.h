@@ -8,6 +8,7 @@
 #pragma once
 
 #include "HarnessCodes.h"
+#include "document/Artwork.h"
 #include "document/HandleTable.h"
 #include "document/RasterPixels.h"
 #include "host/HostRecords.h"
@@ -20,16 +21,30 @@
 
 namespace harness {
 
-struct Rgb {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-};
-
 struct PathArt {
     std::vector<PathSegment> segments;  // anchors, each with its in and out handle
     bool closed = false;
-    Rgb fill;  // the colour a rasterizer fills it with
+    ArtStyle style;  // a path inside a compound path is painted by the compound's
+};
+
+// Several paths filled and stroked together as one shape under one fill
+// rule: the counter of an "O", the hole of a ring.
+struct CompoundPathArt {
+    std::vector<ArtHandle> paths;  // live path arts, each in no other compound path or group
+    ArtStyle style;
+};
+
+// Arts drawn together: composited as one layer at `opacity`, inside `clip`
+// and under `mask` when they are set.
+struct GroupArt {
+    std::vector<ArtHandle> children;  // paint order; paths, compound paths, groups
+    double opacity = 1;               // 0 … 1
+    // A path, compound path or group of them whose area, each under its own
+    // fill rule, is all that shows of the group; its paint is not drawn.
+    ArtHandle clip = nullptr;
+    // An art whose rendering's luminance times its alpha scales the group's
+    // alpha, pixel by pixel; it is not drawn itself.
+    ArtHandle mask = nullptr;
 };
 
 // The arts an art set holds, in the order loaded.
@@ -42,7 +57,16 @@ constexpr int16_t kRasterArtKind = 9;
 
 class Document {
 public:
+    // A path filled with a solid colour under the non-zero rule, no stroke.
     ArtHandle addPath(std::vector<PathSegment> segments, bool closed, Rgb fill = {});
+    ArtHandle addPath(std::vector<PathSegment> segments, bool closed, const ArtStyle& style);
+    // `paths` (live path arts, in no other container) become one compound
+    // path; throws std::invalid_argument otherwise.
+    ArtHandle addCompoundPath(std::vector<ArtHandle> paths, const ArtStyle& style);
+    // `group.children`, `clip` and `mask` must be live arts in no other
+    // container; throws std::invalid_argument otherwise. Removing a group or a
+    // compound path removes everything it holds.
+    ArtHandle addGroup(GroupArt group);
     // A raster art of `width` × `height` pixels (pixel box from 0, 0) with one
     // or three planes of width × height bytes, row 0 first, placed by
     // `matrix`; throws std::invalid_argument for planes that do not fit.
@@ -70,6 +94,8 @@ public:
     ResultCode findRaster(ArtHandle art, RasterArt*& raster);
     // The same for tests: null when there is none.
     const PathArt* pathArt(ArtHandle art) const;
+    const CompoundPathArt* compoundPathArt(ArtHandle art) const;
+    const GroupArt* groupArt(ArtHandle art) const;
     const RasterArt* rasterArt(ArtHandle art) const;
 
     // "ZT Art Suite" ---------------------------------------------------------
@@ -124,7 +150,7 @@ public:
                                ArtHandle* raster, int32_t options);
 
 private:
-    using Art = std::variant<PathArt, RasterArt>;
+    using Art = std::variant<PathArt, RasterArt, CompoundPathArt, GroupArt>;
 
     ResultCode find(ArtHandle handle, const Art*& art) const { return arts_.find(handle, art); }
     ResultCode checkReference(ArtHandle reference) const;

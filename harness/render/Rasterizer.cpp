@@ -150,8 +150,9 @@ std::vector<std::vector<uint8_t>> renderPaths(const std::vector<const PathArt*>&
         addPath(outline, *path);
         rasterizer.close_polygon();
         if (!rasterizer.rewind_scanlines()) continue;
-        const uint8_t rgb[] = {path->fill.red, path->fill.green, path->fill.blue};
-        const uint8_t gray = grayOf(path->fill);
+        const Rgb& fill = path->style.fill.colour;
+        const uint8_t rgb[] = {fill.red, fill.green, fill.blue};
+        const uint8_t gray = grayOf(fill);
         scanline.reset(rasterizer.min_x(), rasterizer.max_x());
         while (rasterizer.sweep_scanline(scanline)) {
             const std::size_t row = static_cast<std::size_t>(scanline.y()) * width;

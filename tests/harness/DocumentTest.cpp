@@ -215,7 +215,7 @@ TEST_F(DocumentTest, TheShapeBuildersMakeClosedFilledPathsOnTheirOutlines) {
     const harness::PathArt& ellipse =
         *document.pathArt(harness::addEllipse(document, {10, 5}, 8, 4, fill));
     EXPECT_TRUE(ellipse.closed);
-    EXPECT_EQ(ellipse.fill.green, 60);
+    EXPECT_EQ(ellipse.style.fill.colour.green, 60);
     ASSERT_EQ(ellipse.segments.size(), 4u);
     const PathPoint anchors[] = {{18, 5}, {10, 9}, {2, 5}, {10, 1}};
     for (std::size_t k = 0; k < 4; ++k) {

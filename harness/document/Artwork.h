@@ -1,0 +1,107 @@
+// What a drawing application's artwork holds beyond a path's anchors: the
+// paint of a fill or a stroke, the stroke's geometry, the fill rule, and the
+// compound paths and groups (opacity, clip, mask) that gather arts.
+//
+// Everything here is in document units (points, y up). A reader settles every
+// nicety of its file format (styles, references, units, transforms) into
+// these records; the rasterizer draws them and knows no file format.
+#pragma once
+
+#include "host/HostRecords.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace harness {
+
+struct Rgb {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+};
+
+// x' = a x + c y + e, y' = b x + d y + f, in double precision.
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    // This transform first, then `outer`.
+    Affine then(const Affine& outer) const;
+    PathPoint apply(PathPoint p) const;
+};
+
+enum class FillRule : uint8_t { nonZero, evenOdd };
+
+// Paints ------------------------------------------------------------------------
+
+struct GradientStop {
+    double offset = 0;  // 0 … 1, not decreasing along the list
+    Rgb colour;
+    double opacity = 1;  // 0 … 1
+};
+
+enum class GradientKind : uint8_t { linear, radial };
+enum class GradientSpread : uint8_t { pad, reflect, repeat };
+// userSpace: the geometry is in document units; boundingBox: in the unit
+// square of the painted art's tight bounds (0, 0 at its left, bottom).
+enum class GradientUnits : uint8_t { userSpace, boundingBox };
+
+struct Gradient {
+    GradientKind kind = GradientKind::linear;
+    GradientUnits units = GradientUnits::boundingBox;
+    GradientSpread spread = GradientSpread::pad;
+    // Linear: from (x1, y1), offset 0, to (x2, y2), offset 1.
+    double x1 = 0, y1 = 0, x2 = 1, y2 = 0;
+    // Radial: offset 0 at the focal point (fx, fy), offset 1 on the circle
+    // of radius r around (cx, cy).
+    double cx = 0.5, cy = 0.5, r = 0.5, fx = 0.5, fy = 0.5;
+    // The gradient's own space into the space its units name (applied after
+    // the units' mapping of the bounding box, before the document).
+    Affine transform;
+    std::vector<GradientStop> stops;  // no stop paints nothing; one, a flat colour
+};
+
+enum class PaintKind : uint8_t { none, solid, gradient };
+
+struct Paint {
+    PaintKind kind = PaintKind::none;
+    Rgb colour;          // solid
+    Gradient gradient;   // gradient
+    double opacity = 1;  // 0 … 1, times the colour's or every stop's own
+
+    static Paint solidColour(Rgb colour, double opacity = 1) {
+        Paint paint;
+        paint.kind = PaintKind::solid;
+        paint.colour = colour;
+        paint.opacity = opacity;
+        return paint;
+    }
+};
+
+// Strokes -------------------------------------------------------------------------
+
+enum class LineJoin : uint8_t { miter, round, bevel };
+enum class LineCap : uint8_t { butt, round, square };
+
+struct StrokeStyle {
+    double width = 1;
+    LineJoin join = LineJoin::miter;
+    double miterLimit = 4;
+    LineCap cap = LineCap::butt;
+    std::vector<double> dashes;  // on, off, on, … in document units; empty: solid
+    double dashOffset = 0;
+};
+
+// The paint of a path or a compound path: its fill, then its stroke over it.
+struct ArtStyle {
+    Paint fill;
+    FillRule fillRule = FillRule::nonZero;
+    Paint stroke;
+    StrokeStyle strokeStyle;
+
+    static ArtStyle filled(Rgb colour) {
+        ArtStyle style;
+        style.fill = Paint::solidColour(colour);
+        return style;
+    }
+};
+
+}  // namespace harness
