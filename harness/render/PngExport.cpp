@@ -3,7 +3,11 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace harness {
 
@@ -59,10 +63,58 @@ Picture orientedPixels(const Document& document, ArtHandle art) {
     return picture;
 }
 
+std::vector<uint8_t> encodePng(const Picture& picture) {
+    std::vector<uint8_t> file;
+    if (picture.width <= 0 || picture.height <= 0 || picture.channels < 1 || picture.channels > 4 ||
+        picture.bytes.size() != std::size_t(picture.width) * picture.height * picture.channels) {
+        return file;
+    }
+    // stb hands the encoded file over in pieces; any piece it could not make
+    // (no memory) leaves the file empty.
+    auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<uint8_t>*>(context);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(append, &file, picture.width, picture.height, picture.channels,
+                                picture.bytes.data(), picture.width * picture.channels)) {
+        file.clear();
+    }
+    return file;
+}
+
+std::string writeStreamBytes(const std::vector<uint8_t>& bytes, std::FILE* stream) {
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() || std::fflush(stream) != 0) {
+        return std::string("cannot write: ") + std::strerror(errno ? errno : EIO);
+    }
+    return "";
+}
+
+std::string writeFileBytes(const std::vector<uint8_t>& bytes, const std::string& path) {
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return std::string("cannot create the file: ") + std::strerror(errno);
+    std::string failed;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
+        failed = std::string("cannot write: ") + std::strerror(errno ? errno : EIO);
+    }
+    // The close is where a full disk or a network file system may first say so.
+    errno = 0;
+    if (std::fclose(file) != 0 && failed.empty()) {
+        failed = std::string("cannot close the file: ") + std::strerror(errno ? errno : EIO);
+    }
+    // Only a regular file is removed: the path may name a device.
+    struct stat status {};
+    if (!failed.empty() && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        std::remove(path.c_str());
+    }
+    return failed;
+}
+
 bool writePng(const Picture& picture, const std::string& path) {
-    if (picture.width <= 0 || picture.height <= 0 || picture.channels <= 0) return false;
-    return stbi_write_png(path.c_str(), picture.width, picture.height, picture.channels,
-                          picture.bytes.data(), picture.width * picture.channels) != 0;
+    const std::vector<uint8_t> file = encodePng(picture);
+    return !file.empty() && writeFileBytes(file, path).empty();
 }
 
 bool exportPng(const Document& document, ArtHandle raster, const std::string& path) {

@@ -6,6 +6,7 @@
 #include "document/Document.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,17 @@ Picture orientedPixels(const Document& document, ArtHandle raster);
 // false when there is no picture or the file cannot be written.
 bool exportPng(const Document& document, ArtHandle raster, const std::string& path);
 bool writePng(const Picture& picture, const std::string& path);
+
+// The PNG file's bytes of a picture of 1 to 4 channels (gray, gray and
+// alpha, RGB, RGBA), made in memory; empty when there is no picture.
+std::vector<uint8_t> encodePng(const Picture& picture);
+// Writes `bytes` to a new file at `path`, checking the open, every write and
+// the close: "" when all of them succeeded, otherwise what failed and the
+// system's reason ("cannot create the file: No such file or directory"). A
+// regular file left half written is removed.
+std::string writeFileBytes(const std::vector<uint8_t>& bytes, const std::string& path);
+// The same on a stream already open (standard output): written and flushed.
+std::string writeStreamBytes(const std::vector<uint8_t>& bytes, std::FILE* stream);
 
 // A PNG file's pixels as stored (gray, gray with alpha, RGB or RGBA); an
 // empty picture when the file cannot be read.

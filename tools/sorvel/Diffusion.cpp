@@ -1,10 +1,11 @@
 #include "Diffusion.h"
 
 #include "HarnessCodes.h"
-#include "loader/ModuleLoader.h"
+#include "render/Rasterizer.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 
@@ -17,34 +18,56 @@ using Clock = std::chrono::steady_clock;
 // Section - Profiles
 // ==================
 
+// One path quantity at the request's scale: the command line's constant
+// when it names one, else the path's own or the scene's.
+struct QuantityChoice {
+    std::optional<Quantity> ScenePath::*member;
+    const Quantity* shared;
+    std::optional<float> override;
+    float scale;  // falloff distances grow with the resolution; the path value does not
+    // The override laid as one entry per anchor: the path pipeline takes a
+    // constant path value of 1.0 only, and a profile of V everywhere is V.
+    bool overrideAsProfile = false;
+};
+
 // One PathProfiles quantity for all paths: the one constant when every path
 // has the same, otherwise one entry per segment of every path in list order,
 // constants spread over their path's anchors.
-void assemble(const Scene& scene, std::optional<Quantity> ScenePath::*member,
-              const Quantity& shared, std::vector<AnchorValues>& entries, int32_t& isProfile,
-              ProfileQuantity& quantity) {
-    auto effective = [&](const ScenePath& path) -> const Quantity& {
-        return (path.*member) ? *(path.*member) : shared;
+void assemble(const std::vector<const ScenePath*>& paths, const QuantityChoice& choice,
+              std::vector<AnchorValues>& entries, int32_t& isProfile, ProfileQuantity& quantity) {
+    auto effective = [&](const ScenePath& path) -> Quantity {
+        if (choice.override && choice.overrideAsProfile) {
+            const float v = *choice.override;
+            return Quantity{v, std::vector<AnchorValues>(path.segments.size(), AnchorValues{v, v, v})};
+        }
+        if (choice.override) return Quantity{*choice.override, {}};
+        return (path.*choice.member) ? *(path.*choice.member) : *choice.shared;
     };
-    const float first = scene.paths.empty() ? shared.constant : effective(scene.paths[0]).constant;
-    const bool oneConstant = std::all_of(scene.paths.begin(), scene.paths.end(), [&](auto& path) {
-        return !effective(path).isProfile() && effective(path).constant == first;
-    });
     entries.clear();
+    const float first = paths.empty() ? choice.shared->constant : effective(*paths[0]).constant;
+    const bool oneConstant = std::all_of(paths.begin(), paths.end(), [&](const ScenePath* path) {
+        const Quantity q = effective(*path);
+        return !q.isProfile() && q.constant == first;
+    });
     if (oneConstant) {
         isProfile = 0;
         quantity.profile = nullptr;
-        quantity.constant = first;
+        quantity.constant = first * choice.scale;
         return;
     }
-    for (const ScenePath& path : scene.paths) {
-        const Quantity& q = effective(path);
+    for (const ScenePath* path : paths) {
+        const Quantity q = effective(*path);
         if (q.isProfile()) {
             entries.insert(entries.end(), q.perAnchor.begin(), q.perAnchor.end());
         } else {
-            entries.insert(entries.end(), path.segments.size(),
+            entries.insert(entries.end(), path->segments.size(),
                            AnchorValues{q.constant, q.constant, q.constant});
         }
+    }
+    for (AnchorValues& v : entries) {
+        v.first *= choice.scale;
+        v.second *= choice.scale;
+        v.third *= choice.scale;
     }
     isProfile = 1;
     quantity.profile = entries.data();
@@ -82,24 +105,32 @@ GridBounds boundsOf(const harness::Document& document, const std::vector<ArtHand
     return all;
 }
 
-void refuseLarge(double width, double height, double maxPixels) {
-    const double pixels = width * height;
-    if (pixels > maxPixels || !std::isfinite(pixels)) {
-        throw Refusal("the raster would be about " + std::to_string(std::llround(width)) + " x " +
-                      std::to_string(std::llround(height)) + " pixels, more than the limit of " +
-                      std::to_string(std::llround(maxPixels)) +
-                      " pixels; raise it with --max-pixels N");
-    }
+PathPoint scaled(PathPoint p, double scale) {
+    return {static_cast<float>(p.x * scale), static_cast<float>(p.y * scale)};
+}
+
+// The grid the path pipeline makes over `bounds`: whole cells, even sides.
+double gridSide(double low, double high) {
+    const double side = std::ceil(high) - std::floor(low);
+    return side + std::fmod(side, 2.0);
 }
 
 }  // namespace
+
+double resolutionFor(const PictureSize& size, double width, double height) {
+    if (size.resolution) return *size.resolution;
+    double resolution = std::numeric_limits<double>::infinity();
+    if (size.width && width > 0) resolution = std::min(resolution, *size.width / width);
+    if (size.height && height > 0) resolution = std::min(resolution, *size.height / height);
+    return std::isfinite(resolution) ? resolution : 1.0;
+}
 
 // Section - Session
 // =================
 
 Session::Session(const std::string& modulePath) : client_(host_, modulePath) {}
 
-std::vector<ArtHandle> Session::addPaths(const Scene& scene, bool filledOnly) {
+std::vector<ArtHandle> Session::addPaths(const Scene& scene, bool filledOnly, double scale) {
     std::vector<ArtHandle> arts;
     for (const ScenePath& path : scene.paths) {
         if (filledOnly && !path.filled) continue;
@@ -108,78 +139,149 @@ std::vector<ArtHandle> Session::addPaths(const Scene& scene, bool filledOnly) {
             throw Refusal(path.origin + ": " + std::to_string(path.segments.size()) +
                           " segments, more than a path's 16-bit segment count holds (32767)");
         }
-        arts.push_back(host_.document().addPath(path.segments, path.closed, path.fill));
+        std::vector<PathSegment> segments = path.segments;
+        if (scale != 1.0) {
+            for (PathSegment& s : segments) {
+                s.anchor = scaled(s.anchor, scale);
+                s.inHandle = scaled(s.inHandle, scale);
+                s.outHandle = scaled(s.outHandle, scale);
+            }
+        }
+        arts.push_back(host_.document().addPath(std::move(segments), path.closed, path.fill));
     }
     return arts;
 }
 
-CallOutcome Session::diffusePaths(const Scene& scene, double maxPixels) {
-    const std::vector<ArtHandle> paths = addPaths(scene, false);
-    if (paths.empty()) throw Refusal(scene.file + ": the scene has no paths");
+CallOutcome Session::diffusePaths(const Scene& scene, const PathRequest& request) {
+    std::vector<const ScenePath*> paths;
+    for (const ScenePath& path : scene.paths) paths.push_back(&path);
+    if (paths.empty()) throw Refusal("the scene has no paths");
+
+    // The extent at one pixel per point decides the scale for a size in pixels:
+    // the paths' bounds and the margin of 1.2 times the largest falloff on each side.
     PathProfiles profiles{};
     std::vector<AnchorValues> a, b, value;
-    assemble(scene, &ScenePath::falloffA, scene.falloffA, a, profiles.falloffAIsProfile,
-             profiles.falloffA);
-    assemble(scene, &ScenePath::falloffB, scene.falloffB, b, profiles.falloffBIsProfile,
-             profiles.falloffB);
-    assemble(scene, &ScenePath::pathValue, scene.pathValue, value, profiles.pathValueIsProfile,
-             profiles.pathValue);
+    auto assembleAll = [&](float scale) {
+        assemble(paths, {&ScenePath::falloffA, &scene.falloffA, request.falloffA, scale}, a,
+                 profiles.falloffAIsProfile, profiles.falloffA);
+        assemble(paths, {&ScenePath::falloffB, &scene.falloffB, request.falloffB, scale}, b,
+                 profiles.falloffBIsProfile, profiles.falloffB);
+        assemble(paths, {&ScenePath::pathValue, &scene.pathValue, request.value, 1.0f,
+                         request.value && *request.value < 1.0f},
+                 value, profiles.pathValueIsProfile, profiles.pathValue);
+    };
+    double scale = 1.0;
+    if (!request.size.resolution && (request.size.width || request.size.height)) {
+        std::vector<ArtHandle> unscaled = addPaths(scene, false, 1.0);
+        const GridBounds bounds = boundsOf(host_.document(), unscaled);
+        for (ArtHandle art : unscaled) host_.document().removeArt(art);
+        assembleAll(1.0f);
+        const double margin = 2.4 * largestFalloff(profiles, a, b);
+        scale = resolutionFor(request.size, double{bounds.right} - bounds.left + margin,
+                              double{bounds.top} - bounds.bottom + margin);
+    } else if (request.size.resolution) {
+        scale = *request.size.resolution;
+    }
+
+    const std::vector<ArtHandle> arts = addPaths(scene, false, scale);
+    assembleAll(static_cast<float>(scale));
     const std::size_t entries = std::max({a.size(), b.size(), value.size()});
     if (entries > static_cast<std::size_t>(std::numeric_limits<int16_t>::max())) {
-        throw Refusal(scene.file + ": per-anchor values over " + std::to_string(entries) +
+        throw Refusal("per-anchor values over " + std::to_string(entries) +
                       " segments, more than the profiles' 16-bit anchor count holds (32767)");
     }
     profiles.anchorCount = static_cast<int16_t>(entries);
-    profiles.spreadPathValue = scene.spreadPathValue ? 1 : 0;
+    profiles.spreadPathValue = request.spread.value_or(scene.spreadPathValue) ? 1 : 0;
     profiles.falloffFieldOnly = scene.falloffFieldOnly ? 1 : 0;
 
     // The module grows the paths' bounds by 1.2 times the largest falloff, one cell per unit.
-    const GridBounds bounds = boundsOf(host_.document(), paths);
-    const double margin = 2.4 * largestFalloff(profiles, a, b);
-    refuseLarge(bounds.right - bounds.left + margin, bounds.top - bounds.bottom + margin,
-                maxPixels);
+    const GridBounds bounds = boundsOf(host_.document(), arts);
+    const float largest = largestFalloff(profiles, a, b);
+    const double margin = 1.2 * largest;
+    refuseRasterSize(gridSide(bounds.left - margin, bounds.right + margin),
+                     gridSide(bounds.bottom - margin, bounds.top + margin), request.maxPixels);
 
     SorvelParams params{};
     client_.suite().setFalloffDefaults(&params, 1.0f);
-    if (scene.iterations) params.iterations = *scene.iterations;
-    if (scene.maxDepth) params.maxDepth = *scene.maxDepth;
+    if (const auto n = request.iterations ? request.iterations : scene.iterations) params.iterations = *n;
+    if (const auto n = request.maxDepth ? request.maxDepth : scene.maxDepth) params.maxDepth = *n;
     CallOutcome outcome;
+    outcome.resolution = scale;
     const Clock::time_point start = Clock::now();
-    outcome.code = client_.suite().diffusePaths(paths.data(), static_cast<int32_t>(paths.size()),
+    outcome.code = client_.suite().diffusePaths(arts.data(), static_cast<int32_t>(arts.size()),
                                                 &params, &profiles, nullptr, nullptr,
                                                 &outcome.raster);
     outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    // What the tool can tell of the module's two refusals of a scene.
+    if (outcome.code == kNotImplemented && !profiles.pathValueIsProfile) {
+        char constant[32];
+        std::snprintf(constant, sizeof constant, "%g", double{profiles.pathValue.constant});
+        outcome.explanation = std::string("the path value is the constant ") + constant +
+                              " (the scene's \"value\")" +
+                              ", and the path pipeline takes a constant path value of 1.0 or "
+                              "more only; give a value below 1 per anchor instead "
+                              "(\"value\": [0.5, 0.5, ...], one entry per anchor) or with --value";
+    } else if (outcome.code == kCant && !(largest > 0)) {
+        outcome.explanation = "every falloff distance is 0 or less (the scene's falloffA and "
+                              "falloffB, or --falloff); the path pipeline needs at least one "
+                              "above 0";
+    }
     return finish(outcome);
 }
 
-SorvelParams artParams(const SorvelSuite& suite, const ArtSettings& art) {
+SorvelParams artParams(const SorvelSuite& suite, const ArtRequest& request, float resolution) {
     SorvelParams params{};
-    if (art.preset == "color") {
-        suite.setColorDefaults(&params, art.distance, art.resolution);
-    } else if (art.preset == "falloff") {
-        suite.setFalloffDefaults(&params, art.resolution);
+    if (request.preset == "color") {
+        suite.setColorDefaults(&params, request.distance, resolution);
+    } else if (request.preset == "falloff") {
+        suite.setFalloffDefaults(&params, resolution);
     } else {
-        suite.setFeatherDefaults(&params, art.distance, art.resolution, art.feather);
+        suite.setFeatherDefaults(&params, request.distance, resolution, request.feather);
     }
-    if (art.flags) params.flags = *art.flags;
-    if (art.iterations) params.iterations = *art.iterations;
-    if (art.maxDepth) params.maxDepth = *art.maxDepth;
+    params.flags = request.flags.appliedTo(params.flags);
+    if (request.iterations) params.iterations = *request.iterations;
+    if (request.maxDepth) params.maxDepth = *request.maxDepth;
     return params;
 }
 
-CallOutcome Session::diffuseArt(const Scene& scene, const ArtSettings& art, double maxPixels) {
-    const std::vector<ArtHandle> arts = addPaths(scene, true);
-    if (arts.empty()) throw Refusal(scene.file + ": the scene has no filled paths");
-    const SorvelParams params = artParams(client_.suite(), art);
-    if (!(params.resolution > 0) || !std::isfinite(params.resolution)) {
-        throw Refusal("the resolution must be a positive number of pixels per point");
+CallOutcome Session::diffuseArt(const Scene& scene, const ArtRequest& request) {
+    const std::vector<ArtHandle> arts = addPaths(scene, true, 1.0);
+    if (arts.empty()) throw Refusal("the scene has no filled paths");
+    GridBounds bounds = boundsOf(host_.document(), arts);
+    const uint16_t flags = artParams(client_.suite(), request, 1.0f).flags;
+    if (flags & kSorvelPadBounds) {
+        bounds.left -= 2;
+        bounds.right += 2;
+        bounds.bottom -= 2;
+        bounds.top += 2;
     }
-    const GridBounds bounds = boundsOf(host_.document(), arts);
-    const double pad = (params.flags & kSorvelPadBounds) ? 4 : 0;
-    refuseLarge((bounds.right - bounds.left + pad) * params.resolution,
-                (bounds.top - bounds.bottom + pad) * params.resolution, maxPixels);
+    const double width = double{bounds.right} - bounds.left;
+    const double height = double{bounds.top} - bounds.bottom;
+    float resolution = static_cast<float>(resolutionFor(request.size, width, height));
+    // A size in pixels is met exactly: the rasterizer's own rounding decides
+    // the nearest resolution (in single precision, as the module passes it) that gives it.
+    if (!request.size.resolution && (request.size.width || request.size.height)) {
+        auto fits = [&](float r) {
+            harness::PixelFrame frame;
+            if (harness::pixelFrameOf(bounds, r * 72.0f, frame) != 0) return false;
+            return (!request.size.width || frame.width <= *request.size.width) &&
+                   (!request.size.height || frame.height <= *request.size.height);
+        };
+        for (int k = 0; k < 64 && resolution > 0 && !fits(resolution); ++k) {
+            resolution = std::nextafter(resolution, 0.0f);
+        }
+    }
+    if (!(resolution > 0) || !std::isfinite(resolution * 72.0f)) {
+        throw Refusal("the resolution " + countText(resolution) +
+                      " is no size of pixels: expected pixels per point above 0");
+    }
+    refuseRasterSize(std::ceil(width * (double(resolution * 72.0f) / 72.0)),
+                     std::ceil(height * (double(resolution * 72.0f) / 72.0)), request.maxPixels);
 
+    const SorvelParams params = artParams(client_.suite(), request, resolution);
     CallOutcome outcome;
+    outcome.resolution = resolution;
     const Clock::time_point start = Clock::now();
     outcome.code = client_.diffuseArt(arts, params, &outcome.raster);
     outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();

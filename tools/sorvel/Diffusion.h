@@ -1,37 +1,57 @@
 // A scene put into the harness's document and handed to one of the suite's
 // two pipelines, the way a client plug-in calls them: the paths made as
-// arts, PathProfiles or SorvelParams filled from the scene, the call made
-// and its raster art written as a PNG file.
+// arts, PathProfiles or SorvelParams filled from the scene and the command
+// line, the sizes checked, the call made.
 #pragma once
 
+#include "Flags.h"
 #include "Scene.h"
+#include "Settings.h"
 
 #include "Host.h"
 #include "client/SorvelClient.h"
 
 #include <cstdint>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace sorvel {
 
-// A scene the tool will not hand to the module: the message says why and,
-// for a raster too large, how to raise the limit.
-class Refusal : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+// How large the picture is: pixels per point, or a width or a height in
+// pixels (both: the largest picture inside them that keeps the aspect).
+struct PictureSize {
+    std::optional<double> resolution;
+    std::optional<int32_t> width, height;
 };
 
-// The default limit on a raster's pixels (both pipelines); --max-pixels raises it.
-constexpr double kDefaultMaxPixels = 40e6;
+// The path pipeline's request: the scene's quantities unless overridden.
+struct PathRequest {
+    PictureSize size;
+    std::optional<float> falloffA, falloffB, value;
+    std::optional<bool> spread;
+    std::optional<int16_t> iterations, maxDepth;
+    double maxPixels = kDefaultMaxPixels;
+};
+
+// The art pipeline's request: a default set, its arguments and overrides.
+struct ArtRequest {
+    std::string preset = "feather";
+    float distance = 4.0f;
+    float feather = 0.25f;
+    PictureSize size;  // resolution 1 when nothing is given
+    FlagEdit flags;    // nothing replaced, added or removed by default
+    std::optional<int16_t> iterations, maxDepth;
+    double maxPixels = kDefaultMaxPixels;
+};
 
 struct CallOutcome {
     ResultCode code = 0;
     ArtHandle raster = nullptr;
     int32_t width = 0, height = 0, planes = 0;
     double seconds = 0;
-    bool cancelled = false;  // the user asked to stop and the module stopped early
+    double resolution = 1;  // pixels per point the call ran at
+    std::string explanation;  // for a code: what in the scene caused it, when the tool can tell
 };
 
 // The module's side of one run: the host, the module started, the suite held.
@@ -41,24 +61,28 @@ public:
     harness::Host& host() { return host_; }
     harness::SorvelClient& client() { return client_; }
 
-    // Paths of the scene made in the document; the path pipeline, with the
-    // scene's profiles. Throws Refusal before calling the module for a path
-    // of more segments than its 16-bit count holds, or a raster over maxPixels.
-    CallOutcome diffusePaths(const Scene& scene, double maxPixels);
-    // The scene's filled paths; the art pipeline with `art`'s default set
-    // and overrides.
-    CallOutcome diffuseArt(const Scene& scene, const ArtSettings& art, double maxPixels);
+    // Every path of the scene, at the request's resolution (the geometry and
+    // the falloff distances scaled together). Throws Refusal before calling
+    // the module for a path of more segments than its 16-bit count holds or a
+    // raster of too few or too many pixels.
+    CallOutcome diffusePaths(const Scene& scene, const PathRequest& request);
+    // The scene's filled paths through the request's default set.
+    CallOutcome diffuseArt(const Scene& scene, const ArtRequest& request);
 
 private:
     harness::Host host_;
     harness::SorvelClient client_;
 
-    std::vector<ArtHandle> addPaths(const Scene& scene, bool filledOnly);
+    std::vector<ArtHandle> addPaths(const Scene& scene, bool filledOnly, double scale);
     CallOutcome finish(CallOutcome outcome);
 };
 
 // The parameters of the art pipeline: the default set, then the overrides.
-SorvelParams artParams(const SorvelSuite& suite, const ArtSettings& art);
+SorvelParams artParams(const SorvelSuite& suite, const ArtRequest& request, float resolution);
+
+// The pixels per point that make an extent of `width` x `height` points the
+// size asked for; 1 when nothing is asked.
+double resolutionFor(const PictureSize& size, double width, double height);
 
 // A result code as its four characters, and what it means ("'CANT': ...").
 std::string describeCode(ResultCode code);

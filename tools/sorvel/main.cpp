@@ -1,121 +1,103 @@
-// sorvel: the suite's two pipelines on a scene file, without the host. The
+// sorvel: the suite's two pipelines on scene files, without the host. The
 // real module file is loaded and started through the harness and "ZT Sorvel
 // Suite" 1 acquired like a client plug-in does; the raster art a call makes
 // is written as a PNG file.
-#include "Diffusion.h"
-#include "Interrupt.h"
-#include "Progress.h"
-#include "Scene.h"
+#include "Batch.h"
+#include "Flags.h"
+#include "Run.h"
 
+#include "Host.h"
+#include "client/SorvelClient.h"
 #include "loader/ModuleLoader.h"
-#include "render/PngExport.h"
-#include "suites/UserHooks.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
 #include <unistd.h>
+
+#ifndef SORVEL_VERSION
+#error "SORVEL_VERSION names the project's version"
+#endif
 
 namespace {
 
-// Exit codes: 0 written, 1 the scene cannot be read, 2 refused before the
-// call, 3 the module answered a failure, 4 the module could not be started
-// or the picture not written.
-enum Exit { kWritten = 0, kBadScene = 1, kRefused = 2, kModuleFailed = 3, kNoModule = 4 };
+using namespace sorvel;
 
-struct Options {
-    std::string module = harness::executableFolder() + "Sorvel.ztp";
-    std::string scene;
+const char* const kExitCodes =
+    "Exit codes: 0 written; 1 a scene cannot be read; 2 a usage error, or a request refused\n"
+    "before the module is called; 3 the module answered a failure; 4 the module could not be\n"
+    "started or the picture not written. Several scenes end with the largest code of any.";
+
+struct Command {
+    RunSpec spec;
+    std::vector<std::string> scenes;
     std::string output;
-    double maxPixels = sorvel::kDefaultMaxPixels;
-    bool time = false;
-    // art
-    std::string preset = "feather";
-    std::optional<float> distance, resolution, feather;
-    std::optional<std::string> flags;
-    std::optional<int16_t> iterations, maxDepth;
+    std::string jobs;
+    bool version = false;
 };
 
-void printWarnings(const sorvel::Scene& scene) {
-    for (const std::string& w : scene.warnings) std::cerr << "sorvel: warning: " << w << "\n";
+bool endsWithPng(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string end = name.substr(name.size() - 4);
+    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".png";
 }
 
-int runPipeline(const Options& options, bool art) {
-    sorvel::Scene scene;
+bool isFolder(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// A device or a pipe named as the output takes the PNG bytes whatever its name.
+bool isSpecialFile(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
+int usageError(const std::string& message) {
+    std::cerr << "sorvel: " << message << "\n(sorvel --help shows the usage)\n";
+    return kRefused;
+}
+
+// A module named in the current folder is still a path: the dynamic
+// loader searches its library folders for a bare file name instead.
+std::string modulePath(const std::string& given) {
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(given, ignored);
+    return absolute.empty() ? given : absolute.string();
+}
+
+int printVersion(const std::string& module) {
+    std::cout << "sorvel " << SORVEL_VERSION << "\n";
     try {
-        scene = sorvel::readScene(options.scene);
-        if (art) {
-            sorvel::ArtSettings& s = scene.art;
-            s.preset = options.preset;
-            if (options.distance) s.distance = *options.distance;
-            if (options.resolution) s.resolution = *options.resolution;
-            if (options.feather) s.feather = *options.feather;
-            if (options.flags) s.flags = sorvel::flagsFromList(*options.flags, "--flags");
-            if (options.iterations) s.iterations = *options.iterations;
-            if (options.maxDepth) s.maxDepth = *options.maxDepth;
+        harness::Host host;
+        harness::SorvelClient client(host, module);
+        for (const harness::RegisteredSuite& suite : host.registeredSuites()) {
+            std::cout << "module " << module << ": \"" << suite.name << "\" version "
+                      << suite.apiVersion << ", internal version " << suite.internalVersion << "\n";
         }
-    } catch (const sorvel::SceneError& e) {
-        std::cerr << "sorvel: " << e.what() << "\n";
-        return kBadScene;
-    }
-    printWarnings(scene);
-
-    std::unique_ptr<sorvel::Session> session;
-    try {
-        session = std::make_unique<sorvel::Session>(options.module);
     } catch (const std::exception& e) {
-        std::cerr << "sorvel: " << options.module << ": " << e.what() << "\n";
-        return kNoModule;
-    }
-
-    sorvel::ProgressBar bar(isatty(STDERR_FILENO) != 0);
-    harness::UserHooks hooks;
-    hooks.progress = [&](int32_t done, int32_t total) { bar.report(done, total); };
-    hooks.cancelRequested = [] { return sorvel::interruptRequested(); };
-    harness::installedUserHooks = &hooks;
-    sorvel::watchInterrupts();
-
-    sorvel::CallOutcome outcome;
-    try {
-        outcome = art ? session->diffuseArt(scene, scene.art, options.maxPixels)
-                      : session->diffusePaths(scene, options.maxPixels);
-    } catch (const sorvel::Refusal& e) {
-        harness::installedUserHooks = nullptr;
-        std::cerr << "sorvel: " << options.scene << ": refused: " << e.what() << "\n";
-        return kRefused;
-    }
-    harness::installedUserHooks = nullptr;
-    bar.finish();
-
-    if (outcome.code != 0) {
-        std::cerr << "sorvel: " << options.scene << ": the module answered "
-                  << sorvel::describeCode(outcome.code) << "\n";
-        return kModuleFailed;
-    }
-    if (!harness::exportPng(session->host().document(), outcome.raster, options.output)) {
-        std::cerr << "sorvel: " << options.output << ": cannot write the picture\n";
-        return kNoModule;
-    }
-    if (sorvel::interruptRequested()) {
-        std::cerr << "sorvel: interrupted: wrote what the diffusion had reached\n";
-    }
-    std::cout << options.output << " (" << outcome.width << " x " << outcome.height << ", "
-              << outcome.planes << (outcome.planes == 1 ? " plane" : " planes") << ")\n";
-    if (options.time) {
-        const double cells = double(outcome.width) * outcome.height * outcome.planes;
-        std::printf("time: %.3f s, %.1f million cells solved per second\n", outcome.seconds,
-                    outcome.seconds > 0 ? cells / outcome.seconds / 1e6 : 0.0);
+        std::cerr << "sorvel: " << module << ": " << e.what() << "\n";
+        return kNotWritten;
     }
     return kWritten;
 }
 
-int runAbout(const Options& options) {
+int runAbout(const std::string& module) {
     try {
         harness::Host host;
-        harness::SorvelClient client(host, options.module);
-        std::cout << "module file: " << options.module << "\n"
+        harness::SorvelClient client(host, module);
+        std::cout << "module file: " << module << "\n"
                   << "plug-in name: " << host.pluginName(client.module().handle()) << "\n";
         for (const harness::RegisteredSuite& suite : host.registeredSuites()) {
             std::cout << "publishes: \"" << suite.name << "\" version " << suite.apiVersion
@@ -126,44 +108,167 @@ int runAbout(const Options& options) {
             if (!text.empty()) std::cout << "resource string " << id << ": " << text << "\n";
         }
     } catch (const std::exception& e) {
-        std::cerr << "sorvel: " << options.module << ": " << e.what() << "\n";
-        return kNoModule;
+        std::cerr << "sorvel: " << module << ": " << e.what() << "\n";
+        return kNotWritten;
     }
     return kWritten;
+}
+
+// The first word that is no option and no option's value, when it names no
+// subcommand: CLI11 would call it an extra argument.
+std::string unknownSubcommand(int argc, char** argv) {
+    for (int k = 1; k < argc; ++k) {
+        const std::string word = argv[k];
+        if (word == "--module") {
+            ++k;
+            continue;
+        }
+        if (!word.empty() && word[0] == '-') continue;
+        if (word == "paths" || word == "art" || word == "about") return "";
+        return word;
+    }
+    return "";
+}
+
+// Each scene's picture: the one file named, or one per scene in the folder.
+int runScenes(Command& command) {
+    RunSpec& spec = command.spec;
+    const std::string& output = command.output;
+    const bool toFolder = (!output.empty() && output.back() == '/') || isFolder(output);
+    if (command.scenes.size() > 1 && !toFolder) {
+        return usageError("-o " + output + ": several scenes write one picture each into a folder; "
+                          "give -o FOLDER/");
+    }
+    if (!toFolder && output != "-" && !endsWithPng(output) && !isSpecialFile(output)) {
+        return usageError("-o " + output + ": the picture is written as PNG; give a name ending in "
+                          ".png, a folder ending in /, or - for standard output");
+    }
+    int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    try {
+        if (!command.jobs.empty()) {
+            workers = checkedInteger("-j", command.jobs, 1, 1024, "a number of worker processes");
+        }
+        checkOptions(spec);
+    } catch (const Refusal& e) {
+        return usageError(e.what());
+    }
+
+    std::vector<BatchJob> jobs;
+    for (const std::string& scene : command.scenes) {
+        if (!toFolder) {
+            jobs.push_back({scene, output});
+            continue;
+        }
+        if (scene == "-") return usageError("-o " + output + ": a scene from standard input needs a file name, -o NAME.png");
+        const std::string picture =
+            (output.back() == '/' ? output : output + "/") +
+            std::filesystem::path(scene).stem().string() + ".png";
+        for (const BatchJob& earlier : jobs) {
+            if (earlier.output == picture) {
+                return usageError(earlier.scene + " and " + scene + " would both write " + picture);
+            }
+        }
+        jobs.push_back({scene, picture});
+    }
+    if (toFolder && !isFolder(output)) {
+        struct stat status {};
+        const std::string reason = stat(output.c_str(), &status) == 0 ? "not a folder" : std::strerror(errno);
+        std::cerr << "sorvel: " << output << ": cannot write the pictures there: " << reason << "\n";
+        return kNotWritten;
+    }
+
+    Console console{std::cout, std::cerr};
+    if (jobs.size() == 1) {
+        spec.progress = spec.progress && isatty(STDERR_FILENO) != 0;
+        return runScene(spec, jobs[0].scene, jobs[0].output, console);
+    }
+    return runBatch(spec, jobs, workers, console);
+}
+
+void addRunOptions(CLI::App* command, Command& c, CommandLineSettings& s) {
+    command->add_option("scenes", c.scenes, "JSON or SVG scene files; - reads one from standard input")
+        ->required();
+    command->add_option("-o,--output", c.output,
+                        "the PNG file to write, - for standard output, or a FOLDER/ for several scenes")
+        ->required();
+    command->add_option("--resolution", s.resolution, "pixels per point")->default_str("1");
+    command->add_option("--width", s.width, "the picture's width in pixels (keeps the aspect)");
+    command->add_option("--height", s.height, "the picture's height in pixels (keeps the aspect)");
+    command->add_option("--iterations", s.iterations, "relaxation sweeps per level, 1 to 32767")
+        ->default_str("7");
+    command->add_option("--max-depth", s.maxDepth, "coarser levels: -1 no limit, 0 none, up to 30")
+        ->default_str("-1");
+    command->add_option("--max-pixels", s.maxPixels, "refuse rasters of more pixels than this")
+        ->default_str("40000000");
+    command->add_option("-j,--jobs", c.jobs, "worker processes for several scenes")
+        ->default_str("the machine's cores");
+    command->add_flag("--time", c.spec.time, "print the wall time and cells per second");
+    command->add_flag("-q,--quiet", c.spec.quiet, "no warnings and no line per picture written");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    CLI::App app{"Diffusion of paths and artwork through the Sorvel module, without the host"};
-    app.option_defaults()->always_capture_default();
-    app.add_option("--module", options.module, "the module file")->check(CLI::ExistingFile);
-    app.require_subcommand(1);
+    Command command;
+    CommandLineSettings& s = command.spec.settings;
+    std::string module = harness::executableFolder() + "Sorvel.ztp";
 
-    auto addCommon = [&](CLI::App* command) {
-        command->add_option("scene", options.scene, "a JSON or SVG scene")->required();
-        command->add_option("-o,--output", options.output, "the PNG file to write")->required();
-        command->add_option("--max-pixels", options.maxPixels,
-                            "refuse rasters of more pixels than this");
-        command->add_flag("--time", options.time, "print the wall time and cells per second");
-    };
-    CLI::App* paths = app.add_subcommand("paths", "diffusePaths on the scene's paths and profiles");
-    addCommon(paths);
-    CLI::App* art = app.add_subcommand("art", "diffuseArt on the scene's filled paths");
-    addCommon(art);
-    art->add_option("--preset", options.preset, "the default set")
-        ->check(CLI::IsMember({"feather", "color", "falloff"}));
-    art->add_option("--distance", options.distance, "falloff distance in points");
-    art->add_option("--resolution", options.resolution, "pixels per point");
-    art->add_option("--feather", options.feather, "feather band, a fraction of the range");
-    art->add_option("--flags", options.flags, "flag names, comma-separated: " +
-                                                  sorvel::knownFlagNames());
-    art->add_option("--iterations", options.iterations, "relaxation sweeps per level");
-    art->add_option("--max-depth", options.maxDepth, "coarser levels: 0 none, -1 no limit");
+    CLI::App app{"Diffusion of paths and artwork through the Sorvel module, without the host",
+                 "sorvel"};
+    app.footer(kExitCodes);
+    app.add_option("--module", module, "the module file")->default_str("Sorvel.ztp beside sorvel");
+    app.add_flag("--version", command.version, "print the tool's and the module's versions");
+    app.require_subcommand(0, 1);
+    app.fallthrough();
+
+    CLI::App* paths = app.add_subcommand("paths", "diffusePaths on every path of the scene");
+    addRunOptions(paths, command, s);
+    paths->add_option("--falloff", s.falloff,
+                      "falloff distances A[,B] in points on the two sides, for every path")
+        ->default_str("the scene's");
+    paths->add_option("--value", s.value, "the value laid along every path, 0 to 1")
+        ->default_str("the scene's");
+    paths->add_flag("--spread,!--no-spread", [&](int64_t n) { s.spread = n > 0; },
+                    "the path value spreads away from the paths (default: the scene's)");
+
+    CLI::App* art = app.add_subcommand("art", "diffuseArt on the scene's filled artwork");
+    addRunOptions(art, command, s);
+    art->add_option("--preset", s.preset, "the default set")
+        ->check(CLI::IsMember({"feather", "color", "falloff"}))
+        ->default_str("the scene's, else feather");
+    art->add_option("--distance", s.distance, "falloff distance in points (feather and color sets)")
+        ->default_str("4");
+    art->add_option("--feather", s.feather, "feather band, a fraction of the 8-bit range, 0 to 0.5")
+        ->default_str("0.25");
+    art->add_option("--flags", s.flags,
+                    "NAME,... replaces the set's flags; +NAME,-NAME adds to or takes from them. "
+                    "Names: " + flagNames() + ", without kSorvel too, in any case");
     CLI::App* about = app.add_subcommand("about", "the module file, its name and its suite");
 
-    CLI11_PARSE(app, argc, argv);
-    if (about->parsed()) return runAbout(options);
-    return runPipeline(options, art->parsed());
+    if (const std::string word = unknownSubcommand(argc, argv); !word.empty()) {
+        return usageError("unknown subcommand '" + word + "'; expected paths, art or about");
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ExtrasError& e) {
+        // "The following arguments were not expected: --frob"
+        const std::string what = e.what();
+        const std::size_t colon = what.find(": ");
+        return usageError("unknown option or argument: " +
+                          (colon == std::string::npos ? what : what.substr(colon + 2)));
+    } catch (const CLI::ParseError& e) {
+        return usageError(e.what());
+    }
+    module = modulePath(module);
+    if (command.version) return printVersion(module);
+    if (about->parsed()) return runAbout(module);
+    if (!paths->parsed() && !art->parsed()) {
+        return usageError("a subcommand is required: paths, art or about");
+    }
+    command.spec.module = module;
+    command.spec.pipeline = art->parsed() ? Pipeline::art : Pipeline::paths;
+    command.spec.progress = true;
+    return runScenes(command);
 }

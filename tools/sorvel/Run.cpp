@@ -1,0 +1,265 @@
+#include "Run.h"
+
+#include "Diffusion.h"
+#include "Interrupt.h"
+#include "Progress.h"
+#include "Scene.h"
+
+#include "render/PngExport.h"
+#include "suites/UserHooks.h"
+
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include <sys/stat.h>
+
+namespace sorvel {
+
+namespace {
+
+using Limits = sorvel::Limits;
+
+// Section - Checked settings
+// ==========================
+
+// An option's value when given, else the scene's, each checked under its own name.
+double numberSetting(const std::optional<std::string>& option, const char* optionName,
+                     double sceneValue, const std::string& sceneKey, double low, double high,
+                     bool lowOpen, const char* what) {
+    if (option) return checkedNumber(optionName, *option, low, high, lowOpen, what);
+    return checkedNumber("the scene's " + sceneKey, sceneValue, low, high, lowOpen, what);
+}
+
+std::optional<int16_t> integerSetting(const std::optional<std::string>& option, const char* optionName,
+                                      std::optional<int16_t> sceneValue, const std::string& sceneKey,
+                                      int64_t low, int64_t high, const char* what) {
+    if (option) return static_cast<int16_t>(checkedInteger(optionName, *option, low, high, what));
+    if (!sceneValue) return std::nullopt;
+    return static_cast<int16_t>(
+        checkedInteger("the scene's " + sceneKey, std::to_string(*sceneValue), low, high, what));
+}
+
+std::optional<int16_t> iterationsSetting(const CommandLineSettings& s, std::optional<int16_t> scene,
+                                         const std::string& key) {
+    return integerSetting(s.iterations, "--iterations", scene, key, 1, Limits::kLargestIterations,
+                          "a number of sweeps per level");
+}
+
+std::optional<int16_t> depthSetting(const CommandLineSettings& s, std::optional<int16_t> scene,
+                                    const std::string& key) {
+    return integerSetting(s.maxDepth, "--max-depth", scene, key, -1, Limits::kDeepestLevels,
+                          "a number of coarser levels (-1: no limit, 0: none)");
+}
+
+PictureSize pictureSize(const CommandLineSettings& s, std::optional<double> sceneResolution,
+                        const std::string& sceneKey) {
+    if (s.resolution && (s.width || s.height)) {
+        throw Refusal("--resolution and --width/--height both set the size; give one of them");
+    }
+    PictureSize size;
+    const char* perPoint = "a number of pixels per point";
+    if (s.width) {
+        size.width = checkedInteger("--width", *s.width, 2, Limits::kLargestSide, "a number of pixels");
+    }
+    if (s.height) {
+        size.height = checkedInteger("--height", *s.height, 2, Limits::kLargestSide, "a number of pixels");
+    }
+    if (s.resolution) {
+        size.resolution = checkedNumber("--resolution", *s.resolution, 0, Limits::kLargestResolution,
+                                        true, perPoint);
+    } else if (!size.width && !size.height && sceneResolution) {
+        size.resolution = checkedNumber("the scene's " + sceneKey, *sceneResolution, 0,
+                                        Limits::kLargestResolution, true, perPoint);
+    }
+    return size;
+}
+
+double maxPixels(const CommandLineSettings& s) {
+    if (!s.maxPixels) return kDefaultMaxPixels;
+    return checkedNumber("--max-pixels", *s.maxPixels, 1, Limits::kLargestMaxPixels, false,
+                         "a number of pixels");
+}
+
+PathRequest pathRequest(const CommandLineSettings& s, const Scene& scene) {
+    PathRequest request;
+    request.size = pictureSize(s, std::nullopt, "");
+    if (s.falloff) {
+        const std::string text = *s.falloff;
+        const std::size_t comma = text.find(',');
+        const char* what = "a falloff distance in points";
+        request.falloffA = static_cast<float>(
+            checkedNumber("--falloff", text.substr(0, comma), 0, Limits::kLargestDistance, false, what));
+        request.falloffB = comma == std::string::npos
+                               ? *request.falloffA
+                               : static_cast<float>(checkedNumber("--falloff", text.substr(comma + 1), 0,
+                                                                  Limits::kLargestDistance, false, what));
+    }
+    if (s.value) {
+        request.value = static_cast<float>(
+            checkedNumber("--value", *s.value, 0, 1, false, "the value laid along the paths"));
+    }
+    request.spread = s.spread;
+    request.iterations = iterationsSetting(s, scene.iterations, "iterations");
+    request.maxDepth = depthSetting(s, scene.maxDepth, "maxDepth");
+    request.maxPixels = maxPixels(s);
+    return request;
+}
+
+ArtRequest artRequest(const CommandLineSettings& s, const Scene& scene) {
+    const ArtSettings& art = scene.art;
+    ArtRequest request;
+    request.preset = s.preset ? *s.preset : art.preset;
+    request.distance = static_cast<float>(numberSetting(s.distance, "--distance", art.distance,
+                                                        "art.distance", 0, Limits::kLargestDistance,
+                                                        true, "a falloff distance in points"));
+    request.feather = static_cast<float>(numberSetting(s.feather, "--feather", art.feather,
+                                                       "art.feather", 0, Limits::kLargestFeather,
+                                                       false, "a fraction of the 8-bit range"));
+    request.size = pictureSize(s, art.resolution, "art.resolution");
+    if (s.flags) {
+        try {
+            request.flags = parseFlagEdit(*s.flags);
+        } catch (const FlagError& e) {
+            throw Refusal(std::string("--flags: ") + e.what());
+        }
+    } else if (art.flags) {
+        request.flags.replacement = *art.flags;
+    }
+    request.iterations = iterationsSetting(s, art.iterations, "art.iterations");
+    request.maxDepth = depthSetting(s, art.maxDepth, "art.maxDepth");
+    request.maxPixels = maxPixels(s);
+    return request;
+}
+
+// Section - Reading and writing
+// =============================
+
+bool isFolder(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+Scene readSceneFrom(const std::string& file) {
+    if (file == "-") {
+        const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+        // Standard input has no extension: an SVG file starts with markup.
+        const std::size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+        const std::string name = "standard input";
+        if (first != std::string::npos && text[first] == '<') return readSvgScene(name, text);
+        return readJsonScene(name, text);
+    }
+    if (isFolder(file)) throw SceneError(file + ": a folder, not a scene file");
+    return readScene(file);
+}
+
+// "" or why the picture could not be written.
+std::string writePicture(const harness::Picture& picture, const std::string& output) {
+    const std::vector<uint8_t> png = harness::encodePng(picture);
+    if (png.empty()) return "the raster art has no picture to write";
+    if (output == "-") return harness::writeStreamBytes(png, stdout);
+    return harness::writeFileBytes(png, output);
+}
+
+std::string nameOf(const std::string& file) { return file == "-" ? "standard input" : file; }
+
+}  // namespace
+
+void checkOptions(const RunSpec& spec) {
+    // Every option read against an empty scene: what fails here fails for every scene.
+    Scene scene;
+    if (spec.pipeline == Pipeline::paths) {
+        pathRequest(spec.settings, scene);
+    } else {
+        artRequest(spec.settings, scene);
+    }
+}
+
+int runScene(const RunSpec& spec, const std::string& file, const std::string& output, Console& console) {
+    const std::string name = nameOf(file);
+    Scene scene;
+    try {
+        scene = readSceneFrom(file);
+    } catch (const SceneError& e) {
+        console.err << "sorvel: " << e.what() << "\n";
+        return kBadScene;
+    }
+    if (!spec.quiet) {
+        for (const std::string& w : scene.warnings) console.err << "sorvel: warning: " << w << "\n";
+    }
+
+    PathRequest paths;
+    ArtRequest art;
+    try {
+        if (spec.pipeline == Pipeline::paths) {
+            paths = pathRequest(spec.settings, scene);
+        } else {
+            art = artRequest(spec.settings, scene);
+        }
+    } catch (const Refusal& e) {
+        console.err << "sorvel: " << name << ": refused: " << e.what() << "\n";
+        return kRefused;
+    }
+
+    std::unique_ptr<Session> session;
+    try {
+        session = std::make_unique<Session>(spec.module);
+    } catch (const std::exception& e) {
+        console.err << "sorvel: " << spec.module << ": " << e.what() << "\n";
+        return kNotWritten;
+    }
+
+    ProgressBar bar(spec.progress);
+    harness::UserHooks hooks;
+    hooks.progress = [&](int32_t done, int32_t total) { bar.report(done, total); };
+    hooks.cancelRequested = [] { return interruptRequested(); };
+    harness::installedUserHooks = &hooks;
+    watchInterrupts();
+
+    CallOutcome outcome;
+    try {
+        outcome = spec.pipeline == Pipeline::art ? session->diffuseArt(scene, art)
+                                                 : session->diffusePaths(scene, paths);
+    } catch (const Refusal& e) {
+        harness::installedUserHooks = nullptr;
+        console.err << "sorvel: " << name << ": refused: " << e.what() << "\n";
+        return kRefused;
+    }
+    harness::installedUserHooks = nullptr;
+    bar.finish();
+
+    if (outcome.code != 0) {
+        console.err << "sorvel: " << name << ": the module answered " << describeCode(outcome.code);
+        if (!outcome.explanation.empty()) console.err << ": " << outcome.explanation;
+        console.err << "\n";
+        return kModuleFailed;
+    }
+    const harness::Picture picture = harness::orientedPixels(session->host().document(), outcome.raster);
+    const std::string failed = writePicture(picture, output);
+    const std::string shownOutput = output == "-" ? "standard output" : output;
+    if (!failed.empty()) {
+        console.err << "sorvel: " << shownOutput << ": " << failed << "\n";
+        return kNotWritten;
+    }
+    if (interruptRequested()) {
+        console.err << "sorvel: interrupted: wrote what the diffusion had reached\n";
+    }
+    // With the picture on standard output, the report goes to standard error.
+    std::ostream& report = output == "-" ? console.err : console.out;
+    if (!spec.quiet) {
+        report << shownOutput << " (" << picture.width << " x " << picture.height << ", "
+               << outcome.planes << (outcome.planes == 1 ? " plane" : " planes") << ")\n";
+    }
+    if (spec.time) {
+        const double cells = double(outcome.width) * outcome.height * outcome.planes;
+        char line[128];
+        std::snprintf(line, sizeof line, "time: %.3f s, %.1f million cells solved per second\n",
+                      outcome.seconds, outcome.seconds > 0 ? cells / outcome.seconds / 1e6 : 0.0);
+        report << line;
+    }
+    return kWritten;
+}
+
+}  // namespace sorvel
