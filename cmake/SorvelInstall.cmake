@@ -8,8 +8,10 @@
 #   target_link_libraries(client_tests PRIVATE Sorvel::harness)   # or Sorvel::headers
 #   Sorvel_MODULE: the installed module file, which the harness loads by path
 #
+#   bin/sorvel                the command line (Linux)
 #   include/sorvel/           the public client header
-#   include/sorvel-harness/   the harness's headers, and host/ (the module's host declarations)
+#   include/sorvel-harness/   the harness's headers, and host/ (the module's host declarations),
+#                             included with their folder: <sorvel-harness/Host.h>
 #   lib/                      the harness, the WBBasic library (bin/ on Windows), the package
 #   lib/sorvel/Sorvel.ztp     the module file (bin/ on Windows, beside WBBasic.dll)
 include(CMakePackageConfigHelpers)
@@ -20,6 +22,15 @@ if(WIN32)
 else()
   set(sorvel_module_dir ${CMAKE_INSTALL_LIBDIR}/sorvel)
 endif()
+
+# A client's include path holds include/ alone: the harness's headers are
+# reached through their folder, and the installed copies include each other so.
+foreach(target sorvel_harness sorvel_host WBBasic)
+  get_target_property(dirs ${target} INTERFACE_INCLUDE_DIRECTORIES)
+  string(REPLACE "$<INSTALL_INTERFACE:${SORVEL_HARNESS_INCLUDEDIR}>"
+                 "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>" dirs "${dirs}")
+  set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES "${dirs}")
+endforeach()
 
 # The harness's headers use C++17 (std::variant).
 set_property(TARGET sorvel_harness APPEND PROPERTY INTERFACE_COMPILE_FEATURES cxx_std_17)
@@ -44,6 +55,9 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/harness/ DESTINATION ${SORVEL_HARNESS_IN
         FILES_MATCHING PATTERN "*.h")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/host DESTINATION ${SORVEL_HARNESS_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")
+install(CODE "execute_process(COMMAND \${CMAKE_COMMAND}
+  -DDIR=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${SORVEL_HARNESS_INCLUDEDIR}
+  -P ${CMAKE_CURRENT_LIST_DIR}/InstalledHarnessIncludes.cmake COMMAND_ERROR_IS_FATAL ANY)")
 
 install(EXPORT SorvelTargets NAMESPACE Sorvel:: DESTINATION ${sorvel_package_dir})
 

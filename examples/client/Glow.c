@@ -7,7 +7,9 @@ ResultCode makeGlow(const SorvelSuite* suite, ArtHandle path, float distance, Ar
     SorvelParams params;
     PathProfiles profiles = {0};
     ResultCode code = suite->setFalloffDefaults(&params, 1.0f);
-    if (code != 0) return code;
+    if (code != kSorvelOK) return code;
+    /* Both falloffs 0 would be refused with kSorvelErrCant: say so first. */
+    if (!(distance > 0.0f)) return kSorvelErrCant;
     /* The same constant on both sides, and the path's value spread over them. */
     profiles.falloffA.constant = distance;
     profiles.falloffB.constant = distance;

@@ -6,10 +6,10 @@
 //   glow_check OUT.png [MODULE]    exits 0 when the glow is as promised
 #include "Glow.h"
 
-#include <Host.h>
-#include <client/PathBuilders.h>
-#include <client/SorvelClient.h>
-#include <render/PngExport.h>
+#include <sorvel-harness/Host.h>
+#include <sorvel-harness/client/PathBuilders.h>
+#include <sorvel-harness/client/SorvelClient.h>
+#include <sorvel-harness/render/PngExport.h>
 
 #include <cstdio>
 #include <exception>
@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
         const ArtHandle path = harness::addSmoothPath(host.document(), {{0, 0}, {30, 20}, {60, 0}});
         ArtHandle glow = nullptr;
         const ResultCode code = makeGlow(&client.suite(), path, 10.0f, &glow);
-        if (code != 0) return fail("diffusePaths answered " + std::to_string(code));
+        if (code == kSorvelErrNoMemory) return fail("diffusePaths ran out of host memory");
+        if (code == kSorvelErrCant) return fail("diffusePaths refused the glow's arguments");
+        if (code != kSorvelOK) return fail("diffusePaths answered " + std::to_string(code));
 
         // One gray plane over the arch's bounds (x 0 ... 60, y 0 ... 20) grown
         // by 1.2 x 10 on every side.

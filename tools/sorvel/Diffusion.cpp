@@ -301,6 +301,10 @@ CallOutcome Session::finish(CallOutcome outcome) {
 // Section - Codes
 // ===============
 
+// The public header's codes are the module's own.
+static_assert(kSorvelErrNoMemory == kNoMemory && kSorvelErrCant == kCant &&
+              kSorvelErrNotImplemented == kNotImplemented && kSorvelOK == kNoError);
+
 std::string describeCode(ResultCode code) {
     std::string chars;
     for (int shift = 24; shift >= 0; shift -= 8) {

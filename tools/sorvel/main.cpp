@@ -77,6 +77,18 @@ std::string modulePath(const std::string& given) {
     return absolute.empty() ? given : absolute.string();
 }
 
+// The module file beside the tool (the build tree), else where an install puts it.
+std::string defaultModule() {
+    const std::string folder = harness::executableFolder();
+    const std::string beside = folder + "Sorvel.ztp";
+    const std::string installed = folder + SORVEL_INSTALLED_MODULE;
+    struct stat status {};
+    if (stat(beside.c_str(), &status) != 0 && stat(installed.c_str(), &status) == 0) {
+        return std::filesystem::path(installed).lexically_normal().string();
+    }
+    return beside;
+}
+
 int printVersion(const std::string& module) {
     std::cout << "sorvel " << SORVEL_VERSION << "\n";
     try {
@@ -211,12 +223,12 @@ void addRunOptions(CLI::App* command, Command& c, CommandLineSettings& s) {
 int main(int argc, char** argv) {
     Command command;
     CommandLineSettings& s = command.spec.settings;
-    std::string module = harness::executableFolder() + "Sorvel.ztp";
+    std::string module = defaultModule();
 
     CLI::App app{"Diffusion of paths and artwork through the Sorvel module, without the host",
                  "sorvel"};
     app.footer(kExitCodes);
-    app.add_option("--module", module, "the module file")->default_str("Sorvel.ztp beside sorvel");
+    app.add_option("--module", module, "the module file")->default_str("Sorvel.ztp beside sorvel, or the installed one");
     app.add_flag("--version", command.version, "print the tool's and the module's versions");
     app.require_subcommand(0, 1);
     app.fallthrough();
