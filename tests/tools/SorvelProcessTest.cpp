@@ -50,9 +50,10 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    Finished sorvel(const std::string& args) const {
-        const std::string command = "'" + harness::executableFolder() + "sorvel' " + args + " >'" +
-                                    folder + "out.txt' 2>'" + folder + "err.txt'";
+    // One run; `input` names a file for its standard input (else none).
+    Finished sorvel(const std::string& args, const std::string& input = "/dev/null") const {
+        const std::string command = "'" + harness::executableFolder() + "sorvel' " + args + " <'" +
+                                    input + "' >'" + folder + "out.txt' 2>'" + folder + "err.txt'";
         const int status = std::system(command.c_str());
         Finished run;
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -160,7 +161,7 @@ TEST_F(SorvelProcessTest, BrokenScenesEndWithTheirFileTheirPlaceAndAnExitCode) {
         {"missing.json", "", "", 1, "missing.json: cannot open the file"},
         {"large.json", R"({"falloffA": 5, "falloffB": 5, "paths": [{"anchors": [[0, 0], [8000, 8000]]}]})",
          "", 2, "refused: the raster would be about 8012 x 8012 pixels, more than the limit of "
-                "40000000 pixels; raise it with --max-pixels N"},
+                "40000000 pixels; lower --resolution or raise the limit with --max-pixels N"},
         {"small.json", R"({"falloffA": 5, "falloffB": 5, "paths": [{"anchors": [[0, 0], [100, 100]]}]})",
          " --max-pixels 1000", 2, "about 112 x 112 pixels, more than the limit of 1000 pixels"},
         {"long.json", manySegments, "", 2,
@@ -177,15 +178,6 @@ TEST_F(SorvelProcessTest, BrokenScenesEndWithTheirFileTheirPlaceAndAnExitCode) {
     // The limit is the user's to raise.
     const Finished raised = sorvel("paths " + folder + "small.json --max-pixels 20000 -o " + folder + "x.png");
     EXPECT_EQ(raised.exitCode, 0) << raised.err;
-}
-
-TEST_F(SorvelProcessTest, AnUnknownFlagOnTheCommandLineNamesTheFlagsKnown) {
-    const Finished run = sorvel("art " + examples("logo.svg") + " --flags kSorvelPadBounds,padBoundz -o " +
-                           folder + "x.png");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("--flags: unknown flag 'padBoundz'; expected one of kSorvelInvertMask"),
-              std::string::npos)
-        << run.err;
 }
 
 TEST_F(SorvelProcessTest, AboutNamesTheModuleAndTheSuiteItPublishes) {
@@ -236,4 +228,204 @@ TEST_F(SorvelProcessTest, OnATerminalCtrlCCancelsALongArtDiffusionAndWritesWhatI
     const harness::Picture written = harness::loadPng(picture);
     EXPECT_EQ(written.width, 3840);
     EXPECT_EQ(written.channels, 3);
+}
+
+namespace {
+
+// "{F}" in a case stands for the test's folder, "{E}" for the examples'.
+std::string expand(std::string text, const std::string& folder) {
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"{F}", folder},
+                                     std::pair<std::string, std::string>{"{E}", SORVEL_EXAMPLES}}) {
+        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+            text.replace(at, key.size(), value);
+        }
+    }
+    return text;
+}
+
+// One run of the command line and what it must give: the exit code, text on
+// standard error and output, and the picture at {F}p.png (width 0: none
+// checked; a negative width: none may be written).
+struct ProcessCase {
+    const char* why;
+    std::string args;
+    int exitCode;
+    std::string err;
+    std::string out = "";
+    int32_t width = 0, height = 0, channels = 0;
+    std::string input = "/dev/null";
+};
+
+}  // namespace
+
+TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndItsReason) {
+    write("far.json", R"({"falloffA": 5, "falloffB": 5, "paths": [{"anchors": [[0, 0], [3e38, 3e38]]}]})");
+    write("distance.json", R"({"paths": [{"anchors": [[0, 0], [40, 0], [40, 30]], "closed": true}],
+                               "art": {"distance": -1}})");
+    write("sweeps.json", R"({"paths": [{"anchors": [[0, 0], [40, 0], [40, 30]], "closed": true}],
+                             "art": {"iterations": 0}})");
+    write("colour.json", R"({"paths": [{"anchors": [[0, 0], [40, 0], [40, 30]], "closed": true}],
+                             "art": {"preset": "color"}})");
+    write("half.json", R"({"value": 0.5, "paths": [{"anchors": [[0, 0], [40, 0]]}]})");
+    write("zero.json", R"({"falloffA": 0, "falloffB": 0, "paths": [{"anchors": [[0, 0], [40, 0]]}]})");
+    const std::string logo = "art {E}logo.svg -o {F}p.png ";
+    const std::string curves = "paths {E}curves.json -o {F}p.png ";
+    const ProcessCase cases[] = {
+        // Refused before the call: the option or key, the value and the range.
+        {"a negative distance gave an all-black picture", logo + "--distance -3", 2,
+         "--distance -3: expected a falloff distance in points above 0 and at most 1000000", "", -1},
+        {"not a number is no distance", logo + "--distance nan", 2,
+         "--distance nan: expected a finite number, a falloff distance in points above 0", "", -1},
+        {"negative sweeps gave an all-black picture", logo + "--iterations -5", 2,
+         "--iterations -5: expected a number of sweeps per level from 1 to 32767", "", -1},
+        {"too many sweeps says the range", logo + "--iterations 1000000", 2,
+         "--iterations 1000000: expected a number of sweeps per level from 1 to 32767", "", -1},
+        {"past 0.5 the feather bands overlap", logo + "--feather 7", 2,
+         "--feather 7: expected a fraction of the 8-bit range from 0 to 0.5", "", -1},
+        {"a negative limit", logo + "--max-pixels -1", 2,
+         "--max-pixels -1: expected a number of pixels from 1 to 2147483647", "", -1},
+        {"nan would turn the limit off", logo + "--max-pixels nan", 2,
+         "--max-pixels nan: expected a finite number, a number of pixels from 1", "", -1},
+        {"levels below -1", logo + "--max-depth -2", 2,
+         "--max-depth -2: expected a number of coarser levels (-1: no limit, 0: none) from -1 to 30",
+         "", -1},
+        {"a resolution of 0", logo + "--resolution 0", 2,
+         "--resolution 0: expected a number of pixels per point above 0 and at most 1000", "", -1},
+        {"a raster with too few pixels for the solver", logo + "--resolution 0.001", 2,
+         "refused: the raster would be 1 x 1 pixels, too few for the solver", "", -1},
+        {"a raster past the limit", logo + "--resolution 100", 2,
+         "refused: the raster would be about 19600 x 19600 pixels, more than the limit of 40000000",
+         "", -1},
+        {"a huge raster is counted, not wrapped", "paths {F}far.json -o {F}p.png", 2,
+         "the raster would be about 3e+38 x 3e+38 pixels, more than the limit", "", -1},
+        {"a width of one pixel", curves + "--width 1", 2,
+         "--width 1: expected a number of pixels from 2 to 1000000", "", -1},
+        {"two ways to give the size", curves + "--resolution 2 --width 10", 2,
+         "--resolution and --width/--height both set the size; give one of them", "", -1},
+        {"the scene's own key is named", "art {F}distance.json -o {F}p.png", 2,
+         "the scene's art.distance -1: expected a falloff distance in points above 0", "", -1},
+        {"the scene's sweeps", "art {F}sweeps.json -o {F}p.png", 2,
+         "the scene's art.iterations 0: expected a number of sweeps per level from 1 to 32767", "", -1},
+        // The module's refusals, with what in the scene caused them.
+        {"a constant path value below 1", "paths {F}half.json -o {F}p.png", 3,
+         "the module answered '!IMP': a constant path value the path pipeline does not support: the "
+         "path value is the constant 0.5 (the scene's \"value\")", "", -1},
+        {"zero falloffs", "paths {F}zero.json -o {F}p.png", 3,
+         "the module answered 'CANT': a condition of the pipeline failed or an argument was refused: "
+         "every falloff distance is 0 or less", "", -1},
+        {"--value below 1 is laid per anchor, which the module takes", "paths {F}half.json --value 0.5 -o {F}p.png",
+         0, "", "{F}p.png (64 x 24, 1 plane)", 64, 24, 1},
+        {"--falloff overrides the scene's", "paths {F}half.json --value 1 --falloff 5,1 -o {F}p.png", 0,
+         "", "{F}p.png (52 x 12, 1 plane)", 52, 12, 1},
+        // Flags: a plain list replaces the set's, signed names edit it, any case, with or without kSorvel.
+        {"the feather set pads its bounds", logo, 0, "", "{F}p.png (196 x 196, 1 plane)", 196, 196, 1},
+        {"-name takes a flag from the set", logo + "--flags -PadBounds", 0, "",
+         "{F}p.png (192 x 192, 1 plane)", 192, 192, 1},
+        {"+name adds one, in capitals", logo + "--preset falloff --flags +PADBOUNDS", 0, "",
+         "{F}p.png (196 x 196, 1 plane)", 196, 196, 1},
+        {"a plain list replaces the set's flags", logo + "--flags kSorvelThreePlanes", 0, "",
+         "{F}p.png (192 x 192, 3 planes)", 192, 192, 3},
+        {"signed and plain names mixed", logo + "--flags padBounds,+featherLow", 2,
+         "mixes names with and without a sign", "", -1},
+        {"an unknown name lists the known ones", logo + "--flags +padBoundz", 2,
+         "--flags: unknown flag 'padBoundz'; expected one of kSorvelInvertMask", "", -1},
+        {"the scene's art.preset is honoured", "art {F}colour.json -o {F}p.png", 0, "",
+         "{F}p.png (40 x 30, 3 planes)", 40, 30, 3},
+        {"unless the command line names one", "art {F}colour.json --preset falloff -o {F}p.png", 0, "",
+         "{F}p.png (40 x 30, 1 plane)", 40, 30, 1},
+        // Sizes in pixels.
+        {"--width keeps the aspect", logo + "--width 300", 0, "", "{F}p.png (300 x 300, 1 plane)", 300, 300, 1},
+        {"--height keeps the aspect", logo + "--height 98 --preset color", 0, "",
+         "{F}p.png (98 x 98, 3 planes)", 98, 98, 3},
+        {"--resolution for paths scales geometry and falloffs", curves + "--resolution 0.5", 0, "",
+         "{F}p.png (203 x 198, 1 plane)", 203, 198, 1},
+        // Conventions of image tools.
+        {"- reads the scene from standard input", "paths - -o {F}p.png", 0, "",
+         "{F}p.png (406 x 396, 1 plane)", 406, 396, 1, "{E}curves.json"},
+        {"an output that is not PNG", curves.substr(0, curves.find("-o")) + "-o {F}p.jpg", 2,
+         "-o {F}p.jpg: the picture is written as PNG; give a name ending in .png", "", -1},
+        {"an unknown subcommand is named", "frob {E}curves.json", 2,
+         "unknown subcommand 'frob'; expected paths, art or about", "", -1},
+        {"an unknown option is named", curves + "--frob", 2, "unknown option or argument: --frob", "", -1},
+        {"a folder as the scene", "paths {E} -o {F}p.png", 1, "a folder, not a scene file", "", -1},
+        {"a missing output folder says why", "paths {E}curves.json -o {F}none/p.png", 4,
+         "{F}none/p.png: cannot create the file: No such file or directory", "", -1},
+        {"a full device is no picture written", "paths {E}curves.json -o /dev/full", 4,
+         "/dev/full: cannot write: No space left on device", "", -1},
+        {"--quiet leaves only the picture", logo + "--quiet", 0, "", "", 196, 196, 1},
+        {"--version", "--version", 0, "", std::string("sorvel ") + SORVEL_VERSION + "\nmodule ", -1},
+    };
+    for (const ProcessCase& c : cases) {
+        std::remove((folder + "p.png").c_str());
+        const Finished run = sorvel(expand(c.args, folder), expand(c.input, folder));
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.why << "\n" << run.err;
+        const std::string err = expand(c.err, folder), out = expand(c.out, folder);
+        if (err.empty()) {
+            EXPECT_EQ(run.err, "") << c.why;
+        } else {
+            EXPECT_NE(run.err.find(err), std::string::npos) << c.why << "\n" << run.err;
+        }
+        if (c.out.empty() && c.args.find("--quiet") != std::string::npos) {
+            EXPECT_EQ(run.out, "") << c.why;
+        }
+        EXPECT_NE(run.out.find(out), std::string::npos) << c.why << "\n" << run.out;
+        const harness::Picture picture = harness::loadPng(folder + "p.png");
+        if (c.width < 0) {
+            EXPECT_EQ(picture.width, 0) << c.why << ": a picture was written";
+        }
+        if (c.width > 0) {
+            EXPECT_EQ(picture.width, c.width) << c.why;
+            EXPECT_EQ(picture.height, c.height) << c.why;
+            EXPECT_EQ(picture.channels, c.channels) << c.why;
+        }
+    }
+}
+
+TEST_F(SorvelProcessTest, APictureOnStandardOutputIsAPngThatDecodes) {
+    const Finished run = sorvel("paths - -o -", examples("curves.json"));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // The report goes to standard error, so that standard output is the file alone.
+    EXPECT_NE(run.err.find("standard output (406 x 396, 1 plane)"), std::string::npos) << run.err;
+    const harness::Picture picture = harness::loadPng(folder + "out.txt");
+    EXPECT_EQ(picture.width, 406);
+    EXPECT_EQ(picture.height, 396);
+}
+
+TEST_F(SorvelProcessTest, AModuleNamedInTheCurrentFolderIsLoadedAsAPath) {
+    const std::string command = "cd '" + harness::executableFolder() + "' && ./sorvel --module Sorvel.ztp about >'" +
+                                folder + "out.txt' 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 0) << slurp(folder + "out.txt");
+    EXPECT_NE(slurp(folder + "out.txt").find("module file: " + harness::executableFolder() + "Sorvel.ztp"),
+              std::string::npos);
+}
+
+// Five scenes in two workers: one that cannot be read, one refused; the
+// others are written, one picture per scene named after it, and the exit
+// code is the worst of all.
+TEST_F(SorvelProcessTest, ABatchWritesEachSceneInWorkersAndEndsWithASummaryAndTheWorstCode) {
+    write("broken.json", "{\"paths\": [");
+    write("far.json", R"({"falloffA": 5, "falloffB": 5, "paths": [{"anchors": [[0, 0], [9000, 9000]]}]})");
+    write("ring.json", R"({"paths": [{"anchors": [[0, 0], [40, 0], [40, 30]], "closed": true}]})");
+    std::system(("mkdir '" + folder + "pictures'").c_str());
+    const Finished run = sorvel("paths -j 2 -o " + folder + "pictures/ " + examples("curves.json") + " " +
+                                folder + "broken.json " + examples("outline.json") + " " + folder +
+                                "far.json " + folder + "ring.json");
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.out.find("sorvel: 5 scenes: 3 written, 1 refused, 1 failed"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("broken.json: line 1, column 12: not valid JSON"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("far.json: refused: the raster would be about"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find(folder + "pictures/curves.png (406 x 396, 1 plane)"), std::string::npos) << run.out;
+    for (const char* name : {"curves", "outline", "ring"}) {
+        EXPECT_GT(harness::loadPng(folder + "pictures/" + name + ".png").width, 0) << name;
+    }
+    EXPECT_EQ(harness::loadPng(folder + "pictures/far.png").width, 0);
+
+    // Several scenes need a folder; a folder that is missing says why.
+    EXPECT_EQ(sorvel("paths -o " + folder + "one.png " + folder + "ring.json " + folder + "ring.json").exitCode, 2);
+    const Finished missing = sorvel("paths -o " + folder + "none/ " + folder + "ring.json");
+    EXPECT_EQ(missing.exitCode, 4);
+    EXPECT_NE(missing.err.find("none/: cannot write the pictures there: No such file or directory"),
+              std::string::npos)
+        << missing.err;
 }

@@ -198,8 +198,12 @@ CallOutcome Session::diffusePaths(const Scene& scene, const PathRequest& request
     const GridBounds bounds = boundsOf(host_.document(), arts);
     const float largest = largestFalloff(profiles, a, b);
     const double margin = 1.2 * largest;
-    refuseRasterSize(gridSide(bounds.left - margin, bounds.right + margin),
-                     gridSide(bounds.bottom - margin, bounds.top + margin), request.maxPixels);
+    // With no falloff above 0 there is no margin to size; the module refuses
+    // such profiles itself before it allocates anything, and says so below.
+    if (largest > 0) {
+        refuseRasterSize(gridSide(bounds.left - margin, bounds.right + margin),
+                         gridSide(bounds.bottom - margin, bounds.top + margin), request.maxPixels);
+    }
 
     SorvelParams params{};
     client_.suite().setFalloffDefaults(&params, 1.0f);
