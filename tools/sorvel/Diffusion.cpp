@@ -20,9 +20,9 @@ using Clock = std::chrono::steady_clock;
 // One PathProfiles quantity for all paths: the one constant when every path
 // has the same, otherwise one entry per segment of every path in list order,
 // constants spread over their path's anchors.
-void assemble(const Scene& scene, std::optional<Quantity> ScenePath::*member,
-              const Quantity& shared, std::vector<AnchorValues>& entries, int32_t& isProfile,
-              ProfileQuantity& quantity) {
+void assemble(const Scene& scene, const harness::Document& document,
+              std::optional<Quantity> ScenePath::*member, const Quantity& shared,
+              std::vector<AnchorValues>& entries, int32_t& isProfile, ProfileQuantity& quantity) {
     auto effective = [&](const ScenePath& path) -> const Quantity& {
         return (path.*member) ? *(path.*member) : shared;
     };
@@ -42,7 +42,7 @@ void assemble(const Scene& scene, std::optional<Quantity> ScenePath::*member,
         if (q.isProfile()) {
             entries.insert(entries.end(), q.perAnchor.begin(), q.perAnchor.end());
         } else {
-            entries.insert(entries.end(), path.segments.size(),
+            entries.insert(entries.end(), document.pathArt(path.art)->segments.size(),
                            AnchorValues{q.constant, q.constant, q.constant});
         }
     }
@@ -99,30 +99,30 @@ void refuseLarge(double width, double height, double maxPixels) {
 
 Session::Session(const std::string& modulePath) : client_(host_, modulePath) {}
 
-std::vector<ArtHandle> Session::addPaths(const Scene& scene, bool filledOnly) {
+std::vector<ArtHandle> Session::pathsOf(const Scene& scene) const {
     std::vector<ArtHandle> arts;
     for (const ScenePath& path : scene.paths) {
-        if (filledOnly && !path.filled) continue;
-        if (path.segments.empty()) throw Refusal(path.origin + ": a path with no anchors");
-        if (path.segments.size() > static_cast<std::size_t>(std::numeric_limits<int16_t>::max())) {
-            throw Refusal(path.origin + ": " + std::to_string(path.segments.size()) +
+        const std::size_t segments = host_.document().pathArt(path.art)->segments.size();
+        if (segments == 0) throw Refusal(path.origin + ": a path with no anchors");
+        if (segments > static_cast<std::size_t>(std::numeric_limits<int16_t>::max())) {
+            throw Refusal(path.origin + ": " + std::to_string(segments) +
                           " segments, more than a path's 16-bit segment count holds (32767)");
         }
-        arts.push_back(host_.document().addPath(path.segments, path.closed, path.fill));
+        arts.push_back(path.art);
     }
     return arts;
 }
 
 CallOutcome Session::diffusePaths(const Scene& scene, double maxPixels) {
-    const std::vector<ArtHandle> paths = addPaths(scene, false);
+    const std::vector<ArtHandle> paths = pathsOf(scene);
     if (paths.empty()) throw Refusal(scene.file + ": the scene has no paths");
     PathProfiles profiles{};
     std::vector<AnchorValues> a, b, value;
-    assemble(scene, &ScenePath::falloffA, scene.falloffA, a, profiles.falloffAIsProfile,
+    assemble(scene, host_.document(), &ScenePath::falloffA, scene.falloffA, a, profiles.falloffAIsProfile,
              profiles.falloffA);
-    assemble(scene, &ScenePath::falloffB, scene.falloffB, b, profiles.falloffBIsProfile,
+    assemble(scene, host_.document(), &ScenePath::falloffB, scene.falloffB, b, profiles.falloffBIsProfile,
              profiles.falloffB);
-    assemble(scene, &ScenePath::pathValue, scene.pathValue, value, profiles.pathValueIsProfile,
+    assemble(scene, host_.document(), &ScenePath::pathValue, scene.pathValue, value, profiles.pathValueIsProfile,
              profiles.pathValue);
     const std::size_t entries = std::max({a.size(), b.size(), value.size()});
     if (entries > static_cast<std::size_t>(std::numeric_limits<int16_t>::max())) {
@@ -168,7 +168,7 @@ SorvelParams artParams(const SorvelSuite& suite, const ArtSettings& art) {
 }
 
 CallOutcome Session::diffuseArt(const Scene& scene, const ArtSettings& art, double maxPixels) {
-    const std::vector<ArtHandle> arts = addPaths(scene, true);
+    const std::vector<ArtHandle>& arts = scene.artwork;
     if (arts.empty()) throw Refusal(scene.file + ": the scene has no filled paths");
     const SorvelParams params = artParams(client_.suite(), art);
     if (!(params.resolution > 0) || !std::isfinite(params.resolution)) {

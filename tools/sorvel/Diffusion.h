@@ -41,11 +41,12 @@ public:
     harness::Host& host() { return host_; }
     harness::SorvelClient& client() { return client_; }
 
-    // Paths of the scene made in the document; the path pipeline, with the
-    // scene's profiles. Throws Refusal before calling the module for a path
-    // of more segments than its 16-bit count holds, or a raster over maxPixels.
+    // The scene, read into this session's document (host().document()),
+    // through the path pipeline with its profiles. Throws Refusal before
+    // calling the module for a path of more segments than its 16-bit count
+    // holds, or a raster over maxPixels.
     CallOutcome diffusePaths(const Scene& scene, double maxPixels);
-    // The scene's filled paths; the art pipeline with `art`'s default set
+    // The scene's artwork through the art pipeline with `art`'s default set
     // and overrides.
     CallOutcome diffuseArt(const Scene& scene, const ArtSettings& art, double maxPixels);
 
@@ -53,7 +54,8 @@ private:
     harness::Host host_;
     harness::SorvelClient client_;
 
-    std::vector<ArtHandle> addPaths(const Scene& scene, bool filledOnly);
+    // The scene's paths, each checked to fit the path suite's 16-bit count.
+    std::vector<ArtHandle> pathsOf(const Scene& scene) const;
     CallOutcome finish(CallOutcome outcome);
 };
 

@@ -43,9 +43,17 @@ void printWarnings(const sorvel::Scene& scene) {
 }
 
 int runPipeline(const Options& options, bool art) {
+    std::unique_ptr<sorvel::Session> session;
+    try {
+        session = std::make_unique<sorvel::Session>(options.module);
+    } catch (const std::exception& e) {
+        std::cerr << "sorvel: " << options.module << ": " << e.what() << "\n";
+        return kNoModule;
+    }
+
     sorvel::Scene scene;
     try {
-        scene = sorvel::readScene(options.scene);
+        scene = sorvel::readScene(options.scene, session->host().document());
         if (art) {
             sorvel::ArtSettings& s = scene.art;
             s.preset = options.preset;
@@ -61,14 +69,6 @@ int runPipeline(const Options& options, bool art) {
         return kBadScene;
     }
     printWarnings(scene);
-
-    std::unique_ptr<sorvel::Session> session;
-    try {
-        session = std::make_unique<sorvel::Session>(options.module);
-    } catch (const std::exception& e) {
-        std::cerr << "sorvel: " << options.module << ": " << e.what() << "\n";
-        return kNoModule;
-    }
 
     sorvel::ProgressBar bar(isatty(STDERR_FILENO) != 0);
     harness::UserHooks hooks;
