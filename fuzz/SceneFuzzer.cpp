@@ -3,6 +3,8 @@
 // another exception or an unbounded allocation.
 #include "Scene.h"
 
+#include "document/Document.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,11 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     // The first byte picks the reader, so that one corpus serves both.
     const bool svg = bytes[0] & 1;
     const std::string text(reinterpret_cast<const char*>(bytes) + 1, size - 1);
+    harness::Document document;
     try {
         if (svg) {
-            sorvel::readSvgScene("fuzz.svg", text);
+            sorvel::readSvgScene("fuzz.svg", text, document);
         } else {
-            sorvel::readJsonScene("fuzz.json", text);
+            sorvel::readJsonScene("fuzz.json", text, document);
         }
     } catch (const sorvel::SceneError&) {
         // The answer to a malformed scene.

@@ -69,13 +69,13 @@ uint16_t flagsFromList(const std::string& list, const std::string& where) {
     return bits;
 }
 
-Scene readScene(const std::string& file) {
+Scene readScene(const std::string& file, harness::Document& document) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SceneError(file + ": cannot open the file");
     std::ostringstream text;
     text << in.rdbuf();
-    if (endsWith(file, ".svg")) return readSvgScene(file, text.str());
-    return readJsonScene(file, text.str());
+    if (endsWith(file, ".svg")) return readSvgScene(file, text.str(), document);
+    return readJsonScene(file, text.str(), document);
 }
 
 }  // namespace sorvel

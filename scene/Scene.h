@@ -1,7 +1,8 @@
-// A scene: what the host's data model holds for the two pipelines, read from
-// a JSON or SVG file. Paths are anchors with in and out handles, open or
-// closed, with a fill colour; each of the three path quantities is either one
-// constant or one AnchorValues entry per anchor; the art pipeline's settings
+// A scene: artwork read from a JSON or SVG file straight into the host's
+// document, and the scene's settings. The paths the path pipeline takes come
+// with their three quantities (falloff on each side, value along the path),
+// each either one constant or one AnchorValues entry per anchor; the arts the
+// art pipeline draws are listed in paint order; the art pipeline's settings
 // name a default set and override any of its fields.
 #pragma once
 
@@ -31,12 +32,14 @@ struct Quantity {
     bool isProfile() const { return !perAnchor.empty(); }
 };
 
+// One path of the document as the path pipeline takes it: a path art (a
+// subpath of a compound path is a path of its own).
 struct ScenePath {
     std::string origin;  // where it was read: "paths[2]", "line 14 <circle>"
-    std::vector<PathSegment> segments;
-    bool closed = false;
-    bool filled = true;
-    harness::Rgb fill;
+    ArtHandle art = nullptr;
+    // False for a path that paints nothing: no fill and no stroke, hidden, or
+    // clipped away. Front ends skip it and say so.
+    bool paints = true;
     // Absent: the scene's own.
     std::optional<Quantity> falloffA, falloffB, pathValue;
 };
@@ -53,7 +56,11 @@ struct ArtSettings {
 
 struct Scene {
     std::string file;
-    std::vector<ScenePath> paths;
+    std::vector<ScenePath> paths;     // document order
+    std::vector<ArtHandle> artwork;   // the top-level arts that paint, in paint order
+    // The area the scene is drawn on, in document units: an SVG's viewport,
+    // a JSON scene's "canvas". Absent: none was named.
+    std::optional<GridBounds> canvas;
     Quantity falloffA{10.0f, {}}, falloffB{10.0f, {}}, pathValue{1.0f, {}};
     bool spreadPathValue = true;
     bool falloffFieldOnly = false;
@@ -62,11 +69,12 @@ struct Scene {
     std::vector<std::string> warnings;  // what was read but is not drawn
 };
 
-// A scene file by its extension (.svg or anything else as JSON); throws
-// SceneError when it cannot be read.
-Scene readScene(const std::string& file);
-Scene readJsonScene(const std::string& file, const std::string& text);
-Scene readSvgScene(const std::string& file, const std::string& text);
+// A scene file by its extension (.svg or anything else as JSON), its artwork
+// added to `document`; throws SceneError when it cannot be read (the
+// document may then hold part of the artwork).
+Scene readScene(const std::string& file, harness::Document& document);
+Scene readJsonScene(const std::string& file, const std::string& text, harness::Document& document);
+Scene readSvgScene(const std::string& file, const std::string& text, harness::Document& document);
 
 // Flags ------------------------------------------------------------------------
 

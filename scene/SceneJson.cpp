@@ -129,35 +129,57 @@ void smoothHandles(std::vector<PathSegment>& segments, bool closed) {
     segments = scratch.pathArt(harness::addSmoothPath(scratch, points, closed))->segments;
 }
 
-ScenePath pathFrom(const Reader& in, const json& value, const std::string& where) {
+// The path made in `document`; its scene entry in `path`.
+void pathFrom(const Reader& in, const json& value, const std::string& where,
+              harness::Document& document, ScenePath& path) {
     if (!value.is_object()) in.fail(where, "a path object");
-    ScenePath path;
     path.origin = where;
     if (!value.contains("anchors") || !value["anchors"].is_array()) {
         in.fail(where + ".anchors", "an array of anchors");
     }
     const json& anchors = value["anchors"];
     if (anchors.empty()) in.fail(where + ".anchors", "at least one anchor");
+    std::vector<PathSegment> segments;
     for (std::size_t k = 0; k < anchors.size(); ++k) {
-        path.segments.push_back(
-            anchorFrom(in, anchors[k], where + ".anchors[" + std::to_string(k) + "]"));
+        segments.push_back(anchorFrom(in, anchors[k], where + ".anchors[" + std::to_string(k) + "]"));
     }
-    if (value.contains("closed")) path.closed = in.boolean(value["closed"], where + ".closed");
+    bool closed = false;
+    if (value.contains("closed")) closed = in.boolean(value["closed"], where + ".closed");
     if (value.contains("smooth") && in.boolean(value["smooth"], where + ".smooth")) {
-        smoothHandles(path.segments, path.closed);
+        smoothHandles(segments, closed);
     }
+    harness::ArtStyle style = harness::ArtStyle::filled({});
     if (value.contains("fill")) {
         if (value["fill"].is_null()) {
-            path.filled = false;
+            style.fill = harness::Paint{};
         } else {
-            path.fill = in.colour(value["fill"], where + ".fill");
+            style.fill = harness::Paint::solidColour(in.colour(value["fill"], where + ".fill"));
         }
     }
-    const std::size_t n = path.segments.size();
+    path.paints = style.fill.kind != harness::PaintKind::none;
+    const std::size_t n = segments.size();
+    path.art = document.addPath(std::move(segments), closed, style);
     if (value.contains("falloffA")) path.falloffA = in.quantity(value["falloffA"], where + ".falloffA", n);
     if (value.contains("falloffB")) path.falloffB = in.quantity(value["falloffB"], where + ".falloffB", n);
     if (value.contains("value")) path.pathValue = in.quantity(value["value"], where + ".value", n);
-    return path;
+}
+
+// "canvas": {"x", "y", "width", "height"}: its left, bottom corner and size in points.
+GridBounds canvasFrom(const Reader& in, const json& value) {
+    if (!value.is_object() || !value.contains("width") || !value.contains("height")) {
+        in.fail("canvas", "an object {\"x\", \"y\", \"width\", \"height\"}");
+    }
+    const float x = value.contains("x") ? in.number(value["x"], "canvas.x") : 0.0f;
+    const float y = value.contains("y") ? in.number(value["y"], "canvas.y") : 0.0f;
+    const float width = in.number(value["width"], "canvas.width");
+    const float height = in.number(value["height"], "canvas.height");
+    if (!(width > 0) || !(height > 0)) in.fail("canvas", "a width and a height above 0");
+    GridBounds bounds{};
+    bounds.left = x;
+    bounds.bottom = y;
+    bounds.right = x + width;
+    bounds.top = y + height;
+    return bounds;
 }
 
 // Section - The art settings
@@ -206,7 +228,7 @@ std::string lineAndColumn(const std::string& text, std::size_t byte) {
 
 }  // namespace
 
-Scene readJsonScene(const std::string& file, const std::string& text) {
+Scene readJsonScene(const std::string& file, const std::string& text, harness::Document& document) {
     json root;
     try {
         root = json::parse(text);
@@ -231,8 +253,11 @@ Scene readJsonScene(const std::string& file, const std::string& text) {
     if (!root.contains("paths") || !root["paths"].is_array()) in.fail("paths", "an array of paths");
     const json& paths = root["paths"];
     for (std::size_t k = 0; k < paths.size(); ++k) {
-        scene.paths.push_back(pathFrom(in, paths[k], "paths[" + std::to_string(k) + "]"));
+        ScenePath& path = scene.paths.emplace_back();
+        pathFrom(in, paths[k], "paths[" + std::to_string(k) + "]", document, path);
+        if (path.paints) scene.artwork.push_back(path.art);
     }
+    if (root.contains("canvas")) scene.canvas = canvasFrom(in, root["canvas"]);
     if (root.contains("falloffA")) scene.falloffA = in.quantity(root["falloffA"], "falloffA", 0);
     if (root.contains("falloffB")) scene.falloffB = in.quantity(root["falloffB"], "falloffB", 0);
     if (root.contains("value")) scene.pathValue = in.quantity(root["value"], "value", 0);

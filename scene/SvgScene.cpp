@@ -44,7 +44,8 @@ struct Style {
 
 class SvgReader {
 public:
-    SvgReader(const std::string& file, const std::string& text) : file_(file), text_(text) {}
+    SvgReader(const std::string& file, const std::string& text, harness::Document& document)
+        : file_(file), text_(text), document_(document) {}
 
     Scene read() {
         pugi::xml_document document;
@@ -73,6 +74,7 @@ public:
 private:
     std::string file_;
     const std::string& text_;
+    harness::Document& document_;
     Scene scene_;
     std::string prefix_ = "sorvel:";
     std::map<std::string, std::string> gradientStops_;  // id: first stop's colour
@@ -131,9 +133,10 @@ private:
     }
 
     // viewBox (or 0 0 width height) to the document: y turned up, the box's
-    // bottom at 0, one user unit to a point.
-    svg::Affine rootTransform(const pugi::xml_node& root) const {
-        double minX = 0, minY = 0, height = root.attribute("height").as_double(0);
+    // bottom at 0, one user unit to a point. The box is the scene's canvas.
+    svg::Affine rootTransform(const pugi::xml_node& root) {
+        double minX = 0, minY = 0, width = root.attribute("width").as_double(0),
+               height = root.attribute("height").as_double(0);
         if (const pugi::xml_attribute box = root.attribute("viewBox")) {
             std::vector<double> v;
             try {
@@ -142,7 +145,10 @@ private:
                 fail(root, "viewBox", e.what());
             }
             if (v.size() != 4) fail(root, "viewBox", "expected four numbers: min-x min-y width height");
-            minX = v[0], minY = v[1], height = v[3];
+            minX = v[0], minY = v[1], width = v[2], height = v[3];
+        }
+        if (width > 0 && height > 0) {
+            scene_.canvas = GridBounds{0, static_cast<float>(height), static_cast<float>(width), 0};
         }
         return {1, 0, 0, -1, -minX, minY + height};
     }
@@ -272,16 +278,17 @@ private:
             fail(node, kind == "path" ? "d" : "points", e.what());
         }
         const std::optional<harness::Rgb> fill = fillColour(node, style.fill);
+        harness::ArtStyle paint;
+        if (fill) paint = harness::ArtStyle::filled(*fill);
         for (svg::Subpath& s : subpaths) {
             if (s.anchors.empty()) continue;
             svg::transform(s, style.transform);
             ScenePath path;
             path.origin = where(node);
-            path.segments = std::move(s.anchors);
-            path.closed = s.closed;
-            path.filled = fill.has_value();
-            if (fill) path.fill = *fill;
-            readProfiles(node, path);
+            path.paints = fill.has_value();
+            readProfiles(node, path, s.anchors.size());
+            path.art = document_.addPath(std::move(s.anchors), s.closed, paint);
+            if (path.paints) scene_.artwork.push_back(path.art);
             scene_.paths.push_back(std::move(path));
         }
         return true;
@@ -341,8 +348,7 @@ private:
         return Quantity{0, std::move(entries)};
     }
 
-    void readProfiles(const pugi::xml_node& node, ScenePath& path) {
-        const std::size_t n = path.segments.size();
+    void readProfiles(const pugi::xml_node& node, ScenePath& path, std::size_t n) {
         if (auto a = node.attribute((prefix_ + "falloff-a").c_str())) path.falloffA = quantity(node, a, n);
         if (auto a = node.attribute((prefix_ + "falloff-b").c_str())) path.falloffB = quantity(node, a, n);
         if (auto a = node.attribute((prefix_ + "value").c_str())) path.pathValue = quantity(node, a, n);
@@ -351,8 +357,8 @@ private:
 
 }  // namespace
 
-Scene readSvgScene(const std::string& file, const std::string& text) {
-    return SvgReader(file, text).read();
+Scene readSvgScene(const std::string& file, const std::string& text, harness::Document& document) {
+    return SvgReader(file, text, document).read();
 }
 
 }  // namespace sorvel

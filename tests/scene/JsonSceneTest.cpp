@@ -1,6 +1,6 @@
 // JSON scenes: what each form of an anchor, a quantity and a flag reads as,
 // and the place and expectation named for each kind of mistake.
-#include "Scene.h"
+#include "ReadScene.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 
 std::string errorOf(const std::string& text) {
     try {
-        sorvel::readJsonScene("s.json", text);
+        ReadScene{sorvel::readJsonScene, "s.json", text};
     } catch (const sorvel::SceneError& e) {
         return e.what();
     }
@@ -20,20 +20,23 @@ std::string errorOf(const std::string& text) {
 }  // namespace
 
 TEST(JsonScene, AnchorsQuantitiesAndFlagsReadAsTheHostHoldsThem) {
-    const sorvel::Scene scene = sorvel::readJsonScene("s.json", R"({
+    const ReadScene read(sorvel::readJsonScene, "s.json", R"({
         "falloffA": 12, "spread": false,
         "paths": [{"closed": true, "fill": [1, 2, 3],
                    "anchors": [[0, 0], {"at": [10, 0], "in": [8, -1], "out": [12, 1]}],
                    "falloffB": [4, [1, 2, 3]]}],
         "art": {"preset": "color", "flags": ["kSorvelInvertMask", "threePlanes"], "maxDepth": 2}})");
+    const sorvel::Scene& scene = read.scene;
     ASSERT_EQ(scene.paths.size(), 1u);
     const sorvel::ScenePath& path = scene.paths[0];
-    EXPECT_TRUE(path.closed);
-    EXPECT_EQ(path.fill.blue, 3);
-    ASSERT_EQ(path.segments.size(), 2u);
-    EXPECT_EQ(path.segments[0].inHandle.x, 0.0f) << "a bare point is a corner";
-    EXPECT_EQ(path.segments[1].inHandle.x, 8.0f);
-    EXPECT_EQ(path.segments[1].outHandle.y, 1.0f);
+    const harness::PathArt& art = read.path(0);
+    EXPECT_TRUE(art.closed);
+    EXPECT_EQ(art.style.fill.colour.blue, 3);
+    ASSERT_EQ(art.segments.size(), 2u);
+    EXPECT_EQ(art.segments[0].inHandle.x, 0.0f) << "a bare point is a corner";
+    EXPECT_EQ(art.segments[1].inHandle.x, 8.0f);
+    EXPECT_EQ(art.segments[1].outHandle.y, 1.0f);
+    EXPECT_EQ(scene.artwork, std::vector<ArtHandle>{path.art}) << "a filled path is artwork";
     ASSERT_TRUE(path.falloffB && path.falloffB->isProfile());
     EXPECT_EQ(path.falloffB->perAnchor[0].first, 4.0f) << "one number fills all three";
     EXPECT_EQ(path.falloffB->perAnchor[1].third, 3.0f);

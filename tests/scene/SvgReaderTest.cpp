@@ -1,7 +1,7 @@
 // The SVG reader against shapes whose cubics are known, the forms of path
 // data drawing programs write, fills in every form and the errors a person
 // must be able to act on.
-#include "Scene.h"
+#include "ReadScene.h"
 #include "Svg.h"
 
 #include <gtest/gtest.h>
@@ -18,14 +18,17 @@ using sorvel::ScenePath;
 constexpr float kArc = 0.5522847f;  // a quarter circle's handle over its radius
 constexpr float kTolerance = 1e-4f;
 
-Scene svgScene(const std::string& body, const std::string& viewBox = "0 0 100 100") {
-    return sorvel::readSvgScene("test.svg", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='" +
-                                                viewBox + "'>" + body + "</svg>");
-}
+// A body inside an <svg> of the given view box, read.
+struct SvgRead : ReadScene {
+    explicit SvgRead(const std::string& body, const std::string& viewBox = "0 0 100 100")
+        : ReadScene(sorvel::readSvgScene, "test.svg",
+                    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='" + viewBox + "'>" + body +
+                        "</svg>") {}
+};
 
 // Anchors and handles in SVG's own coordinates: the reader turns y up over
 // the view box's height (100), so turn it back.
-std::vector<PathSegment> svgSegments(const ScenePath& path) {
+std::vector<PathSegment> svgSegments(const harness::PathArt& path) {
     std::vector<PathSegment> out = path.segments;
     for (PathSegment& s : out) {
         for (PathPoint* p : {&s.anchor, &s.inHandle, &s.outHandle}) p->y = 100 - p->y;
@@ -51,7 +54,7 @@ void expectSameSegments(const std::vector<PathSegment>& a, const std::vector<Pat
 
 std::string errorOf(const std::string& body) {
     try {
-        svgScene(body);
+        SvgRead{body};
     } catch (const sorvel::SceneError& e) {
         return e.what();
     }
@@ -61,11 +64,11 @@ std::string errorOf(const std::string& body) {
 }  // namespace
 
 TEST(SvgShapes, ACircleIsFourQuarterArcsWithHandlesAlongItsTangents) {
-    const Scene scene = svgScene("<circle cx='50' cy='40' r='10'/>");
-    ASSERT_EQ(scene.paths.size(), 1u);
-    EXPECT_TRUE(scene.paths[0].closed);
+    const SvgRead scene("<circle cx='50' cy='40' r='10'/>");
+    ASSERT_EQ(scene.scene.paths.size(), 1u);
+    EXPECT_TRUE(scene.path(0).closed);
     const float h = 10 * kArc;
-    expectSameSegments(svgSegments(scene.paths[0]),
+    expectSameSegments(svgSegments(scene.path(0)),
                        {{{60, 40}, {60, 40 - h}, {60, 40 + h}, 0},
                         {{50, 50}, {50 + h, 50}, {50 - h, 50}, 0},
                         {{40, 40}, {40, 40 + h}, {40, 40 - h}, 0},
@@ -75,21 +78,21 @@ TEST(SvgShapes, ACircleIsFourQuarterArcsWithHandlesAlongItsTangents) {
 
 TEST(SvgShapes, ArcsOfPathDataGiveTheCirclesOwnCubics) {
     // The same circle as four arcs of a quarter turn each, sweeping the same way.
-    const Scene arcs = svgScene("<path d='M60,40 A10,10 0 0 1 50,50 A10 10 0 0 1 40 40 "
+    const SvgRead arcs("<path d='M60,40 A10,10 0 0 1 50,50 A10 10 0 0 1 40 40 "
                                 "a10 10 0 0 1 10 -10 a10 10 0 0 1 10 10 z'/>");
-    const Scene circle = svgScene("<circle cx='50' cy='40' r='10'/>");
-    ASSERT_EQ(arcs.paths.size(), 1u);
-    EXPECT_TRUE(arcs.paths[0].closed);
-    expectSameSegments(arcs.paths[0].segments, circle.paths[0].segments, "arcs");
+    const SvgRead circle("<circle cx='50' cy='40' r='10'/>");
+    ASSERT_EQ(arcs.scene.paths.size(), 1u);
+    EXPECT_TRUE(arcs.path(0).closed);
+    expectSameSegments(arcs.path(0).segments, circle.path(0).segments, "arcs");
     // A half turn in one arc is split into two quarters.
-    const Scene half = svgScene("<path d='M60,40 A10,10 0 1 1 40,40'/>");
-    EXPECT_EQ(half.paths[0].segments.size(), 3u);
+    const SvgRead half("<path d='M60,40 A10,10 0 1 1 40,40'/>");
+    EXPECT_EQ(half.path(0).segments.size(), 3u);
 }
 
 TEST(SvgShapes, ARoundedRectangleHasEightAnchorsJoinedByQuarterArcs) {
-    const Scene scene = svgScene("<rect x='10' y='20' width='40' height='30' rx='5'/>");
+    const SvgRead scene("<rect x='10' y='20' width='40' height='30' rx='5'/>");
     const float h = 5 * kArc;
-    expectSameSegments(svgSegments(scene.paths[0]),
+    expectSameSegments(svgSegments(scene.path(0)),
                        {{{15, 20}, {15 - h, 20}, {15, 20}, 0},
                         {{45, 20}, {45, 20}, {45 + h, 20}, 0},
                         {{50, 25}, {50, 25 - h}, {50, 25}, 0},
@@ -109,14 +112,14 @@ TEST(SvgPathData, RelativeAndAbsoluteFormsGiveTheSameSegments) {
         "M10 10h10c5 0 10 5 10 10T20 30V30H10Z",                        // T, V, h
         "M10 10 20 10C25 10 30 15 30 20S30 30 20 30 L10 30Z",           // implicit L, S
     };
-    const Scene reference = svgScene("<path d='" + forms[0] + "'/>");
-    ASSERT_EQ(reference.paths.size(), 1u);
+    const SvgRead reference("<path d='" + forms[0] + "'/>");
+    ASSERT_EQ(reference.scene.paths.size(), 1u);
     for (std::size_t k = 1; k < forms.size(); ++k) {
-        const Scene scene = svgScene("<path d='" + forms[k] + "'/>");
-        ASSERT_EQ(scene.paths.size(), 1u) << forms[k];
-        EXPECT_EQ(scene.paths[0].closed, true) << forms[k];
+        const SvgRead scene("<path d='" + forms[k] + "'/>");
+        ASSERT_EQ(scene.scene.paths.size(), 1u) << forms[k];
+        EXPECT_EQ(scene.path(0).closed, true) << forms[k];
         if (k == 3 || k == 4) continue;  // smooth forms reflect other control points
-        expectSameSegments(scene.paths[0].segments, reference.paths[0].segments, forms[k]);
+        expectSameSegments(scene.path(0).segments, reference.path(0).segments, forms[k]);
     }
 }
 
@@ -135,12 +138,12 @@ TEST(SvgPathData, CompactNumbersSplitAtSignsAndSecondDots) {
 }
 
 TEST(SvgScene, TransformsComposeThroughGroupsAndYIsTurnedUpOverTheViewBox) {
-    const Scene scene = svgScene(
+    const SvgRead scene(
         "<g transform='translate(10 5)'><g transform='scale(2)'>"
         "<polygon points='0,0 10,0 10,5'/></g></g>",
         "0 0 100 50");
-    ASSERT_EQ(scene.paths.size(), 1u);
-    const std::vector<PathSegment>& s = scene.paths[0].segments;
+    ASSERT_EQ(scene.scene.paths.size(), 1u);
+    const std::vector<PathSegment>& s = scene.path(0).segments;
     ASSERT_EQ(s.size(), 3u);
     expectNear(s[0].anchor, {10, 45}, "origin");
     expectNear(s[1].anchor, {30, 45}, "x scaled then moved");
@@ -168,22 +171,23 @@ TEST(SvgScene, FillsInEveryFormAndInheritedThroughGroups) {
         {"<rect width='1' height='1'/>", {0, 0, 0}, "black when nothing says otherwise"},
     };
     for (const Case& c : cases) {
-        const Scene scene = svgScene(c.body);
-        ASSERT_EQ(scene.paths.size(), 1u) << c.why;
-        EXPECT_TRUE(scene.paths[0].filled) << c.why;
-        EXPECT_EQ(scene.paths[0].fill.red, c.fill.red) << c.why;
-        EXPECT_EQ(scene.paths[0].fill.green, c.fill.green) << c.why;
-        EXPECT_EQ(scene.paths[0].fill.blue, c.fill.blue) << c.why;
+        const SvgRead scene(c.body);
+        ASSERT_EQ(scene.scene.paths.size(), 1u) << c.why;
+        EXPECT_TRUE(scene.scene.paths[0].paints) << c.why;
+        EXPECT_EQ(scene.path(0).style.fill.colour.red, c.fill.red) << c.why;
+        EXPECT_EQ(scene.path(0).style.fill.colour.green, c.fill.green) << c.why;
+        EXPECT_EQ(scene.path(0).style.fill.colour.blue, c.fill.blue) << c.why;
     }
-    EXPECT_FALSE(svgScene("<path d='M0 0 L5 5' fill='none'/>").paths[0].filled);
+    EXPECT_FALSE(SvgRead("<path d='M0 0 L5 5' fill='none'/>").scene.paths[0].paints);
 }
 
 TEST(SvgScene, ProfilesComeFromAttributesInTheScenesNamespace) {
-    const Scene scene = sorvel::readSvgScene(
-        "p.svg",
+    const ReadScene read(
+        sorvel::readSvgScene, "p.svg",
         "<svg xmlns='http://www.w3.org/2000/svg' xmlns:d='urn:sorvel:scene' d:falloff-b='7' "
         "d:spread='false'><polyline points='0,0 10,0 20,0' d:falloff-a='4; 5; 1,2,3' "
         "d:value='0.5'/></svg>");
+    const Scene& scene = read.scene;
     ASSERT_EQ(scene.paths.size(), 1u);
     const ScenePath& path = scene.paths[0];
     ASSERT_TRUE(path.falloffA.has_value());

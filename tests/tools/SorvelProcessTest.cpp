@@ -89,10 +89,12 @@ TEST_F(SorvelProcessTest, TheLogoRendersThroughEachDefaultSetOfTheArtPipeline) {
         GTEST_SKIP() << "the harness does not serve the rasterizer in this build";
     }
     const PictureCase cases[] = {
-        {logo + " --preset color", 192, 192, 3, "the colour set: three planes"},
-        {logo + " --preset falloff", 192, 192, 1, "the falloff set: one plane, no padding"},
-        {logo + " --preset feather --resolution 2", 392, 392, 1,
+        {logo + " --crop --preset color", 192, 192, 3, "the colour set: three planes"},
+        {logo + " --crop --preset falloff", 192, 192, 1, "the falloff set: one plane, no padding"},
+        {logo + " --crop --preset feather --resolution 2", 392, 392, 1,
          "the feather set pads the bounds by 2 on each side, at 2 pixels per point"},
+        {logo + " --preset color", 240, 240, 4, "on the SVG's canvas of 240 x 240 points, with alpha"},
+        {logo + " --preset feather --resolution 2", 480, 480, 2, "the canvas at 2 pixels per point"},
     };
     for (const PictureCase& c : cases) expectPicture(c.args, c.width, c.height, c.channels, c.why);
 }
@@ -204,7 +206,7 @@ TEST_F(SorvelProcessTest, OnATerminalCtrlCCancelsALongArtDiffusionAndWritesWhatI
     ASSERT_GE(child, 0);
     if (child == 0) {
         execl(program.c_str(), "sorvel", "art", scene.c_str(), "--preset", "color", "--resolution", "20",
-              "--distance", "6", "-o", picture.c_str(), static_cast<char*>(nullptr));
+              "--distance", "6", "--crop", "-o", picture.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     std::string shown;
@@ -267,8 +269,10 @@ TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndIts
     write("colour.json", R"({"paths": [{"anchors": [[0, 0], [40, 0], [40, 30]], "closed": true}],
                              "art": {"preset": "color"}})");
     write("half.json", R"({"value": 0.5, "paths": [{"anchors": [[0, 0], [40, 0]]}]})");
+    write("unpainted.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80">
+  <rect x="40" y="30" width="20" height="20"/><rect width="10" height="10" fill="none"/></svg>)");
     write("zero.json", R"({"falloffA": 0, "falloffB": 0, "paths": [{"anchors": [[0, 0], [40, 0]]}]})");
-    const std::string logo = "art {E}logo.svg -o {F}p.png ";
+    const std::string logo = "art {E}logo.svg --crop -o {F}p.png ";
     const std::string curves = "paths {E}curves.json -o {F}p.png ";
     const ProcessCase cases[] = {
         // Refused before the call: the option or key, the value and the range.
@@ -353,6 +357,8 @@ TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndIts
         {"a full device is no picture written", "paths {E}curves.json -o /dev/full", 4,
          "/dev/full: cannot write: No space left on device", "", -1},
         {"--quiet leaves only the picture", logo + "--quiet", 0, "", "", 196, 196, 1},
+        {"a path that paints nothing is skipped, and said", "paths {F}unpainted.svg -o {F}p.png", 0,
+         "unpainted.svg: skipped 1 path that paints nothing", "", 100, 80, 2},
         {"--version", "--version", 0, "", std::string("sorvel ") + SORVEL_VERSION + "\nmodule ", -1},
     };
     for (const ProcessCase& c : cases) {
@@ -428,4 +434,45 @@ TEST_F(SorvelProcessTest, ABatchWritesEachSceneInWorkersAndEndsWithASummaryAndTh
     EXPECT_NE(missing.err.find("none/: cannot write the pictures there: No such file or directory"),
               std::string::npos)
         << missing.err;
+}
+
+// An SVG scene's picture lies on its canvas: the raster art where it lies in
+// the document, so that it overlays the original pixel for pixel, and
+// transparent where the raster does not reach.
+TEST_F(SorvelProcessTest, AnSvgScenesPictureOverlaysTheOriginalOnItsCanvas) {
+    // A square from (40, 30) to (60, 50) in SVG units (y down) on a canvas of
+    // 100 x 80; the path pipeline's raster reaches 12 past it on every side.
+    write("square.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80">
+  <rect x="40" y="30" width="20" height="20" fill="#c00"/></svg>)");
+    struct Probe {
+        int x, y;       // SVG units
+        bool covered;   // inside the raster
+        int atLeast;    // its gray, when covered
+    };
+    const Probe probes[] = {
+        {5, 5, false, 0},   {27, 40, false, 0}, {28, 40, true, 0}, {71, 40, true, 0},
+        {72, 40, false, 0}, {50, 17, false, 0}, {50, 18, true, 0}, {40, 30, true, 255},
+        {59, 49, true, 255},
+    };
+    for (const char* resolution : {"1", "2"}) {
+        const Finished run = sorvel("paths " + folder + "square.svg --resolution " + resolution + " -o " +
+                                    folder + "c.png");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const int scale = std::atoi(resolution);
+        const harness::Picture picture = harness::loadPng(folder + "c.png");
+        ASSERT_EQ(picture.width, 100 * scale);
+        ASSERT_EQ(picture.height, 80 * scale);
+        ASSERT_EQ(picture.channels, 2) << "gray and alpha";
+        for (const Probe& p : probes) {
+            const std::size_t at = (static_cast<std::size_t>(p.y * scale) * picture.width + p.x * scale) * 2;
+            EXPECT_EQ(picture.bytes[at + 1], p.covered ? 255 : 0) << p.x << ", " << p.y << " at " << resolution;
+            if (p.covered) {
+                EXPECT_GE(picture.bytes[at], p.atLeast) << p.x << ", " << p.y;
+            }
+        }
+    }
+    // --crop: the raster as the module made it, 44 x 44 pixels of gray.
+    const Finished cropped = sorvel("paths " + folder + "square.svg --crop -o " + folder + "c.png");
+    EXPECT_NE(cropped.out.find("(44 x 44, 1 plane)"), std::string::npos) << cropped.out;
+    EXPECT_EQ(harness::loadPng(folder + "c.png").channels, 1);
 }

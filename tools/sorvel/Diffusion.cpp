@@ -33,12 +33,14 @@ struct QuantityChoice {
 // One PathProfiles quantity for all paths: the one constant when every path
 // has the same, otherwise one entry per segment of every path in list order,
 // constants spread over their path's anchors.
-void assemble(const std::vector<const ScenePath*>& paths, const QuantityChoice& choice,
-              std::vector<AnchorValues>& entries, int32_t& isProfile, ProfileQuantity& quantity) {
+void assemble(const harness::Document& document, const std::vector<const ScenePath*>& paths,
+              const QuantityChoice& choice, std::vector<AnchorValues>& entries, int32_t& isProfile,
+              ProfileQuantity& quantity) {
+    auto segmentCount = [&](const ScenePath& path) { return document.pathArt(path.art)->segments.size(); };
     auto effective = [&](const ScenePath& path) -> Quantity {
         if (choice.override && choice.overrideAsProfile) {
             const float v = *choice.override;
-            return Quantity{v, std::vector<AnchorValues>(path.segments.size(), AnchorValues{v, v, v})};
+            return Quantity{v, std::vector<AnchorValues>(segmentCount(path), AnchorValues{v, v, v})};
         }
         if (choice.override) return Quantity{*choice.override, {}};
         return (path.*choice.member) ? *(path.*choice.member) : *choice.shared;
@@ -60,7 +62,7 @@ void assemble(const std::vector<const ScenePath*>& paths, const QuantityChoice& 
         if (q.isProfile()) {
             entries.insert(entries.end(), q.perAnchor.begin(), q.perAnchor.end());
         } else {
-            entries.insert(entries.end(), path->segments.size(),
+            entries.insert(entries.end(), segmentCount(*path),
                            AnchorValues{q.constant, q.constant, q.constant});
         }
     }
@@ -109,6 +111,19 @@ PathPoint scaled(PathPoint p, double scale) {
     return {static_cast<float>(p.x * scale), static_cast<float>(p.y * scale)};
 }
 
+// The canvas's pixels: the canvas scaled by `geometry` into the document the
+// call ran in, at `resolution` pixels per unit of it.
+harness::PixelFrame canvasFrame(const GridBounds& canvas, double geometry, double resolution) {
+    harness::PixelFrame frame;
+    frame.left = canvas.left * geometry;
+    frame.top = canvas.top * geometry;
+    frame.scale = resolution;
+    const double perPoint = geometry * resolution;
+    frame.width = static_cast<int32_t>(std::lround((double{canvas.right} - canvas.left) * perPoint));
+    frame.height = static_cast<int32_t>(std::lround((double{canvas.top} - canvas.bottom) * perPoint));
+    return frame;
+}
+
 // The grid the path pipeline makes over `bounds`: whole cells, even sides.
 double gridSide(double low, double high) {
     const double side = std::ceil(high) - std::floor(low);
@@ -130,51 +145,68 @@ double resolutionFor(const PictureSize& size, double width, double height) {
 
 Session::Session(const std::string& modulePath) : client_(host_, modulePath) {}
 
-std::vector<ArtHandle> Session::addPaths(const Scene& scene, bool filledOnly, double scale) {
+std::vector<ArtHandle> Session::pathsOf(const std::vector<const ScenePath*>& paths, double scale) {
     std::vector<ArtHandle> arts;
-    for (const ScenePath& path : scene.paths) {
-        if (filledOnly && !path.filled) continue;
-        if (path.segments.empty()) throw Refusal(path.origin + ": a path with no anchors");
-        if (path.segments.size() > static_cast<std::size_t>(std::numeric_limits<int16_t>::max())) {
-            throw Refusal(path.origin + ": " + std::to_string(path.segments.size()) +
+    harness::Document& document = host_.document();
+    for (const ScenePath* path : paths) {
+        const harness::PathArt* art = document.pathArt(path->art);
+        const std::size_t count = art ? art->segments.size() : 0;
+        if (count == 0) throw Refusal(path->origin + ": a path with no anchors");
+        if (count > static_cast<std::size_t>(std::numeric_limits<int16_t>::max())) {
+            throw Refusal(path->origin + ": " + std::to_string(count) +
                           " segments, more than a path's 16-bit segment count holds (32767)");
         }
-        std::vector<PathSegment> segments = path.segments;
-        if (scale != 1.0) {
-            for (PathSegment& s : segments) {
-                s.anchor = scaled(s.anchor, scale);
-                s.inHandle = scaled(s.inHandle, scale);
-                s.outHandle = scaled(s.outHandle, scale);
-            }
+        if (scale == 1.0) {
+            arts.push_back(path->art);
+            continue;
         }
-        arts.push_back(host_.document().addPath(std::move(segments), path.closed, path.fill));
+        // The path pipeline reads a path's segments and whether it is closed, nothing else.
+        std::vector<PathSegment> segments = art->segments;
+        for (PathSegment& s : segments) {
+            s.anchor = scaled(s.anchor, scale);
+            s.inHandle = scaled(s.inHandle, scale);
+            s.outHandle = scaled(s.outHandle, scale);
+        }
+        arts.push_back(document.addPath(std::move(segments), art->closed));
     }
     return arts;
 }
 
 CallOutcome Session::diffusePaths(const Scene& scene, const PathRequest& request) {
     std::vector<const ScenePath*> paths;
-    for (const ScenePath& path : scene.paths) paths.push_back(&path);
-    if (paths.empty()) throw Refusal("the scene has no paths");
+    int32_t skipped = 0;
+    for (const ScenePath& path : scene.paths) {
+        if (path.paints) {
+            paths.push_back(&path);
+        } else {
+            ++skipped;
+        }
+    }
+    if (paths.empty()) {
+        throw Refusal(skipped ? "none of the scene's " + std::to_string(skipped) + " paths paints anything"
+                              : std::string("the scene has no paths"));
+    }
+    const harness::Document& document = host_.document();
 
     // The extent at one pixel per point decides the scale for a size in pixels:
     // the paths' bounds and the margin of 1.2 times the largest falloff on each side.
     PathProfiles profiles{};
     std::vector<AnchorValues> a, b, value;
     auto assembleAll = [&](float scale) {
-        assemble(paths, {&ScenePath::falloffA, &scene.falloffA, request.falloffA, scale}, a,
+        assemble(document, paths, {&ScenePath::falloffA, &scene.falloffA, request.falloffA, scale}, a,
                  profiles.falloffAIsProfile, profiles.falloffA);
-        assemble(paths, {&ScenePath::falloffB, &scene.falloffB, request.falloffB, scale}, b,
+        assemble(document, paths, {&ScenePath::falloffB, &scene.falloffB, request.falloffB, scale}, b,
                  profiles.falloffBIsProfile, profiles.falloffB);
-        assemble(paths, {&ScenePath::pathValue, &scene.pathValue, request.value, 1.0f,
+        assemble(document, paths, {&ScenePath::pathValue, &scene.pathValue, request.value, 1.0f,
                          request.value && *request.value < 1.0f},
                  value, profiles.pathValueIsProfile, profiles.pathValue);
     };
     double scale = 1.0;
-    if (!request.size.resolution && (request.size.width || request.size.height)) {
-        std::vector<ArtHandle> unscaled = addPaths(scene, false, 1.0);
-        const GridBounds bounds = boundsOf(host_.document(), unscaled);
-        for (ArtHandle art : unscaled) host_.document().removeArt(art);
+    if (request.onCanvas && scene.canvas) {
+        scale = resolutionFor(request.size, double{scene.canvas->right} - scene.canvas->left,
+                              double{scene.canvas->top} - scene.canvas->bottom);
+    } else if (!request.size.resolution && (request.size.width || request.size.height)) {
+        const GridBounds bounds = boundsOf(document, pathsOf(paths, 1.0));
         assembleAll(1.0f);
         const double margin = 2.4 * largestFalloff(profiles, a, b);
         scale = resolutionFor(request.size, double{bounds.right} - bounds.left + margin,
@@ -183,7 +215,7 @@ CallOutcome Session::diffusePaths(const Scene& scene, const PathRequest& request
         scale = *request.size.resolution;
     }
 
-    const std::vector<ArtHandle> arts = addPaths(scene, false, scale);
+    const std::vector<ArtHandle> arts = pathsOf(paths, scale);
     assembleAll(static_cast<float>(scale));
     const std::size_t entries = std::max({a.size(), b.size(), value.size()});
     if (entries > static_cast<std::size_t>(std::numeric_limits<int16_t>::max())) {
@@ -211,6 +243,12 @@ CallOutcome Session::diffusePaths(const Scene& scene, const PathRequest& request
     if (const auto n = request.maxDepth ? request.maxDepth : scene.maxDepth) params.maxDepth = *n;
     CallOutcome outcome;
     outcome.resolution = scale;
+    outcome.skipped = skipped;
+    // The canvas in the scaled document, one pixel per unit.
+    if (request.onCanvas && scene.canvas) {
+        outcome.canvas = canvasFrame(*scene.canvas, scale, 1.0);
+        refuseCanvasSize(outcome.canvas->width, outcome.canvas->height, request.maxPixels);
+    }
     const Clock::time_point start = Clock::now();
     outcome.code = client_.suite().diffusePaths(arts.data(), static_cast<int32_t>(arts.size()),
                                                 &params, &profiles, nullptr, nullptr,
@@ -250,8 +288,8 @@ SorvelParams artParams(const SorvelSuite& suite, const ArtRequest& request, floa
 }
 
 CallOutcome Session::diffuseArt(const Scene& scene, const ArtRequest& request) {
-    const std::vector<ArtHandle> arts = addPaths(scene, true, 1.0);
-    if (arts.empty()) throw Refusal("the scene has no filled paths");
+    const std::vector<ArtHandle>& arts = scene.artwork;
+    if (arts.empty()) throw Refusal("the scene has no artwork that paints");
     GridBounds bounds = boundsOf(host_.document(), arts);
     const uint16_t flags = artParams(client_.suite(), request, 1.0f).flags;
     if (flags & kSorvelPadBounds) {
@@ -262,10 +300,14 @@ CallOutcome Session::diffuseArt(const Scene& scene, const ArtRequest& request) {
     }
     const double width = double{bounds.right} - bounds.left;
     const double height = double{bounds.top} - bounds.bottom;
-    float resolution = static_cast<float>(resolutionFor(request.size, width, height));
+    const bool onCanvas = request.onCanvas && scene.canvas;
+    float resolution = static_cast<float>(
+        onCanvas ? resolutionFor(request.size, double{scene.canvas->right} - scene.canvas->left,
+                                 double{scene.canvas->top} - scene.canvas->bottom)
+                 : resolutionFor(request.size, width, height));
     // A size in pixels is met exactly: the rasterizer's own rounding decides
     // the nearest resolution (in single precision, as the module passes it) that gives it.
-    if (!request.size.resolution && (request.size.width || request.size.height)) {
+    if (!onCanvas && !request.size.resolution && (request.size.width || request.size.height)) {
         auto fits = [&](float r) {
             harness::PixelFrame frame;
             if (harness::pixelFrameOf(bounds, r * 72.0f, frame) != 0) return false;
@@ -286,6 +328,10 @@ CallOutcome Session::diffuseArt(const Scene& scene, const ArtRequest& request) {
     const SorvelParams params = artParams(client_.suite(), request, resolution);
     CallOutcome outcome;
     outcome.resolution = resolution;
+    if (onCanvas) {
+        outcome.canvas = canvasFrame(*scene.canvas, 1.0, resolution);
+        refuseCanvasSize(outcome.canvas->width, outcome.canvas->height, request.maxPixels);
+    }
     const Clock::time_point start = Clock::now();
     outcome.code = client_.diffuseArt(arts, params, &outcome.raster);
     outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -10,6 +10,7 @@
 
 #include "Host.h"
 #include "client/SorvelClient.h"
+#include "render/Rasterizer.h"
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,7 @@ struct PictureSize {
 // The path pipeline's request: the scene's quantities unless overridden.
 struct PathRequest {
     PictureSize size;
+    bool onCanvas = false;  // the size is the scene's canvas's, which the picture covers
     std::optional<float> falloffA, falloffB, value;
     std::optional<bool> spread;
     std::optional<int16_t> iterations, maxDepth;
@@ -40,6 +42,7 @@ struct ArtRequest {
     float distance = 4.0f;
     float feather = 0.25f;
     PictureSize size;  // resolution 1 when nothing is given
+    bool onCanvas = false;
     FlagEdit flags;    // nothing replaced, added or removed by default
     std::optional<int16_t> iterations, maxDepth;
     double maxPixels = kDefaultMaxPixels;
@@ -52,6 +55,9 @@ struct CallOutcome {
     double seconds = 0;
     double resolution = 1;  // pixels per point the call ran at
     std::string explanation;  // for a code: what in the scene caused it, when the tool can tell
+    int32_t skipped = 0;      // paths that paint nothing, left out of the path pipeline
+    // The canvas's pixels in the document the call ran in, when asked for.
+    std::optional<harness::PixelFrame> canvas;
 };
 
 // The module's side of one run: the host, the module started, the suite held.
@@ -61,19 +67,22 @@ public:
     harness::Host& host() { return host_; }
     harness::SorvelClient& client() { return client_; }
 
-    // Every path of the scene, at the request's resolution (the geometry and
-    // the falloff distances scaled together). Throws Refusal before calling
-    // the module for a path of more segments than its 16-bit count holds or a
-    // raster of too few or too many pixels.
+    // The scene, read into this session's document (host().document()):
+    // every path that paints, at the request's resolution (the geometry and
+    // the falloff distances scaled together, in scaled copies of the paths).
+    // Throws Refusal before calling the module for a path of more segments
+    // than its 16-bit count holds or a raster of too few or too many pixels.
     CallOutcome diffusePaths(const Scene& scene, const PathRequest& request);
-    // The scene's filled paths through the request's default set.
+    // The scene's artwork through the request's default set.
     CallOutcome diffuseArt(const Scene& scene, const ArtRequest& request);
 
 private:
     harness::Host host_;
     harness::SorvelClient client_;
 
-    std::vector<ArtHandle> addPaths(const Scene& scene, bool filledOnly, double scale);
+    // The scene's paths that paint, each checked to fit the path suite's
+    // 16-bit count; at a scale other than 1, scaled copies of them.
+    std::vector<ArtHandle> pathsOf(const std::vector<const ScenePath*>& paths, double scale);
     CallOutcome finish(CallOutcome outcome);
 };
 

@@ -5,6 +5,7 @@
 #include "Progress.h"
 #include "Scene.h"
 
+#include "render/CanvasPicture.h"
 #include "render/PngExport.h"
 #include "suites/UserHooks.h"
 
@@ -142,17 +143,17 @@ bool isFolder(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-Scene readSceneFrom(const std::string& file) {
+Scene readSceneFrom(const std::string& file, harness::Document& document) {
     if (file == "-") {
         const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
         // Standard input has no extension: an SVG file starts with markup.
         const std::size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
         const std::string name = "standard input";
-        if (first != std::string::npos && text[first] == '<') return readSvgScene(name, text);
-        return readJsonScene(name, text);
+        if (first != std::string::npos && text[first] == '<') return readSvgScene(name, text, document);
+        return readJsonScene(name, text, document);
     }
     if (isFolder(file)) throw SceneError(file + ": a folder, not a scene file");
-    return readScene(file);
+    return readScene(file, document);
 }
 
 // "" or why the picture could not be written.
@@ -179,9 +180,17 @@ void checkOptions(const RunSpec& spec) {
 
 int runScene(const RunSpec& spec, const std::string& file, const std::string& output, Console& console) {
     const std::string name = nameOf(file);
+    // The scene is read into the host's document, so the module comes first.
+    std::unique_ptr<Session> session;
+    try {
+        session = std::make_unique<Session>(spec.module);
+    } catch (const std::exception& e) {
+        console.err << "sorvel: " << spec.module << ": " << e.what() << "\n";
+        return kNotWritten;
+    }
     Scene scene;
     try {
-        scene = readSceneFrom(file);
+        scene = readSceneFrom(file, session->host().document());
     } catch (const SceneError& e) {
         console.err << "sorvel: " << e.what() << "\n";
         return kBadScene;
@@ -195,20 +204,14 @@ int runScene(const RunSpec& spec, const std::string& file, const std::string& ou
     try {
         if (spec.pipeline == Pipeline::paths) {
             paths = pathRequest(spec.settings, scene);
+            paths.onCanvas = !spec.crop;
         } else {
             art = artRequest(spec.settings, scene);
+            art.onCanvas = !spec.crop;
         }
     } catch (const Refusal& e) {
         console.err << "sorvel: " << name << ": refused: " << e.what() << "\n";
         return kRefused;
-    }
-
-    std::unique_ptr<Session> session;
-    try {
-        session = std::make_unique<Session>(spec.module);
-    } catch (const std::exception& e) {
-        console.err << "sorvel: " << spec.module << ": " << e.what() << "\n";
-        return kNotWritten;
     }
 
     ProgressBar bar(spec.progress);
@@ -229,6 +232,11 @@ int runScene(const RunSpec& spec, const std::string& file, const std::string& ou
     }
     harness::installedUserHooks = nullptr;
     bar.finish();
+    if (outcome.skipped > 0 && !spec.quiet) {
+        console.err << "sorvel: " << name << ": skipped " << outcome.skipped
+                    << (outcome.skipped == 1 ? " path that paints" : " paths that paint")
+                    << " nothing (no fill and no stroke, hidden or clipped away)\n";
+    }
 
     if (outcome.code != 0) {
         console.err << "sorvel: " << name << ": the module answered " << describeCode(outcome.code);
@@ -236,7 +244,10 @@ int runScene(const RunSpec& spec, const std::string& file, const std::string& ou
         console.err << "\n";
         return kModuleFailed;
     }
-    const harness::Picture picture = harness::orientedPixels(session->host().document(), outcome.raster);
+    const harness::Document& document = session->host().document();
+    const harness::Picture picture = outcome.canvas
+                                         ? harness::canvasPicture(document, outcome.raster, *outcome.canvas)
+                                         : harness::orientedPixels(document, outcome.raster);
     const std::string failed = writePicture(picture, output);
     const std::string shownOutput = output == "-" ? "standard output" : output;
     if (!failed.empty()) {
@@ -250,7 +261,8 @@ int runScene(const RunSpec& spec, const std::string& file, const std::string& ou
     std::ostream& report = output == "-" ? console.err : console.out;
     if (!spec.quiet) {
         report << shownOutput << " (" << picture.width << " x " << picture.height << ", "
-               << outcome.planes << (outcome.planes == 1 ? " plane" : " planes") << ")\n";
+               << outcome.planes << (outcome.planes == 1 ? " plane" : " planes")
+               << (outcome.canvas ? " on the canvas, with alpha" : "") << ")\n";
     }
     if (spec.time) {
         const double cells = double(outcome.width) * outcome.height * outcome.planes;

@@ -24,6 +24,7 @@ struct RunSpec {
     CommandLineSettings settings;
     bool time = false;
     bool quiet = false;     // no warnings, no line per picture
+    bool crop = false;      // the raster art as made, not laid on the scene's canvas
     bool progress = false;  // a progress bar on standard error
 };
 

@@ -89,4 +89,17 @@ void refuseRasterSize(double width, double height, double maxPixels) {
     }
 }
 
+void refuseCanvasSize(double width, double height, double maxPixels) {
+    const std::string size = countText(width) + " x " + countText(height) + " pixels";
+    if (!(width >= 1 && height >= 1)) {
+        throw Refusal("the picture of the scene's canvas would be " + size +
+                      "; raise --resolution or give --width/--height");
+    }
+    if (width * height > maxPixels) {
+        throw Refusal("the picture of the scene's canvas would be about " + size +
+                      ", more than the limit of " + countText(maxPixels) +
+                      " pixels; lower --resolution or raise the limit with --max-pixels N");
+    }
+}
+
 }  // namespace sorvel

@@ -59,6 +59,8 @@ struct Limits {
 // A raster of `width` x `height` pixels: refused when it is not finite, has
 // fewer than 2 pixels on a side (the solver needs 2) or more than maxPixels.
 void refuseRasterSize(double width, double height, double maxPixels);
+// The picture on the scene's canvas: at least 1 x 1 pixels, at most maxPixels.
+void refuseCanvasSize(double width, double height, double maxPixels);
 
 // "12", or "1.2e+20" for a number too large to print whole, "nan", "inf".
 std::string countText(double value);

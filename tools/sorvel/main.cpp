@@ -216,6 +216,8 @@ void addRunOptions(CLI::App* command, Command& c, CommandLineSettings& s) {
         ->default_str("the machine's cores");
     command->add_flag("--time", c.spec.time, "print the wall time and cells per second");
     command->add_flag("-q,--quiet", c.spec.quiet, "no warnings and no line per picture written");
+    command->add_flag("--crop", c.spec.crop,
+                      "write the raster art as the module made it, not on the scene's canvas");
 }
 
 }  // namespace

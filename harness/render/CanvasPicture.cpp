@@ -1,0 +1,47 @@
+#include "render/CanvasPicture.h"
+
+#include <cmath>
+#include <cstddef>
+
+namespace harness {
+
+Picture canvasPicture(const Document& document, ArtHandle art, const PixelFrame& frame) {
+    Picture picture;
+    const RasterArt* raster = document.rasterArt(art);
+    if (!raster || raster->planes.empty() || raster->width() <= 0 || raster->height() <= 0 ||
+        frame.width <= 0 || frame.height <= 0 || !(frame.scale > 0)) {
+        return picture;
+    }
+    // Document point = M (column, -row) + t; its inverse, in double precision.
+    const ArtMatrix& m = raster->matrix;
+    const double det = double{m.a} * m.d - double{m.b} * m.c;
+    if (!(std::fabs(det) > 0) || !std::isfinite(det)) return picture;
+    const double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
+
+    const int32_t planes = static_cast<int32_t>(raster->planes.size());
+    picture.width = frame.width;
+    picture.height = frame.height;
+    picture.channels = planes + 1;
+    picture.bytes.assign(static_cast<std::size_t>(frame.width) * frame.height * picture.channels, 0);
+    const int32_t left = raster->info.left, top = raster->info.top;
+    const int32_t width = raster->width(), height = raster->height();
+    std::size_t byte = 0;
+    for (int32_t row = 0; row < frame.height; ++row) {
+        const double y = frame.top - (row + 0.5) / frame.scale - m.ty;
+        for (int32_t column = 0; column < frame.width; ++column, byte += picture.channels) {
+            const double x = frame.left + (column + 0.5) / frame.scale - m.tx;
+            const double ownX = ia * x + ic * y;
+            const double ownY = ib * x + id * y;
+            // Pixel (c, r) covers own x from c to c + 1 and own y from -r - 1 to -r.
+            const double c = std::floor(ownX) - left;
+            const double r = std::floor(-ownY) - top;
+            if (!(c >= 0 && c < width && r >= 0 && r < height)) continue;
+            const std::size_t pixel = static_cast<std::size_t>(r) * width + static_cast<std::size_t>(c);
+            for (int32_t p = 0; p < planes; ++p) picture.bytes[byte + p] = raster->planes[p][pixel];
+            picture.bytes[byte + planes] = 255;
+        }
+    }
+    return picture;
+}
+
+}  // namespace harness
