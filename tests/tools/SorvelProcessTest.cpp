@@ -11,6 +11,9 @@
 
 #include <csignal>
 
+#include <algorithm>
+#include <vector>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -475,4 +478,61 @@ TEST_F(SorvelProcessTest, AnSvgScenesPictureOverlaysTheOriginalOnItsCanvas) {
     const Finished cropped = sorvel("paths " + folder + "square.svg --crop -o " + folder + "c.png");
     EXPECT_NE(cropped.out.find("(44 x 44, 1 plane)"), std::string::npos) << cropped.out;
     EXPECT_EQ(harness::loadPng(folder + "c.png").channels, 1);
+}
+
+namespace {
+
+// The spread of a picture's colour bytes over the pixels it covers (all of
+// them without alpha): 0 for a picture of one colour, or of none.
+int spreadOfCovered(const harness::Picture& picture) {
+    const bool alpha = picture.channels == 2 || picture.channels == 4;
+    const int colours = alpha ? picture.channels - 1 : picture.channels;
+    int low = 255, high = 0;
+    for (std::size_t at = 0; at + picture.channels <= picture.bytes.size(); at += picture.channels) {
+        if (alpha && picture.bytes[at + colours] == 0) continue;
+        for (int k = 0; k < colours; ++k) {
+            low = std::min<int>(low, picture.bytes[at + k]);
+            high = std::max<int>(high, picture.bytes[at + k]);
+        }
+    }
+    return high >= low ? high - low : 0;
+}
+
+}  // namespace
+
+// What the README shows works as shown: its JSON example through both
+// pipelines and every command of its gallery give a picture that is no flat
+// field (an all-black or all-white picture is the fault they once had).
+TEST_F(SorvelProcessTest, TheReadmesExampleAndEveryGalleryCommandGiveAVisiblePicture) {
+    const std::string readme = slurp(std::string(SORVEL_SOURCE) + "README.md");
+    ASSERT_FALSE(readme.empty());
+    std::vector<std::string> runs;
+    const std::size_t json = readme.find("```json\n");
+    ASSERT_NE(json, std::string::npos);
+    const std::size_t jsonEnd = readme.find("```", json + 8);
+    const std::string example = write("readme.json", readme.substr(json + 8, jsonEnd - json - 8));
+    runs.push_back("paths " + example + " -o " + folder + "readme-paths.png");
+    runs.push_back("art " + example + " -o " + folder + "readme-art.png");
+    // Gallery rows: "| picture | scene | `sorvel ARGS -o out/NAME.png` |".
+    for (std::size_t at = readme.find("| `sorvel "); at != std::string::npos;
+         at = readme.find("| `sorvel ", at + 1)) {
+        std::string args = readme.substr(at + 10, readme.find('`', at + 10) - at - 10);
+        if (args.find("large.json") != std::string::npos) continue;  // the demo's timing run
+        const std::size_t out = args.find("out/");
+        ASSERT_NE(out, std::string::npos) << args;
+        args.replace(out, 4, folder);
+        runs.push_back(args);
+    }
+    EXPECT_GE(runs.size(), 9u) << "the README's gallery lost its rows";
+    for (const std::string& args : runs) {
+        // Run from the source tree, where the README's paths start.
+        const std::string command = "cd '" + std::string(SORVEL_SOURCE) + "' && '" +
+                                    harness::executableFolder() + "sorvel' " + args + " >'" + folder +
+                                    "out.txt' 2>'" + folder + "err.txt'";
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 0) << args << "\n" << slurp(folder + "err.txt");
+        EXPECT_EQ(slurp(folder + "err.txt"), "") << args << ": the bundled examples warn of nothing";
+        const std::string picture = args.substr(args.find("-o ") + 3, args.find(".png") + 4 - args.find("-o ") - 3);
+        EXPECT_GE(spreadOfCovered(harness::loadPng(picture)), 64) << args << ": a flat picture";
+    }
 }
