@@ -536,3 +536,18 @@ TEST_F(SorvelProcessTest, TheReadmesExampleAndEveryGalleryCommandGiveAVisiblePic
         EXPECT_GE(spreadOfCovered(harness::loadPng(picture)), 64) << args << ": a flat picture";
     }
 }
+
+// --no-spread keeps the path value on the paths: far fewer pixels are lit
+// than when it spreads, and --spread gives the scene's own picture back.
+TEST_F(SorvelProcessTest, NoSpreadKeepsThePathValueOnThePaths) {
+    auto lit = [&](const std::string& option) {
+        const Finished run = sorvel("paths " + examples("curves.json") + " --crop " + option + " -o " + folder + "s.png");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const harness::Picture picture = harness::loadPng(folder + "s.png");
+        return std::count_if(picture.bytes.begin(), picture.bytes.end(), [](uint8_t b) { return b > 0; });
+    };
+    const auto spread = lit("--spread"), kept = lit("--no-spread");
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept * 4, spread) << kept << " lit without spreading, " << spread << " with";
+    EXPECT_EQ(lit(""), spread) << "the scene spreads";
+}

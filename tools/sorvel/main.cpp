@@ -199,21 +199,21 @@ int runScenes(Command& command) {
 
 void addRunOptions(CLI::App* command, Command& c, CommandLineSettings& s) {
     command->add_option("scenes", c.scenes, "JSON or SVG scene files; - reads one from standard input")
-        ->required();
+        ->type_name("SCENE")->required();
     command->add_option("-o,--output", c.output,
                         "the PNG file to write, - for standard output, or a FOLDER/ for several scenes")
-        ->required();
-    command->add_option("--resolution", s.resolution, "pixels per point")->default_str("1");
-    command->add_option("--width", s.width, "the picture's width in pixels (keeps the aspect)");
-    command->add_option("--height", s.height, "the picture's height in pixels (keeps the aspect)");
+        ->type_name("OUT")->required();
+    command->add_option("--resolution", s.resolution, "pixels per point")->type_name("R")->default_str("1");
+    command->add_option("--width", s.width, "the picture's width in pixels (keeps the aspect)")->type_name("W");
+    command->add_option("--height", s.height, "the picture's height in pixels (keeps the aspect)")->type_name("H");
     command->add_option("--iterations", s.iterations, "relaxation sweeps per level, 1 to 32767")
-        ->default_str("7");
+        ->type_name("N")->default_str("7");
     command->add_option("--max-depth", s.maxDepth, "coarser levels: -1 no limit, 0 none, up to 30")
-        ->default_str("-1");
+        ->type_name("N")->default_str("-1");
     command->add_option("--max-pixels", s.maxPixels, "refuse rasters of more pixels than this")
-        ->default_str("40000000");
+        ->type_name("N")->default_str("40000000");
     command->add_option("-j,--jobs", c.jobs, "worker processes for several scenes")
-        ->default_str("the machine's cores");
+        ->type_name("N")->default_str("the machine's cores");
     command->add_flag("--time", c.spec.time, "print the wall time and cells per second");
     command->add_flag("-q,--quiet", c.spec.quiet, "no warnings and no line per picture written");
     command->add_flag("--crop", c.spec.crop,
@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Diffusion of paths and artwork through the Sorvel module, without the host",
                  "sorvel"};
     app.footer(kExitCodes);
-    app.add_option("--module", module, "the module file")->default_str("Sorvel.ztp beside sorvel, or the installed one");
+    app.add_option("--module", module, "the module file")->type_name("PATH")->default_str("Sorvel.ztp beside sorvel, or the installed one");
     app.add_flag("--version", command.version, "print the tool's and the module's versions");
     app.require_subcommand(0, 1);
     app.fallthrough();
@@ -239,11 +239,13 @@ int main(int argc, char** argv) {
     addRunOptions(paths, command, s);
     paths->add_option("--falloff", s.falloff,
                       "falloff distances A[,B] in points on the two sides, for every path")
-        ->default_str("the scene's");
+        ->type_name("A[,B]")->default_str("the scene's");
     paths->add_option("--value", s.value, "the value laid along every path, 0 to 1")
-        ->default_str("the scene's");
-    paths->add_flag("--spread,!--no-spread", [&](int64_t n) { s.spread = n > 0; },
-                    "the path value spreads away from the paths (default: the scene's)");
+        ->type_name("V")->default_str("the scene's");
+    paths->add_flag_callback("--spread", [&] { s.spread = true; },
+                             "the path value spreads away from the paths (default: the scene's)");
+    paths->add_flag_callback("--no-spread", [&] { s.spread = false; },
+                             "the path value stays on the paths");
 
     CLI::App* art = app.add_subcommand("art", "diffuseArt on the scene's filled artwork");
     addRunOptions(art, command, s);
@@ -251,12 +253,13 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"feather", "color", "falloff"}))
         ->default_str("the scene's, else feather");
     art->add_option("--distance", s.distance, "falloff distance in points (feather and color sets)")
-        ->default_str("4");
+        ->type_name("D")->default_str("4");
     art->add_option("--feather", s.feather, "feather band, a fraction of the 8-bit range, 0 to 0.5")
-        ->default_str("0.25");
+        ->type_name("F")->default_str("0.25");
     art->add_option("--flags", s.flags,
                     "NAME,... replaces the set's flags; +NAME,-NAME adds to or takes from them. "
-                    "Names: " + flagNames() + ", without kSorvel too, in any case");
+                    "Names: " + flagNames() + ", without kSorvel too, in any case")
+        ->type_name("LIST");
     CLI::App* about = app.add_subcommand("about", "the module file, its name and its suite");
 
     if (const std::string word = unknownSubcommand(argc, argv); !word.empty()) {
