@@ -7,10 +7,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class ArtworkTest : public ArtSetTest {
 protected:
+    const ZTArtSuite& art = harness::artSuiteTable;
+    const ZTPathSuite& paths = harness::pathSuiteTable;
+    const ZTRasterSuite& rasters = harness::rasterSuiteTable;
+
     static std::vector<PathSegment> corners(const std::vector<PathPoint>& points) {
         std::vector<PathSegment> segments;
         for (const PathPoint& point : points) segments.push_back(harness::cornerAnchor(point));
