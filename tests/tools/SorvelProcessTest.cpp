@@ -265,6 +265,8 @@ struct ProcessCase {
 
 TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndItsReason) {
     write("far.json", R"({"falloffA": 5, "falloffB": 5, "paths": [{"anchors": [[0, 0], [3e38, 3e38]]}]})");
+    write("wide.json", R"({"canvas": {"width": 1e30, "height": 90},
+                           "paths": [{"anchors": [[0, 0], [40, 0], [40, 30]], "closed": true}]})");
     write("distance.json", R"({"paths": [{"anchors": [[0, 0], [40, 0], [40, 30]], "closed": true}],
                                "art": {"distance": -1}})");
     write("sweeps.json", R"({"paths": [{"anchors": [[0, 0], [40, 0], [40, 30]], "closed": true}],
@@ -305,6 +307,10 @@ TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndIts
          "", -1},
         {"a huge raster is counted, not wrapped", "paths {F}far.json -o {F}p.png", 2,
          "the raster would be about 3e+38 x 3e+38 pixels, more than the limit", "", -1},
+        {"a canvas too large is counted, not wrapped", "paths {F}wide.json -o {F}p.png", 2,
+         "the picture of the scene's canvas would be about 1e+30 x 90 pixels, more than the limit", "", -1},
+        {"the art pipeline's canvas too", "art {F}wide.json --resolution 0.5 -o {F}p.png", 2,
+         "the picture of the scene's canvas would be about 5e+29 x 45 pixels", "", -1},
         {"a width of one pixel", curves + "--width 1", 2,
          "--width 1: expected a number of pixels from 2 to 1000000", "", -1},
         {"two ways to give the size", curves + "--resolution 2 --width 10", 2,

@@ -112,15 +112,20 @@ PathPoint scaled(PathPoint p, double scale) {
 }
 
 // The canvas's pixels: the canvas scaled by `geometry` into the document the
-// call ran in, at `resolution` pixels per unit of it.
-harness::PixelFrame canvasFrame(const GridBounds& canvas, double geometry, double resolution) {
+// call ran in, at `resolution` pixels per unit of it. Its size is checked
+// against maxPixels before it becomes a count (Refusal).
+harness::PixelFrame canvasFrame(const GridBounds& canvas, double geometry, double resolution,
+                                double maxPixels) {
+    const double perPoint = geometry * resolution;
+    const double width = std::round((double{canvas.right} - canvas.left) * perPoint);
+    const double height = std::round((double{canvas.top} - canvas.bottom) * perPoint);
+    refuseCanvasSize(width, height, maxPixels);
     harness::PixelFrame frame;
     frame.left = canvas.left * geometry;
     frame.top = canvas.top * geometry;
     frame.scale = resolution;
-    const double perPoint = geometry * resolution;
-    frame.width = static_cast<int32_t>(std::lround((double{canvas.right} - canvas.left) * perPoint));
-    frame.height = static_cast<int32_t>(std::lround((double{canvas.top} - canvas.bottom) * perPoint));
+    frame.width = static_cast<int32_t>(width);
+    frame.height = static_cast<int32_t>(height);
     return frame;
 }
 
@@ -245,10 +250,7 @@ CallOutcome Session::diffusePaths(const Scene& scene, const PathRequest& request
     outcome.resolution = scale;
     outcome.skipped = skipped;
     // The canvas in the scaled document, one pixel per unit.
-    if (request.onCanvas && scene.canvas) {
-        outcome.canvas = canvasFrame(*scene.canvas, scale, 1.0);
-        refuseCanvasSize(outcome.canvas->width, outcome.canvas->height, request.maxPixels);
-    }
+    if (request.onCanvas && scene.canvas) outcome.canvas = canvasFrame(*scene.canvas, scale, 1.0, request.maxPixels);
     const Clock::time_point start = Clock::now();
     outcome.code = client_.suite().diffusePaths(arts.data(), static_cast<int32_t>(arts.size()),
                                                 &params, &profiles, nullptr, nullptr,
@@ -328,10 +330,7 @@ CallOutcome Session::diffuseArt(const Scene& scene, const ArtRequest& request) {
     const SorvelParams params = artParams(client_.suite(), request, resolution);
     CallOutcome outcome;
     outcome.resolution = resolution;
-    if (onCanvas) {
-        outcome.canvas = canvasFrame(*scene.canvas, 1.0, resolution);
-        refuseCanvasSize(outcome.canvas->width, outcome.canvas->height, request.maxPixels);
-    }
+    if (onCanvas) outcome.canvas = canvasFrame(*scene.canvas, 1.0, resolution, request.maxPixels);
     const Clock::time_point start = Clock::now();
     outcome.code = client_.diffuseArt(arts, params, &outcome.raster);
     outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();

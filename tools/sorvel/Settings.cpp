@@ -95,7 +95,7 @@ void refuseCanvasSize(double width, double height, double maxPixels) {
         throw Refusal("the picture of the scene's canvas would be " + size +
                       "; raise --resolution or give --width/--height");
     }
-    if (width * height > maxPixels) {
+    if (!std::isfinite(width * height) || width * height > maxPixels) {
         throw Refusal("the picture of the scene's canvas would be about " + size +
                       ", more than the limit of " + countText(maxPixels) +
                       " pixels; lower --resolution or raise the limit with --max-pixels N");
