@@ -350,6 +350,12 @@ TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndIts
         {"--width keeps the aspect", logo + "--width 300", 0, "", "{F}p.png (300 x 300, 1 plane)", 300, 300, 1},
         {"--height keeps the aspect", logo + "--height 98 --preset color", 0, "",
          "{F}p.png (98 x 98, 3 planes)", 98, 98, 3},
+        {"the path pipeline's raster is met exactly too, though its sides are truncated",
+         curves + "--width 100", 0, "", "{F}p.png (100 x 99, 1 plane)", 100, 99, 1},
+        {"by its height", "paths {E}outline.json --height 37 -o {F}p.png", 0, "",
+         "{F}p.png (36 x 37, 1 plane)", 36, 37, 1},
+        {"both: the largest picture inside them", curves + "--width 300 --height 100", 0, "",
+         "{F}p.png (102 x 100, 1 plane)", 102, 100, 1},
         {"--resolution for paths scales geometry and falloffs", curves + "--resolution 0.5", 0, "",
          "{F}p.png (203 x 198, 1 plane)", 203, 198, 1},
         // Conventions of image tools.

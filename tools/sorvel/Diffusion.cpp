@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace sorvel {
 
@@ -129,6 +130,44 @@ harness::PixelFrame canvasFrame(const GridBounds& canvas, double geometry, doubl
     return frame;
 }
 
+// The raster the path pipeline makes over `bounds` (at one cell per unit):
+// the bounds grown by 1.2 times the largest falloff in single precision, as
+// the module grows them, each side truncated toward zero as its tile takes it.
+std::pair<double, double> pathRasterSize(const GridBounds& bounds, float largest) {
+    const float margin = largest * 1.2f;
+    const double left = std::trunc(bounds.left - margin), right = std::trunc(bounds.right + margin);
+    const double bottom = std::trunc(bounds.bottom - margin), top = std::trunc(bounds.top + margin);
+    return {right - left, top - bottom};
+}
+
+// The scale at which the path pipeline's raster has the width or height
+// asked for, from a first guess; `rasterAt` gives the raster's size at a
+// scale. The truncation of each side makes the size a step function of the
+// scale that may step by 2 at once, so the guess is bracketed and the
+// bracket halved until a scale gives the size or none between does; then the
+// largest scale whose size does not pass it wins.
+template <class RasterAt>
+double exactPathScale(const PictureSize& size, double guess, RasterAt rasterAt) {
+    auto side = [&](double scale) {
+        const auto [w, h] = rasterAt(scale);
+        // With both asked for, the larger side that fits both.
+        if (size.width && size.height) return std::max(w - *size.width, h - *size.height);
+        return size.width ? w - *size.width : h - *size.height;
+    };
+    double low = guess, high = guess;
+    for (int k = 0; k < 16 && side(low) > 0; ++k) low *= 0.9;
+    for (int k = 0; k < 16 && side(high) < 0; ++k) high *= 1.1;
+    if (side(low) > 0 || side(high) < 0) return guess;
+    if (side(low) == 0) return low;
+    for (int k = 0; k < 48; ++k) {
+        const double middle = 0.5 * (low + high);
+        const double miss = side(middle);
+        if (miss == 0) return middle;
+        (miss < 0 ? low : high) = middle;
+    }
+    return low;
+}
+
 // The grid the path pipeline makes over `bounds`: whole cells, even sides.
 double gridSide(double low, double high) {
     const double side = std::ceil(high) - std::floor(low);
@@ -213,9 +252,19 @@ CallOutcome Session::diffusePaths(const Scene& scene, const PathRequest& request
     } else if (!request.size.resolution && (request.size.width || request.size.height)) {
         const GridBounds bounds = boundsOf(document, pathsOf(paths, 1.0));
         assembleAll(1.0f);
-        const double margin = 2.4 * largestFalloff(profiles, a, b);
+        const float largest = largestFalloff(profiles, a, b);
+        const double margin = 2.4 * largest;
         scale = resolutionFor(request.size, double{bounds.right} - bounds.left + margin,
                               double{bounds.top} - bounds.bottom + margin);
+        // Each guess measured on scaled copies of the paths, as the module will see them.
+        auto rasterAt = [&](double guess) {
+            std::vector<ArtHandle> copies = pathsOf(paths, guess);
+            const GridBounds scaledBounds = boundsOf(document, copies);
+            for (ArtHandle copy : copies) host_.document().removeArt(copy);
+            assembleAll(static_cast<float>(guess));
+            return pathRasterSize(scaledBounds, largestFalloff(profiles, a, b));
+        };
+        if (largest > 0) scale = exactPathScale(request.size, scale, rasterAt);
     } else if (request.size.resolution) {
         scale = *request.size.resolution;
     }
