@@ -10,12 +10,12 @@
 #include "suites/UserHooks.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 
-#include <sys/stat.h>
 
 namespace sorvel {
 
@@ -139,8 +139,8 @@ ArtRequest artRequest(const CommandLineSettings& s, const Scene& scene) {
 // =============================
 
 bool isFolder(const std::string& path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    std::error_code ignored;
+    return std::filesystem::is_directory(path, ignored);
 }
 
 Scene readSceneFrom(const std::string& file, harness::Document& document) {

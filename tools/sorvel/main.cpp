@@ -14,15 +14,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef SORVEL_VERSION
@@ -54,14 +51,16 @@ bool endsWithPng(const std::string& name) {
 }
 
 bool isFolder(const std::string& path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    std::error_code ignored;
+    return std::filesystem::is_directory(path, ignored);
 }
 
 // A device or a pipe named as the output takes the PNG bytes whatever its name.
 bool isSpecialFile(const std::string& path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+    std::error_code ignored;
+    const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+           !std::filesystem::is_directory(status);
 }
 
 int usageError(const std::string& message) {
@@ -82,8 +81,8 @@ std::string defaultModule() {
     const std::string folder = harness::executableFolder();
     const std::string beside = folder + "Sorvel.ztp";
     const std::string installed = folder + SORVEL_INSTALLED_MODULE;
-    struct stat status {};
-    if (stat(beside.c_str(), &status) != 0 && stat(installed.c_str(), &status) == 0) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(beside, ignored) && std::filesystem::exists(installed, ignored)) {
         return std::filesystem::path(installed).lexically_normal().string();
     }
     return beside;
@@ -183,8 +182,9 @@ int runScenes(Command& command) {
         jobs.push_back({scene, picture});
     }
     if (toFolder && !isFolder(output)) {
-        struct stat status {};
-        const std::string reason = stat(output.c_str(), &status) == 0 ? "not a folder" : std::strerror(errno);
+        std::error_code error;
+        const bool exists = std::filesystem::exists(output, error);
+        const std::string reason = exists ? "not a folder" : error ? error.message() : "No such file or directory";
         std::cerr << "sorvel: " << output << ": cannot write the pictures there: " << reason << "\n";
         return kNotWritten;
     }
