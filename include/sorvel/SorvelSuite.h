@@ -165,13 +165,18 @@ SORVEL_STATIC_ASSERT(offsetof(SorvelParams, iterations) == 14, "iterations at 14
 SORVEL_STATIC_ASSERT(offsetof(SorvelParams, reservedReal) == 16, "reservedReal at 16");
 SORVEL_STATIC_ASSERT(offsetof(SorvelParams, flags) == 20, "flags at 20");
 SORVEL_STATIC_ASSERT(sizeof(AnchorValues) == 12, "AnchorValues is 12 bytes");
-SORVEL_STATIC_ASSERT(sizeof(PathProfiles) == 48, "PathProfiles is 48 bytes");
-SORVEL_STATIC_ASSERT(offsetof(PathProfiles, anchorCount) == 12, "anchorCount at 12");
-SORVEL_STATIC_ASSERT(offsetof(PathProfiles, falloffA) == 16, "falloffA at 16");
-SORVEL_STATIC_ASSERT(offsetof(PathProfiles, falloffB) == 24, "falloffB at 24");
-SORVEL_STATIC_ASSERT(offsetof(PathProfiles, pathValue) == 32, "pathValue at 32");
-SORVEL_STATIC_ASSERT(offsetof(PathProfiles, falloffFieldOnly) == 40, "falloffFieldOnly at 40");
-SORVEL_STATIC_ASSERT(offsetof(PathProfiles, spreadPathValue) == 44, "spreadPathValue at 44");
+/* PathProfiles holds pointers: its offsets are the host's, with 64-bit
+   pointers. A program of 32-bit pointers (the WebAssembly build) links the
+   module and its client together, so both share its one layout. */
+#define SORVEL_AT64(cond) (sizeof(void*) != 8 || (cond))
+SORVEL_STATIC_ASSERT(SORVEL_AT64(sizeof(PathProfiles) == 48), "PathProfiles is 48 bytes");
+SORVEL_STATIC_ASSERT(SORVEL_AT64(offsetof(PathProfiles, anchorCount) == 12), "anchorCount at 12");
+SORVEL_STATIC_ASSERT(SORVEL_AT64(offsetof(PathProfiles, falloffA) == 16), "falloffA at 16");
+SORVEL_STATIC_ASSERT(SORVEL_AT64(offsetof(PathProfiles, falloffB) == 24), "falloffB at 24");
+SORVEL_STATIC_ASSERT(SORVEL_AT64(offsetof(PathProfiles, pathValue) == 32), "pathValue at 32");
+SORVEL_STATIC_ASSERT(SORVEL_AT64(offsetof(PathProfiles, falloffFieldOnly) == 40), "falloffFieldOnly at 40");
+SORVEL_STATIC_ASSERT(SORVEL_AT64(offsetof(PathProfiles, spreadPathValue) == 44), "spreadPathValue at 44");
+#undef SORVEL_AT64
 SORVEL_STATIC_ASSERT(sizeof(SorvelSuite) == 5 * sizeof(void*), "five slots");
 
 #ifdef __cplusplus

@@ -22,8 +22,11 @@ struct NotifierMessage {
     const char* notifierType;        // 40: NUL-terminated type text
 };
 
-static_assert(offsetof(HostMessage, pluginHandle) == 8);
-static_assert(offsetof(HostMessage, pluginData) == 16);
-static_assert(offsetof(HostMessage, basicServices) == 24);
-static_assert(sizeof(HostMessage) == 32);
-static_assert(offsetof(NotifierMessage, notifierType) == 40);
+// The host's offsets, with 64-bit pointers. A program of 32-bit pointers (the
+// WebAssembly build) links the module and the host together, so both sides
+// share its one layout.
+static_assert(sizeof(void*) != 8 || offsetof(HostMessage, pluginHandle) == 8);
+static_assert(sizeof(void*) != 8 || offsetof(HostMessage, pluginData) == 16);
+static_assert(sizeof(void*) != 8 || offsetof(HostMessage, basicServices) == 24);
+static_assert(sizeof(void*) != 8 || sizeof(HostMessage) == 32);
+static_assert(sizeof(void*) != 8 || offsetof(NotifierMessage, notifierType) == 40);

@@ -94,10 +94,14 @@ static_assert(sizeof(RasterSlice) == 24);
 static_assert(offsetof(RasterSlice, left) == 4 && offsetof(RasterSlice, bottom) == 8 &&
               offsetof(RasterSlice, right) == 12 && offsetof(RasterSlice, firstPlane) == 16 &&
               offsetof(RasterSlice, endPlane) == 20);
-static_assert(sizeof(RasterTile) == 112);
-static_assert(offsetof(RasterTile, bounds) == 8 && offsetof(RasterTile, rowBytes) == 32 &&
-              offsetof(RasterTile, columnBytes) == 36 && offsetof(RasterTile, bufferBytes) == 40 &&
-              offsetof(RasterTile, channelMap) == 44);
+// A tile holds a pointer: the offsets are the host's, with 64-bit pointers.
+// A program of 32-bit pointers (the WebAssembly build) links the module and
+// the host together, so both sides share its one layout.
+static_assert(sizeof(void*) != 8 || sizeof(RasterTile) == 112);
+static_assert(sizeof(void*) != 8 ||
+              (offsetof(RasterTile, bounds) == 8 && offsetof(RasterTile, rowBytes) == 32 &&
+               offsetof(RasterTile, columnBytes) == 36 && offsetof(RasterTile, bufferBytes) == 40 &&
+               offsetof(RasterTile, channelMap) == 44));
 static_assert(sizeof(RasterInfo) == 28);
 static_assert(offsetof(RasterInfo, left) == 4 && offsetof(RasterInfo, top) == 8 &&
               offsetof(RasterInfo, right) == 12 && offsetof(RasterInfo, bottom) == 16 &&

@@ -8,9 +8,14 @@
 #ifndef SORVEL_ENTRY
 #define SORVEL_ENTRY __attribute__((visibility("default")))
 #endif
+// The symbol's name: "main" in the module file. A program that links the
+// module in beside its own main (the WebAssembly build) names it otherwise.
+#ifndef SORVEL_ENTRY_NAME
+#define SORVEL_ENTRY_NAME "main"
+#endif
 
 extern "C" SORVEL_ENTRY ResultCode sorvelMain(const char* caller, const char* selector,
-                                              HostMessage* message) __asm__("main");
+                                              HostMessage* message) __asm__(SORVEL_ENTRY_NAME);
 
 ResultCode sorvelMain(const char* caller, const char* selector, HostMessage* message) {
     return handleMessage(caller, selector, message);

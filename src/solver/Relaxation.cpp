@@ -64,8 +64,14 @@ bool sweepIsaSupported(SweepIsa isa) {
     switch (isa) {
         case SweepIsa::plain:
         case SweepIsa::sse2: return true;
-        // Also asks whether the system saves the wide registers.
-        case SweepIsa::avx2: return __builtin_cpu_supports("avx2");
+        // Also asks whether the system saves the wide registers. WebAssembly
+        // has no such lanes; its 128-bit ones run the sse2 sweep.
+        case SweepIsa::avx2:
+#if defined(__x86_64__) || defined(__i386__)
+            return __builtin_cpu_supports("avx2");
+#else
+            return false;
+#endif
     }
     return false;
 }
@@ -95,7 +101,11 @@ void relaxSweepWith(SweepIsa isa, ValueGrid& grid, int32_t weightTerm, bool forw
     switch (isa) {
         case SweepIsa::plain: relaxSweepReference(grid, weightTerm, forward); return;
         case SweepIsa::sse2: relaxSweepSse2(grid, weightTerm, forward); return;
-        case SweepIsa::avx2: relaxSweepAvx2(grid, weightTerm, forward); return;
+        case SweepIsa::avx2:
+#if defined(__x86_64__) || defined(__i386__)
+            relaxSweepAvx2(grid, weightTerm, forward);
+#endif
+            return;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Diffusion.h"
 
 #include "HarnessCodes.h"
+#include "render/CanvasPicture.h"
 #include "render/Rasterizer.h"
 
 #include <algorithm>
@@ -394,6 +395,11 @@ CallOutcome Session::finish(CallOutcome outcome) {
         outcome.planes = static_cast<int32_t>(raster->planes.size());
     }
     return outcome;
+}
+
+harness::Picture pictureOf(const harness::Document& document, const CallOutcome& outcome) {
+    if (outcome.canvas) return harness::canvasPicture(document, outcome.raster, *outcome.canvas);
+    return harness::orientedPixels(document, outcome.raster);
 }
 
 // Section - Codes

@@ -10,6 +10,7 @@
 
 #include "Host.h"
 #include "client/SorvelClient.h"
+#include "render/PngExport.h"
 #include "render/Rasterizer.h"
 
 #include <cstdint>
@@ -92,6 +93,10 @@ SorvelParams artParams(const SorvelSuite& suite, const ArtRequest& request, floa
 // The pixels per point that make an extent of `width` x `height` points the
 // size asked for; 1 when nothing is asked.
 double resolutionFor(const PictureSize& size, double width, double height);
+
+// The picture of a call that made a raster: on the scene's canvas when the
+// call was asked for it, else the raster art as the module made it.
+harness::Picture pictureOf(const harness::Document& document, const CallOutcome& outcome);
 
 // A result code as its four characters, and what it means ("'CANT': ...").
 std::string describeCode(ResultCode code);

@@ -1,0 +1,110 @@
+// The module in Chromium (the page's worker) against the native command
+// line, on the same path and art scenes at 512, 1024 and 2048 pixels a side:
+// the median time of the module's call on each side (the session's own
+// clock, which `sorvel --time` prints) and their ratio.
+//
+//   node bench/bench.mjs [RUNS]     (7 by default; SORVEL_WASM for another build)
+import { writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { native, openBrowser, scratchFolder } from '../test/support.mjs';
+
+const runs = Number(process.argv[2] ?? 7);
+const sizes = [512, 1024, 2048];
+
+// Three smooth curves across a square whose raster is `side` pixels: the
+// curves' bounds and 1.2 times the falloff on every side.
+function pathScene(side) {
+  const falloff = side / 16;
+  const span = side - 2.4 * falloff;
+  const curve = (y) => [[0, y], [span / 3, y + span / 5], [2 * span / 3, y - span / 5], [span, y]];
+  return {
+    falloffA: falloff, falloffB: falloff / 2,
+    paths: [0.2, 0.5, 0.8].map((t) => ({ smooth: true, anchors: curve(span * t) }))
+      .concat([{ anchors: [[0, 0], [span, span]] }]),
+  };
+}
+
+// Filled shapes over a square of `side` points, through the feather set at
+// one pixel a point.
+function artScene(side) {
+  const disc = (cx, cy, r, fill) => ({
+    closed: true, smooth: true, fill,
+    anchors: Array.from({ length: 12 }, (_, k) => [cx + r * Math.cos(k * Math.PI / 6), cy + r * Math.sin(k * Math.PI / 6)]),
+  });
+  return {
+    paths: [disc(side * 0.35, side * 0.4, side * 0.3, '#3070c0'), disc(side * 0.65, side * 0.6, side * 0.33, '#c07030'),
+      { closed: true, fill: '#40a040', anchors: [[0, 0], [side, 0], [side, side * 0.1], [0, side * 0.1]] }],
+  };
+}
+
+const artOptions = (side) => ({ preset: 'feather', distance: side / 32, resolution: 1 });
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+async function nativeSeconds(folder, file, args) {
+  const run = await native([...args, file, '-o', 'out.png', '--time'], folder);
+  if (run.code !== 0) throw new Error(run.stderr);
+  return Number(run.stdout.match(/time: ([\d.]+) s/)[1]);
+}
+
+// The page's worker, driven straight: each job's answer carries the module's
+// seconds. Every native run is a new process whose memory is touched for the
+// first time, so the WebAssembly side is timed the same way, as the first
+// call of a new worker (its program compiled before the clock starts); a
+// second call on the same worker, its memory grown already, is "warm".
+async function wasmSeconds(page, job) {
+  return page.evaluate(async (job) => {
+    const worker = new Worker('/js/worker.js');
+    const call = (id) => new Promise((resolve) => {
+      worker.onmessage = ({ data }) => resolve(data.result);
+      worker.postMessage({ ...job, id });
+    });
+    const times = [];
+    for (let k = 0; k < 2; ++k) {
+      const result = await call(k);
+      if (!result.ok) throw new Error(result.message);
+      times.push(result.seconds);
+    }
+    worker.terminate();
+    return { first: times[0], warm: times[1] };
+  }, job);
+}
+
+// Native and WebAssembly runs taken in turns, so that both sides see the
+// same load of the machine; the medians of each.
+async function measure(page, folder, file, args, job) {
+  const nativeTimes = [], first = [], warm = [];
+  for (let k = 0; k < runs; ++k) {
+    nativeTimes.push(await nativeSeconds(folder, file, args));
+    const wasm = await wasmSeconds(page, job);
+    first.push(wasm.first);
+    warm.push(wasm.warm);
+  }
+  return [median(nativeTimes), { first: median(first), warm: median(warm) }];
+}
+
+const session = await openBrowser();
+try {
+  const page = await session.browser.newPage();
+  await page.goto(session.server.address);
+  const folder = await scratchFolder();
+  for (const side of sizes) {
+    const paths = JSON.stringify(pathScene(side));
+    const art = JSON.stringify(artScene(side));
+    await writeFile(join(folder, 'paths.json'), paths);
+    await writeFile(join(folder, 'art.json'), art);
+    const options = artOptions(side);
+    const rows = [
+      ['paths', ...await measure(page, folder, 'paths.json', ['paths'],
+        { kind: 'paths', file: 'paths.json', text: paths })],
+      ['art', ...await measure(page, folder, 'art.json', ['art', '--preset', options.preset, '--distance', String(options.distance)],
+        { kind: 'art', file: 'art.json', text: art, options })],
+    ];
+    const ms = (seconds) => (seconds * 1000).toFixed(1);
+    for (const [kind, nativeTime, wasm] of rows) {
+      console.log(`${kind} side=${side} native_ms=${ms(nativeTime)} wasm_ms=${ms(wasm.first)} ` +
+        `wasm_warm_ms=${ms(wasm.warm)} wasm_over_native=${(wasm.first / nativeTime).toFixed(2)}`);
+    }
+  }
+} finally {
+  await session.close();
+}

@@ -1,0 +1,105 @@
+// What the two canvases show: the paths with their anchors and handles, the
+// opened SVG, and the module's result where it lies in the document, beside
+// the drawing or over it.
+import { segmentsOf } from './scene.js';
+import { state, size, toCanvas, distance, fitView } from './state.js';
+
+const $ = (id) => document.getElementById(id);
+const drawCanvas = $('draw');
+const resultCanvas = $('result');
+const stage = $('stage');
+
+// Where the result's pixels lie on the canvas: its document bounds through
+// the mode's view (in art, the one that fits the SVG's canvas).
+function resultBox() {
+  const r = state.result;
+  const b = r.bounds;
+  const [x0, y0] = toCanvas([b.left, b.top]);
+  const [x1, y1] = toCanvas([b.right, b.bottom]);
+  return [x0, y0, x1 - x0, y1 - y0];
+}
+
+// The art mode shows the SVG's canvas whole, or else the result.
+function fitArtView() {
+  const box = state.result?.canvas ?? (state.result?.ok ? state.result.bounds : null);
+  if (box) state.views.art = fitView(box, 0);
+}
+
+function drawPicture(g, alpha) {
+  if (!state.picture) return;
+  g.save();
+  g.globalAlpha = alpha;
+  g.imageSmoothingEnabled = false;
+  g.drawImage(state.picture, ...resultBox());
+  g.restore();
+}
+
+function tracePath(g, path) {
+  g.beginPath();
+  const [x, y] = toCanvas(path.anchors[0].at);
+  g.moveTo(x, y);
+  for (const [a, b] of segmentsOf(path)) g.bezierCurveTo(...toCanvas(a.out), ...toCanvas(b.in), ...toCanvas(b.at));
+  if (path.closed) g.closePath();
+}
+
+function drawPaths(g) {
+  const { path: selectedPath, anchor: selectedAnchor } = state.selection;
+  state.scene.paths.forEach((path, k) => {
+    if (path.anchors.length === 0) return;
+    const selected = k === selectedPath;
+    tracePath(g, path);
+    g.lineWidth = selected ? 2 : 1.25;
+    g.strokeStyle = selected ? '#2b6cb0' : '#333';
+    g.stroke();
+    path.anchors.forEach((a, j) => {
+      const [x, y] = toCanvas(a.at);
+      if (selected) {
+        for (const h of ['in', 'out']) {
+          if (distance(a[h], a.at) === 0) continue;
+          const [hx, hy] = toCanvas(a[h]);
+          g.strokeStyle = '#7aa7d8';
+          g.lineWidth = 1;
+          g.beginPath(); g.moveTo(x, y); g.lineTo(hx, hy); g.stroke();
+          g.beginPath(); g.arc(hx, hy, 3, 0, 2 * Math.PI); g.fillStyle = '#fff'; g.fill(); g.stroke();
+        }
+      }
+      const first = k === state.drawing && j === 0;
+      g.fillStyle = selected && j === selectedAnchor ? '#2b6cb0' : first ? '#f6e05e' : '#fff';
+      g.strokeStyle = selected ? '#2b6cb0' : '#333';
+      g.lineWidth = 1;
+      g.beginPath();
+      if (a.smooth) g.arc(x, y, 4, 0, 2 * Math.PI); else g.rect(x - 3.5, y - 3.5, 7, 7);
+      g.fill(); g.stroke();
+    });
+  });
+}
+
+function drawSvg(g) {
+  const image = state.svg?.image;
+  const canvas = state.result?.canvas;
+  if (!image?.complete || !image.naturalWidth) return;
+  if (canvas) {
+    const [x0, y0] = toCanvas([canvas.left, canvas.top]);
+    const [x1, y1] = toCanvas([canvas.right, canvas.bottom]);
+    g.drawImage(image, x0, y0, x1 - x0, y1 - y0);
+  } else {
+    const s = Math.min(size / image.naturalWidth, size / image.naturalHeight);
+    g.drawImage(image, 0, 0, image.naturalWidth * s, image.naturalHeight * s);
+  }
+}
+
+export function redraw() {
+  const overlay = $('view').value === 'overlay';
+  const opacity = Number($('opacity').value);
+  stage.classList.toggle('overlay', overlay);
+  stage.classList.toggle('side', !overlay);
+  if (state.mode === 'art') fitArtView();
+  const g = drawCanvas.getContext('2d');
+  g.clearRect(0, 0, size, size);
+  if (state.mode === 'art') drawSvg(g);
+  if (overlay) drawPicture(g, opacity);
+  if (state.mode === 'paths') drawPaths(g);
+  const r = resultCanvas.getContext('2d');
+  r.clearRect(0, 0, size, size);
+  drawPicture(r, 1);
+}

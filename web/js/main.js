@@ -1,0 +1,342 @@
+// The editor: the panels that edit the scene's quantities, undo and redo,
+// files opened and saved, and the result of every edit rendered by the
+// module in a worker (render-queue.js, worker.js); the tools (tools.js) and
+// the canvases (drawing.js) are parts of their own.
+import { sceneToJson, sceneFromJson, sceneBox } from './scene.js';
+import { RenderQueue } from './render-queue.js';
+import { state, history, fitView, snapshot, remember } from './state.js';
+import { installTools } from './tools.js';
+import { redraw } from './drawing.js';
+
+const $ = (id) => document.getElementById(id);
+const queue = new RenderQueue(new URL('./worker.js', import.meta.url));
+const stage = $('stage');
+const drawCanvas = $('draw');
+
+// History ---------------------------------------------------------------------
+
+function restore(text) {
+  state.scene = JSON.parse(text);
+  state.drawing = -1;
+  const { path, anchor } = state.selection;
+  const p = state.scene.paths[path];
+  state.selection = p ? { path, anchor: anchor < p.anchors.length ? anchor : -1 } : { path: -1, anchor: -1 };
+  edited();
+}
+
+function undo() {
+  if (history.undo.length === 0) return;
+  history.redo.push(snapshot());
+  restore(history.undo.pop());
+}
+
+function redo() {
+  if (history.redo.length === 0) return;
+  history.undo.push(snapshot());
+  restore(history.redo.pop());
+}
+
+// Editing ---------------------------------------------------------------------
+
+function finishPath() {
+  state.drawing = -1;
+  redraw();
+}
+
+function deleteSelection() {
+  const { path, anchor } = state.selection;
+  const p = state.scene.paths[path];
+  if (!p) return;
+  remember(snapshot());
+  if (anchor >= 0 && p.anchors.length > 1) {
+    p.anchors.splice(anchor, 1);
+    if (p.anchors.length < 3) p.closed = false;
+    state.selection = { path, anchor: -1 };
+  } else {
+    state.scene.paths.splice(path, 1);
+    state.selection = { path: -1, anchor: -1 };
+    state.drawing = -1;
+  }
+  edited();
+}
+
+function setTool(tool) {
+  state.tool = tool;
+  finishPath();
+  $('tool-pen').classList.toggle('on', tool === 'pen');
+  $('tool-select').classList.toggle('on', tool === 'select');
+  drawCanvas.style.cursor = tool === 'pen' ? 'crosshair' : 'default';
+}
+
+$('tool-pen').onclick = () => setTool('pen');
+$('tool-select').onclick = () => setTool('select');
+$('delete').onclick = deleteSelection;
+$('undo').onclick = undo;
+$('redo').onclick = redo;
+
+document.addEventListener('keydown', (event) => {
+  if (state.mode !== 'paths') return;
+  if (event.target instanceof HTMLInputElement || event.target instanceof HTMLSelectElement) return;
+  const key = event.key.toLowerCase();
+  const command = event.ctrlKey || event.metaKey;
+  if (command && key === 'z') { event.preventDefault(); if (event.shiftKey) redo(); else undo(); }
+  else if (command && key === 'y') { event.preventDefault(); redo(); }
+  else if (key === 'delete' || key === 'backspace') { event.preventDefault(); deleteSelection(); }
+  else if (key === 'escape' || key === 'enter') finishPath();
+  else if (key === 'p') setTool('pen');
+  else if (key === 'v') setTool('select');
+});
+
+// Panels ----------------------------------------------------------------------
+
+// A number field: blank is null (the default or the level above).
+const numberOf = (input) => (input.value.trim() === '' ? null : Number(input.value));
+const show = (input, v) => { input.value = v === null || v === undefined ? '' : String(v); };
+
+const sceneFields = ['falloffA', 'falloffB', 'value', 'iterations', 'maxDepth'];
+const sceneChecks = ['spread', 'falloffFieldOnly'];
+
+function showPanels() {
+  const s = state.scene;
+  for (const f of sceneFields) show($(`scene-${f}`), s[f]);
+  for (const c of sceneChecks) $(`scene-${c}`).checked = s[c];
+  const path = s.paths[state.selection.path];
+  $('path-section').classList.toggle('empty', !path);
+  for (const f of ['falloffA', 'falloffB', 'value']) show($(`path-${f}`), path?.[f]);
+  const anchor = path?.anchors[state.selection.anchor];
+  $('anchor-section').classList.toggle('empty', !anchor);
+  const v = anchor?.value;
+  show($('anchor-value'), Array.isArray(v) ? v[0] : v);
+}
+
+// An edit of a field: remembered, applied, rendered. A field the scene
+// needs (the scene's own quantities) goes back to its value when blanked.
+function onField(input, apply) {
+  input.addEventListener('change', () => {
+    const before = snapshot();
+    if (apply() === false) { showPanels(); return; }
+    if (snapshot() !== before) { remember(before); edited(); }
+  });
+}
+
+for (const f of sceneFields) {
+  onField($(`scene-${f}`), () => {
+    const v = numberOf($(`scene-${f}`));
+    const optional = f === 'iterations' || f === 'maxDepth';
+    if (v === null && !optional) return false;
+    state.scene[f] = optional && v !== null ? Math.trunc(v) : v;
+  });
+}
+for (const c of sceneChecks) onField($(`scene-${c}`), () => { state.scene[c] = $(`scene-${c}`).checked; });
+for (const f of ['falloffA', 'falloffB', 'value']) {
+  onField($(`path-${f}`), () => {
+    const path = state.scene.paths[state.selection.path];
+    if (!path) return false;
+    path[f] = numberOf($(`path-${f}`));
+  });
+}
+onField($('anchor-value'), () => {
+  const a = state.scene.paths[state.selection.path]?.anchors[state.selection.anchor];
+  if (!a) return false;
+  const v = numberOf($('anchor-value'));
+  if (v === null) delete a.value; else a.value = v;
+});
+
+// Art settings as the command line's options: blank fields keep the preset's.
+function artOptions() {
+  const options = { preset: $('art-preset').value };
+  for (const f of ['distance', 'resolution', 'feather', 'iterations', 'maxDepth']) {
+    const v = numberOf($(`art-${f}`));
+    if (v !== null) options[f] = f === 'iterations' || f === 'maxDepth' ? Math.trunc(v) : v;
+  }
+  const flags = $('art-flags').value.trim();
+  if (flags !== '') options.flags = flags;
+  return options;
+}
+
+function showArtFields() {
+  const preset = $('art-preset').value;
+  for (const label of document.querySelectorAll('[data-presets]')) {
+    label.hidden = !label.dataset.presets.split(' ').includes(preset);
+  }
+}
+
+for (const id of ['art-preset', 'art-distance', 'art-resolution', 'art-feather', 'art-flags', 'art-iterations', 'art-maxDepth']) {
+  $(id).addEventListener('change', () => { showArtFields(); requestRender(); });
+}
+
+// Modes, files ----------------------------------------------------------------
+
+function setMode(mode) {
+  state.mode = mode;
+  document.body.classList.toggle('art', mode === 'art');
+  for (const b of document.querySelectorAll('#modes button')) b.classList.toggle('on', b.dataset.mode === mode);
+  state.result = null;
+  state.picture = null;
+  edited();
+}
+
+for (const b of document.querySelectorAll('#modes button')) b.onclick = () => setMode(b.dataset.mode);
+
+function openSvg(name, text) {
+  const image = new Image();
+  image.onload = redraw;
+  image.src = URL.createObjectURL(new Blob([text], { type: 'image/svg+xml' }));
+  // The program picks the SVG reader by the name's extension, as the command line does.
+  state.svg = { name: /\.svg$/i.test(name) ? name.replace(/\.svg$/i, '.svg') : `${name}.svg`, text, image };
+  setMode('art');
+}
+
+function openJson(text) {
+  let scene;
+  try {
+    scene = sceneFromJson(text);
+  } catch (e) {
+    showFailure(e.message);
+    return;
+  }
+  remember(snapshot());
+  state.scene = scene;
+  state.selection = { path: -1, anchor: -1 };
+  state.drawing = -1;
+  const box = sceneBox(scene);
+  if (box) state.views.paths = fitView(box, Math.max(scene.falloffA, scene.falloffB, 10) * 1.2);
+  setMode('paths');
+}
+
+async function openFile(file) {
+  const text = await file.text();
+  if (file.name.toLowerCase().endsWith('.svg') || file.type === 'image/svg+xml') openSvg(file.name, text);
+  else openJson(text);
+}
+
+$('open').addEventListener('change', async (event) => {
+  const [file] = event.target.files;
+  if (file) await openFile(file);
+  event.target.value = '';
+});
+
+stage.addEventListener('dragover', (event) => { event.preventDefault(); stage.classList.add('dragging'); });
+stage.addEventListener('dragleave', () => stage.classList.remove('dragging'));
+stage.addEventListener('drop', async (event) => {
+  event.preventDefault();
+  stage.classList.remove('dragging');
+  const [file] = event.dataTransfer.files;
+  if (file) await openFile(file);
+});
+
+function download(name, bytes, type) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type }));
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+}
+
+// The scene the module renders: paths of two anchors or more (a path the
+// pen has only begun is not one yet).
+function renderedScene() {
+  return { ...state.scene, paths: state.scene.paths.filter((p) => p.anchors.length >= 2) };
+}
+
+$('save').onclick = () => download('scene.json', sceneToJson(renderedScene()), 'application/json');
+$('export').onclick = () => {
+  if (state.result?.ok) download('sorvel.png', state.result.png, 'image/png');
+  else showFailure('there is no result to export yet');
+};
+
+// Rendering -------------------------------------------------------------------
+
+function showFailure(message) {
+  const box = $('message');
+  box.textContent = message;
+  box.hidden = false;
+}
+
+function requestRender() {
+  let job;
+  if (state.mode === 'art') {
+    if (!state.svg) { showIdle('Open an SVG file (or drop one here) to diffuse its artwork.'); return; }
+    job = { kind: 'art', file: state.svg.name, text: state.svg.text, options: artOptions() };
+  } else {
+    const scene = renderedScene();
+    if (scene.paths.length === 0) { showIdle('Draw a path with the pen, or open a JSON scene or an SVG file (or drop one here).'); return; }
+    job = { kind: 'paths', file: 'editor.json', text: sceneToJson(scene) };
+  }
+  $('status').textContent = 'Rendering…';
+  queue.render(job).then((answer) => { if (answer) showResult(answer); });
+}
+
+function showIdle(hint) {
+  queue.supersede();
+  $('hint').textContent = hint;
+  $('hint').hidden = false;
+  $('message').hidden = true;
+  state.result = null;
+  state.picture = null;
+  redraw();
+}
+
+function showResult({ result, ms }) {
+  state.renders += 1;
+  state.result = result;
+  $('hint').hidden = true;
+  const status = $('status');
+  status.dataset.renders = String(state.renders);
+  if (!result.ok) {
+    state.picture = null;
+    showFailure(result.message);
+    status.textContent = `Render ${state.renders} failed after ${ms.toFixed(0)} ms.`;
+    $('warnings').textContent = '';
+    redraw();
+    return;
+  }
+  $('message').hidden = true;
+  const picture = document.createElement('canvas');
+  picture.width = result.width;
+  picture.height = result.height;
+  picture.getContext('2d').putImageData(new ImageData(result.rgba, result.width, result.height), 0, 0);
+  state.picture = picture;
+  status.textContent = `${result.width} × ${result.height}, ${result.planes} ${result.planes === 1 ? 'plane' : 'planes'}: ` +
+    `the module took ${(result.seconds * 1000).toFixed(1)} ms, the render ${ms.toFixed(0)} ms.`;
+  $('warnings').textContent = result.warnings.join('\n');
+  redraw();
+}
+
+// Every change of the scene: the panels and the canvas shown, a render asked for.
+function edited() {
+  showPanels();
+  redraw();
+  requestRender();
+}
+
+$('view').addEventListener('change', redraw);
+$('opacity').addEventListener('input', redraw);
+
+// Start -----------------------------------------------------------------------
+
+async function start() {
+  installTools({ edited, redraw, showPanels });
+  showPanels();
+  showArtFields();
+  redraw();
+  const answer = await queue.ask({ kind: 'about' });
+  const about = answer.result;
+  if (!about.ok) {
+    $('about').textContent = 'the module did not start';
+    showFailure(about.message);
+    return;
+  }
+  const suites = about.suites.map((s) => `“${s.name}” version ${s.version} (internal ${s.internalVersion})`).join(', ');
+  $('about').textContent = `${about.plugin}: ${suites}`;
+}
+
+// For the page's tests and anyone at the console: the scene as saved and the
+// count of renders shown.
+window.sorvelEditor = {
+  sceneText: () => sceneToJson(renderedScene()),
+  get renders() { return state.renders; },
+  get busy() { return queue.busy; },
+};
+
+start();

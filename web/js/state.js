@@ -1,0 +1,52 @@
+// The editor's state, shared by its parts: the scene and what is selected,
+// the views from document points to the canvas, the undo history.
+import { emptyScene } from './scene.js';
+
+// The canvas is square: its side in CSS pixels.
+export const size = document.getElementById('draw').width;
+
+export const state = {
+  mode: 'paths',
+  scene: emptyScene(),
+  tool: 'pen',
+  selection: { path: -1, anchor: -1 },
+  drawing: -1,          // the path the pen adds to, -1 for none
+  drag: null,
+  // Document points to canvas pixels, one view a mode: x right from ox, y up
+  // from oy at the top.
+  views: { paths: { scale: 1, ox: 0, oy: size }, art: { scale: 1, ox: 0, oy: size } },
+  svg: null,            // {name, text, image}
+  result: null,         // the last answer of the module, good or not
+  picture: null,        // the last good result's pixels, as a canvas
+  renders: 0,
+};
+export const history = { undo: [], redo: [] };
+
+// Coordinates -----------------------------------------------------------------
+
+export const view = () => state.views[state.mode];
+export const toCanvas = ([x, y]) => [(x - view().ox) * view().scale, (view().oy - y) * view().scale];
+export const toDocument = (cx, cy) => [cx / view().scale + view().ox, view().oy - cy / view().scale];
+export const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1]);
+// Hits are measured in canvas pixels, whatever the zoom.
+export const near = (a, b, pixels = 6) => distance(a, b) * view().scale <= pixels;
+
+// The view that shows `box` (document units) whole, with a margin.
+export function fitView(box, margin) {
+  const w = box.right - box.left + 2 * margin, h = box.top - box.bottom + 2 * margin;
+  const scale = size / Math.max(w, h, 1e-6);
+  return {
+    scale,
+    ox: box.left - margin - (size / scale - w) / 2,
+    oy: box.top + margin + (size / scale - h) / 2,
+  };
+}
+
+// History ---------------------------------------------------------------------
+
+export const snapshot = () => JSON.stringify(state.scene);
+
+export function remember(before) {
+  history.undo.push(before);
+  history.redo.length = 0;
+}

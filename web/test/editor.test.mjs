@@ -1,0 +1,278 @@
+// The editor in headless Chromium, held against the native command line:
+// every picture the page makes must be the command line's PNG byte for byte.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import {
+  afterRender, canvasPoint, examples, exportedPng, native, nativePicture, openBrowser, openEditor,
+  savedScene, scratchFolder,
+} from './support.mjs';
+
+let session;
+before(async () => { session = await openBrowser(); });
+after(async () => { await session?.close(); });
+
+// Pen strokes on the drawing canvas: a corner, a dragged smooth anchor, a
+// corner; Escape ends the open path.
+async function drawCurve(page) {
+  const at = (x, y) => canvasPoint(page, x, y);
+  await page.click('#tool-pen');
+  await page.mouse.click(...await at(90, 380));
+  await page.mouse.move(...await at(240, 170));
+  await page.mouse.down();
+  await page.mouse.move(...await at(330, 130), { steps: 6 });
+  await page.mouse.up();
+  await afterRender(page, async () => {
+    await page.mouse.click(...await at(420, 360));
+    await page.keyboard.press('Escape');
+  });
+}
+
+async function openFile(page, name, buffer, mimeType) {
+  await page.setInputFiles('#open', { name, mimeType, buffer });
+}
+
+const message = (page) => page.locator('#message');
+
+describe('the page', () => {
+  test('shows the module\'s plug-in name and the suite it publishes with its versions', async () => {
+    const page = await openEditor(session);
+    const about = await page.textContent('#about');
+    const nativeAbout = (await native(['about'], examples)).stdout;
+    const plugin = nativeAbout.match(/plug-in name: (.*)/)[1];
+    const [, suite, version, internal] = nativeAbout.match(/publishes: "(.*)" version (\d+), internal version (\d+)/);
+    assert.equal(about, `${plugin}: “${suite}” version ${version} (internal ${internal})`);
+    assert.deepEqual(page.errors, []);
+  });
+});
+
+describe('paths', () => {
+  test('a curve drawn by mouse renders as the command line renders the saved scene', async () => {
+    const page = await openEditor(session);
+    await drawCurve(page);
+    const text = await savedScene(page);
+    const scene = JSON.parse(text);
+    // What the mouse made: one open path, a corner, a smooth anchor whose
+    // handles mirror each other, a corner.
+    assert.equal(scene.paths.length, 1);
+    const [first, middle, last] = scene.paths[0].anchors;
+    assert.equal(scene.paths[0].anchors.length, 3);
+    assert.ok(Array.isArray(first) && Array.isArray(last));
+    assert.deepEqual(middle.in.map((v, k) => Math.round(v + middle.out[k])), middle.at.map((v) => Math.round(2 * v)));
+    assert.notDeepEqual(middle.in, middle.at);
+    assert.equal(scene.paths[0].closed, false);
+    assert.deepEqual(await exportedPng(page), await nativePicture('scene.json', text, ['paths']));
+    // SORVEL_SCREENSHOT keeps a picture of the page (the README's is one).
+    if (process.env.SORVEL_SCREENSHOT) await page.screenshot({ path: process.env.SORVEL_SCREENSHOT });
+  });
+
+  test('clicking the first anchor closes the path', async () => {
+    const page = await openEditor(session);
+    await page.click('#tool-pen');
+    for (const [x, y] of [[100, 100], [400, 120], [260, 400]]) await page.mouse.click(...await canvasPoint(page, x, y));
+    await afterRender(page, async () => page.mouse.click(...await canvasPoint(page, 101, 101)));
+    const text = await savedScene(page);
+    assert.equal(JSON.parse(text).paths[0].closed, true);
+    assert.equal(JSON.parse(text).paths[0].anchors.length, 3);
+    assert.deepEqual(await exportedPng(page), await nativePicture('scene.json', text, ['paths']));
+  });
+
+  test('editing a falloff re-renders, and undo and redo restore each result', async () => {
+    const page = await openEditor(session);
+    await drawCurve(page);
+    const first = await exportedPng(page);
+    await afterRender(page, async () => {
+      await page.fill('#path-falloffA', '30');
+      await page.press('#path-falloffA', 'Enter');
+    });
+    const edited = await exportedPng(page);
+    assert.notDeepEqual(edited, first);
+    const text = await savedScene(page);
+    assert.equal(JSON.parse(text).paths[0].falloffA, 30);
+    assert.deepEqual(edited, await nativePicture('scene.json', text, ['paths']));
+
+    await afterRender(page, () => page.click('#undo'));
+    assert.deepEqual(await exportedPng(page), first);
+    assert.equal(await page.inputValue('#path-falloffA'), '');
+    await afterRender(page, () => page.click('#redo'));
+    assert.deepEqual(await exportedPng(page), edited);
+  });
+
+  test('an anchor dragged with the selection tool and an anchor\'s own value re-render', async () => {
+    const page = await openEditor(session);
+    await drawCurve(page);
+    const first = await exportedPng(page);
+    await page.click('#tool-select');
+    await page.mouse.move(...await canvasPoint(page, 420, 360));
+    await page.mouse.down();
+    await afterRender(page, async () => {
+      await page.mouse.move(...await canvasPoint(page, 440, 300), { steps: 4 });
+      await page.mouse.up();
+    });
+    await afterRender(page, async () => {
+      await page.fill('#anchor-value', '0.25');
+      await page.press('#anchor-value', 'Enter');
+    });
+    const text = await savedScene(page);
+    const path = JSON.parse(text).paths[0];
+    assert.deepEqual(path.anchors[2].map(Math.round), [440, 212]);
+    assert.deepEqual(path.value, [1, 1, 0.25]);
+    const moved = await exportedPng(page);
+    assert.notDeepEqual(moved, first);
+    assert.deepEqual(moved, await nativePicture('scene.json', text, ['paths']));
+  });
+
+  test('a smooth anchor\'s handle dragged turns the other one with it, keeping its length', async () => {
+    const page = await openEditor(session);
+    await drawCurve(page);
+    await page.click('#tool-select');
+    await page.mouse.click(...await canvasPoint(page, 240, 170));
+    await page.mouse.move(...await canvasPoint(page, 330, 130));
+    await page.mouse.down();
+    await afterRender(page, async () => {
+      await page.mouse.move(...await canvasPoint(page, 240, 70), { steps: 4 });
+      await page.mouse.up();
+    });
+    const text = await savedScene(page);
+    const middle = JSON.parse(text).paths[0].anchors[1];
+    // Document y is up: the canvas's 170 and 70 are 342 and 442.
+    assert.deepEqual(middle.at.map(Math.round), [240, 342]);
+    assert.deepEqual(middle.out.map(Math.round), [240, 442]);
+    const before = Math.hypot(330 - 240, 130 - 170);
+    assert.ok(Math.abs(middle.in[0] - 240) < 0.01, String(middle.in));
+    assert.ok(Math.abs(342 - middle.in[1] - before) < 0.01, String(middle.in));
+    assert.deepEqual(await exportedPng(page), await nativePicture('scene.json', text, ['paths']));
+  });
+
+  test('deleting an anchor and its path, and undoing both', async () => {
+    const page = await openEditor(session);
+    await drawCurve(page);
+    const curve = await savedScene(page);
+    await page.click('#tool-select');
+    await page.mouse.click(...await canvasPoint(page, 90, 380));
+    await afterRender(page, () => page.click('#delete'));
+    assert.equal(JSON.parse(await savedScene(page)).paths[0].anchors.length, 2);
+    // A path of one anchor is no path the module is given: nothing is shown.
+    await page.mouse.click(...await canvasPoint(page, 240, 170));
+    await page.keyboard.press('Delete');
+    assert.equal(JSON.parse(await savedScene(page)).paths.length, 0);
+    assert.equal(await page.isVisible('#hint'), true);
+    await afterRender(page, () => page.keyboard.press('Control+z'));
+    assert.equal(JSON.parse(await savedScene(page)).paths[0].anchors.length, 2);
+    await afterRender(page, () => page.keyboard.press('Control+z'));
+    assert.equal(await savedScene(page), curve);
+  });
+
+  test('a JSON scene dropped on the page renders as the command line renders it', async () => {
+    const page = await openEditor(session);
+    const text = await readFile(join(examples, 'curves.json'), 'utf8');
+    await afterRender(page, () => page.evaluate((content) => {
+      const data = new DataTransfer();
+      data.items.add(new File([content], 'curves.json', { type: 'application/json' }));
+      document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+    }, text));
+    const saved = await savedScene(page);
+    assert.equal(JSON.parse(saved).paths.length, 3);
+    assert.deepEqual(await exportedPng(page), await nativePicture('curves.json', saved, ['paths']));
+    assert.deepEqual(await exportedPng(page), await nativePicture('curves.json', text, ['paths']));
+  });
+
+  test('a scene the module refuses shows the module\'s code and what it means', async () => {
+    const page = await openEditor(session);
+    const text = JSON.stringify({ falloffA: 0, falloffB: 0, paths: [{ anchors: [[0, 0], [40, 10]] }] });
+    await afterRender(page, () => openFile(page, 'flat.json', Buffer.from(text), 'application/json'));
+    const nativeRun = await native(['paths', 'flat.json', '-o', 'out.png'], await writeScratch('flat.json', text));
+    assert.equal(nativeRun.code, 3);
+    const meaning = nativeRun.stderr.match(/the module answered (.*)/)[1];
+    assert.match(meaning, /^'CANT'/);
+    await assert.doesNotReject(message(page).waitFor({ state: 'visible' }));
+    assert.equal(await message(page).textContent(), `the module answered ${meaning}`);
+  });
+
+  test('a file that is not a JSON scene shows why', async () => {
+    const page = await openEditor(session);
+    await openFile(page, 'broken.json', Buffer.from('{"paths": [ {'), 'application/json');
+    await message(page).waitFor({ state: 'visible' });
+    assert.match(await message(page).textContent(), /^not a JSON scene: /);
+  });
+});
+
+async function writeScratch(name, text) {
+  const folder = await scratchFolder();
+  await writeFile(join(folder, name), text);
+  return folder;
+}
+
+describe('art', () => {
+  test('an SVG opened through each preset renders as the command line does', async () => {
+    const page = await openEditor(session);
+    const svg = await readFile(join(examples, 'logo.svg'));
+    await afterRender(page, () => openFile(page, 'logo.svg', svg, 'image/svg+xml'));
+    await page.fill('#art-resolution', '2');
+    await page.fill('#art-distance', '6');
+    const seen = [];
+    // Each preset shows the options its default set takes.
+    const shown = { feather: ['distance', 'feather'], color: ['distance'], falloff: [] };
+    for (const preset of ['feather', 'color', 'falloff']) {
+      await afterRender(page, () => page.selectOption('#art-preset', preset));
+      for (const option of ['distance', 'feather']) {
+        assert.equal(await page.isVisible(`#art-${option}`), shown[preset].includes(option), `${preset} ${option}`);
+      }
+      const png = await exportedPng(page);
+      const args = ['art', '--preset', preset, '--resolution', '2'];
+      if (preset !== 'falloff') args.push('--distance', '6');
+      assert.deepEqual(png, await nativePicture('logo.svg', svg, args), preset);
+      seen.push(png);
+    }
+    assert.equal(new Set(seen.map((p) => p.toString('base64'))).size, 3);
+  });
+
+  test('the preset\'s options and flags reach the module', async () => {
+    const page = await openEditor(session);
+    const svg = await readFile(join(examples, 'logo.svg'));
+    await afterRender(page, () => openFile(page, 'logo.svg', svg, 'image/svg+xml'));
+    await page.fill('#art-feather', '0.5');
+    await page.fill('#art-iterations', '3');
+    await afterRender(page, async () => {
+      await page.fill('#art-flags', 'kSorvelPadBounds');
+      await page.press('#art-flags', 'Enter');
+    });
+    const args = ['art', '--preset', 'feather', '--distance', '4', '--resolution', '1', '--feather', '0.5',
+      '--iterations', '3', '--flags', 'kSorvelPadBounds'];
+    assert.deepEqual(await exportedPng(page), await nativePicture('logo.svg', svg, args));
+  });
+
+  test('an unreadable SVG shows the reader\'s message', async () => {
+    const page = await openEditor(session);
+    const broken = '<svg xmlns="http://www.w3.org/2000/svg"><path d="M 0 0 L 10"/></svg>';
+    await afterRender(page, () => openFile(page, 'broken.svg', Buffer.from(broken), 'image/svg+xml'));
+    const nativeRun = await native(['art', 'broken.svg', '-o', 'out.png'], await writeScratch('broken.svg', broken));
+    assert.equal(nativeRun.code, 1);
+    await message(page).waitFor({ state: 'visible' });
+    assert.equal(`sorvel: ${await message(page).textContent()}\n`, nativeRun.stderr);
+  });
+});
+
+describe('responsiveness', () => {
+  test('the main thread has no long task over 100 ms during a 1024-pixel render', async () => {
+    const page = await openEditor(session);
+    // A curve whose raster is about 1024 pixels a side: its bounds and 1.2
+    // times the falloff on every side.
+    const text = JSON.stringify({
+      falloffA: 52, falloffB: 52,
+      paths: [{ anchors: [[0, 0], { at: [900, 450], in: [900, 150], out: [900, 750] }, [0, 900]] }],
+    });
+    await page.evaluate(() => {
+      window.longTasks = [];
+      new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration)))
+        .observe({ type: 'longtask' });
+    });
+    await afterRender(page, () => openFile(page, 'large.json', Buffer.from(text), 'application/json'));
+    const status = await page.textContent('#status');
+    const [, width, height] = status.match(/^(\d+) × (\d+)/).map(Number);
+    assert.ok(width >= 1000 && height >= 1000, status);
+    const longTasks = await page.evaluate(() => window.longTasks);
+    assert.deepEqual(longTasks.filter((ms) => ms > 100), []);
+  });
+});

@@ -1,0 +1,89 @@
+// The WebAssembly program in node, without the page: the same scenes give
+// the command line's bytes, and its failures the command line's messages.
+import { before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import { defaultWasmFolder } from '../serve.mjs';
+import { examples, native, nativePicture, scratchFolder } from './support.mjs';
+
+// SORVEL_WASM tests another build of the program, as the browser tests do.
+const wasmFolder = process.env.SORVEL_WASM ?? defaultWasmFolder;
+let sorvel;
+before(async () => {
+  const createSorvel = createRequire(import.meta.url)(join(wasmFolder, 'sorvel.js'));
+  // Given the binary, the program fetches nothing (node's fetch reads no files).
+  sorvel = await createSorvel({ wasmBinary: await readFile(join(wasmFolder, 'sorvel.wasm')) });
+});
+
+const art = (preset, resolution, distance) => ({ preset, resolution, distance });
+const cases = [
+  { scene: 'curves.json' },
+  { scene: 'outline.json' },
+  { scene: 'logo.svg' },
+  { scene: 'logo.svg', art: art('feather', 2, 6) },
+  { scene: 'logo.svg', art: art('color', 2, 6) },
+  { scene: 'logo.svg', art: { preset: 'falloff', resolution: 2 } },
+  { scene: 'logo.svg', art: { preset: 'feather', feather: 0.5, iterations: 2, maxDepth: 1, flags: 'padBounds,featherLow' } },
+];
+
+const argsOf = (options) => Object.entries(options).flatMap(([key, v]) =>
+  [`--${key === 'maxDepth' ? 'max-depth' : key}`, String(v)]);
+
+describe('the WebAssembly program in node', () => {
+  for (const { scene, art: options } of cases) {
+    test(`${scene} ${options ? JSON.stringify(options) : 'paths'} gives the command line's PNG`, async () => {
+      const text = await readFile(join(examples, scene), 'utf8');
+      const result = options ? sorvel.diffuseArt(scene, text, options) : sorvel.diffusePaths(scene, text);
+      assert.equal(result.ok, true, result.message);
+      const args = options ? ['art', ...argsOf(options)] : ['paths'];
+      assert.deepEqual(Buffer.from(result.png), await nativePicture(scene, text, args));
+      assert.equal(result.pixels.length, result.width * result.height * result.channels);
+      assert.ok(result.bounds.right > result.bounds.left && result.bounds.top > result.bounds.bottom);
+    });
+  }
+
+  const failures = [
+    { name: 'an unreadable scene', file: 'bad.json', text: '{"paths": 3}', kind: 'scene', exit: 1 },
+    { name: 'an unknown flag', file: 'logo.svg', art: { flags: 'noSuchFlag' }, kind: 'refused', exit: 2 },
+    { name: 'a refused raster', file: 'huge.json', text: '{"falloffA": 1e7, "paths": [{"anchors": [[0, 0], [1, 1]]}]}', kind: 'refused', exit: 2 },
+    { name: 'a module code', file: 'flat.json', text: '{"falloffA": 0, "falloffB": 0, "paths": [{"anchors": [[0, 0], [40, 1]]}]}', kind: 'module', exit: 3 },
+  ];
+  for (const f of failures) {
+    test(`${f.name} answers the command line's message`, async () => {
+      const text = f.text ?? await readFile(join(examples, f.file), 'utf8');
+      const result = f.art ? sorvel.diffuseArt(f.file, text, f.art) : sorvel.diffusePaths(f.file, text);
+      assert.equal(result.ok, false);
+      assert.equal(result.kind, f.kind);
+      const folder = await scratchFolder();
+      await (await import('node:fs/promises')).writeFile(join(folder, f.file), text);
+      const args = f.art ? ['art', ...argsOf(f.art)] : ['paths'];
+      const run = await native([...args, f.file, '-o', 'out.png'], folder);
+      assert.equal(run.code, f.exit);
+      const said = run.stderr.split('\n').filter((l) => !l.includes('warning:')).join('\n');
+      assert.ok(said.includes(result.message.replace(/^the module answered /, '')), `${said} / ${result.message}`);
+    });
+  }
+
+  test('a solver count outside its range or not whole is refused as the command line refuses it', async () => {
+    const text = '{"paths": [{"anchors": [[0, 0], [40, 1]]}]}';
+    const folder = await scratchFolder();
+    await (await import('node:fs/promises')).writeFile(join(folder, 's.json'), text);
+    for (const iterations of [40000, 0, -40000, 2.5, NaN]) {
+      const result = sorvel.diffuseArt('s.json', text, { iterations });
+      assert.equal(result.ok, false, String(iterations));
+      assert.equal(result.kind, 'refused', String(iterations));
+      const run = await native(['art', '--iterations', String(iterations), 's.json', '-o', 'out.png'], folder);
+      assert.equal(run.code, 2, String(iterations));
+      assert.ok(run.stderr.includes(result.message), `${run.stderr} / ${result.message}`);
+    }
+    assert.equal(sorvel.diffuseArt('s.json', text, { iterations: 32767, maxDepth: -1 }).ok, true);
+  });
+
+  test('about names the plug-in and the suite', () => {
+    const about = sorvel.about();
+    assert.equal(about.ok, true);
+    assert.deepEqual(about.suites.map((s) => s.name), ['ZT Sorvel Suite']);
+  });
+});

@@ -1,0 +1,205 @@
+// The page's program: the module linked in, started and its suite acquired
+// through the harness exactly as the command line does it (sorvel::Session),
+// with a small API for the page's worker. Each call runs on a session of its
+// own, so that its document holds only the scene it read: the same state the
+// command line starts from, and so the same raster.
+#include "Diffusion.h"
+#include "Requests.h"
+#include "Scene.h"
+
+#include "Host.h"
+#include "render/PngExport.h"
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using emscripten::val;
+
+// Any path names the linked module; this one reads well in messages.
+const char* const kModuleName = "Sorvel.ztp";
+val bytesOf(const uint8_t* data, std::size_t size) {
+    // A copy: a view into the heap would move when memory grows.
+    return val::global("Uint8Array").new_(emscripten::typed_memory_view(size, data));
+}
+
+val failure(const std::string& kind, const std::string& message, ResultCode code = 0) {
+    val out = val::object();
+    out.set("ok", false);
+    out.set("kind", kind);
+    out.set("message", message);
+    out.set("code", code);
+    return out;
+}
+
+val warningsOf(const sorvel::Scene& scene) {
+    val list = val::array();
+    for (const std::string& w : scene.warnings) list.call<void>("push", w);
+    return list;
+}
+
+// Document units, y up: top >= bottom.
+val boundsOf(const GridBounds& bounds) {
+    val out = val::object();
+    out.set("left", bounds.left);
+    out.set("top", bounds.top);
+    out.set("right", bounds.right);
+    out.set("bottom", bounds.bottom);
+    return out;
+}
+
+// The picture as the page shows it: the one the command line writes (on the
+// scene's canvas when it has one, else the raster art as made), its pixels
+// top row first, its PNG, and where it lies in the document.
+val resultOf(sorvel::Session& session, const sorvel::Scene& scene,
+             const sorvel::CallOutcome& outcome) {
+    const harness::Document& document = session.host().document();
+    const harness::Picture picture = sorvel::pictureOf(document, outcome);
+    const std::vector<uint8_t> png = harness::encodePng(picture);
+    if (picture.width == 0 || png.empty()) {
+        return failure("picture", "the module's raster art cannot be shown as a picture");
+    }
+    val out = val::object();
+    out.set("ok", true);
+    out.set("width", picture.width);
+    out.set("height", picture.height);
+    out.set("channels", picture.channels);
+    out.set("planes", outcome.planes);
+    out.set("pixels", bytesOf(picture.bytes.data(), picture.bytes.size()));
+    out.set("png", bytesOf(png.data(), png.size()));
+    out.set("seconds", outcome.seconds);
+    GridBounds bounds{};
+    if (outcome.canvas) {
+        const harness::PixelFrame& frame = *outcome.canvas;
+        bounds.left = static_cast<float>(frame.left);
+        bounds.top = static_cast<float>(frame.top);
+        bounds.right = static_cast<float>(frame.left + frame.width / frame.scale);
+        bounds.bottom = static_cast<float>(frame.top - frame.height / frame.scale);
+    } else {
+        document.readArtBounds(outcome.raster, &bounds);
+    }
+    out.set("bounds", boundsOf(bounds));
+    if (const harness::RasterArt* raster = document.rasterArt(outcome.raster)) {
+        const ArtMatrix& m = raster->matrix;
+        val matrix = val::array();
+        for (float v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) matrix.call<void>("push", v);
+        out.set("matrix", matrix);
+    }
+    if (scene.canvas) out.set("canvas", boundsOf(*scene.canvas));
+    out.set("warnings", warningsOf(scene));
+    return out;
+}
+
+bool isSvg(const std::string& file) {
+    return file.size() >= 4 && file.compare(file.size() - 4, 4, ".svg") == 0;
+}
+
+// The page's options as the command line's: each value as its text, so that
+// a refusal quotes it and the checks are the command line's own.
+sorvel::CommandLineSettings settingsOf(const val& options) {
+    sorvel::CommandLineSettings s;
+    if (options.isNull() || options.isUndefined()) return s;
+    auto text = [&](const char* key) -> std::optional<std::string> {
+        const val v = options[key];
+        if (v.isUndefined() || v.isNull()) return std::nullopt;
+        return val::global("String")(v).as<std::string>();
+    };
+    s.preset = text("preset");
+    s.distance = text("distance");
+    s.resolution = text("resolution");
+    s.feather = text("feather");
+    s.flags = text("flags");
+    s.iterations = text("iterations");
+    s.maxDepth = text("maxDepth");
+    return s;
+}
+
+// One call: a session started, the scene read into its document, one
+// pipeline run. `art` is null for the path pipeline, else the art options.
+val render(const std::string& file, const std::string& text, const val& art) {
+    std::unique_ptr<sorvel::Session> session;
+    try {
+        session = std::make_unique<sorvel::Session>(kModuleName);
+    } catch (const std::exception& e) {
+        return failure("start", std::string("the module could not be started: ") + e.what());
+    }
+    sorvel::Scene scene;
+    try {
+        harness::Document& document = session->host().document();
+        scene = isSvg(file) ? sorvel::readSvgScene(file, text, document)
+                            : sorvel::readJsonScene(file, text, document);
+    } catch (const sorvel::SceneError& e) {
+        return failure("scene", e.what());
+    }
+    sorvel::CallOutcome outcome;
+    try {
+        // As the command line runs without --crop: on the scene's canvas.
+        const sorvel::CommandLineSettings settings = settingsOf(art);
+        if (art.isNull()) {
+            sorvel::PathRequest request = sorvel::pathRequest(settings, scene);
+            request.onCanvas = true;
+            outcome = session->diffusePaths(scene, request);
+        } else {
+            sorvel::ArtRequest request = sorvel::artRequest(settings, scene);
+            request.onCanvas = true;
+            outcome = session->diffuseArt(scene, request);
+        }
+    } catch (const sorvel::Refusal& e) {
+        return failure("refused", e.what());
+    } catch (const std::exception& e) {
+        return failure("module", e.what());
+    }
+    if (outcome.code != 0) {
+        std::string message = "the module answered " + sorvel::describeCode(outcome.code);
+        if (!outcome.explanation.empty()) message += ": " + outcome.explanation;
+        return failure("module", message, outcome.code);
+    }
+    return resultOf(*session, scene, outcome);
+}
+
+val diffusePaths(const std::string& file, const std::string& text) {
+    return render(file, text, val::null());
+}
+
+val diffuseArt(const std::string& file, const std::string& text, const val& options) {
+    return render(file, text, options.isNull() ? val::object() : options);
+}
+
+// The module's plug-in name and the suites it publishes, as `sorvel about` prints them.
+val about() {
+    try {
+        sorvel::Session session(kModuleName);
+        val out = val::object();
+        out.set("ok", true);
+        out.set("plugin", session.host().pluginName(session.client().module().handle()));
+        val suites = val::array();
+        for (const harness::RegisteredSuite& suite : session.host().registeredSuites()) {
+            val one = val::object();
+            one.set("name", suite.name);
+            one.set("version", suite.apiVersion);
+            one.set("internalVersion", suite.internalVersion);
+            suites.call<void>("push", one);
+        }
+        out.set("suites", suites);
+        return out;
+    } catch (const std::exception& e) {
+        return failure("start", std::string("the module could not be started: ") + e.what());
+    }
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(sorvel) {
+    emscripten::function("about", &about);
+    emscripten::function("diffusePaths", &diffusePaths);
+    emscripten::function("diffuseArt", &diffuseArt);
+}
