@@ -158,6 +158,20 @@ TEST_F(ArtworkTest, DashesRunAlongThePathFromTheirOffsetAndTheStrokeLiesOverTheF
         EXPECT_EQ(probe(raster, 0, c.x, 10, 4, 0, 20), c.painted ? 0 : 255) << c.reason;
     }
 
+    // Dashes of length 0 with round caps: dots of the width every 4 units.
+    for (harness::LineCap cap : {harness::LineCap::round, harness::LineCap::butt}) {
+        harness::ArtStyle dotted = stroked(kBlack, 2);
+        dotted.strokeStyle.dashes = {0, 4};
+        dotted.strokeStyle.cap = cap;
+        const ArtHandle art = addShape({{0, 10}, {40, 10}}, false, dotted);
+        const harness::RasterArt& raster = *render({art}, bounds, kOnePlane, 288, kOverWhite);
+        const bool round = cap == harness::LineCap::round;
+        EXPECT_EQ(probe(raster, 0, 8, 10.5f, 4, 0, 20), round ? 0 : 255) << "on a dot";
+        EXPECT_EQ(probe(raster, 0, 7.4f, 10, 4, 0, 20), round ? 0 : 255) << "its left half";
+        EXPECT_EQ(probe(raster, 0, 10, 10, 4, 0, 20), 255) << "between dots";
+        EXPECT_EQ(probe(raster, 0, 8, 11.5f, 4, 0, 20), 255) << "past the dot's radius";
+    }
+
     harness::ArtStyle style = filled(kRed);
     style.stroke = harness::Paint::solidColour(kBlue);
     style.strokeStyle.width = 4;
