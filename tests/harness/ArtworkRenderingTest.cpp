@@ -220,6 +220,12 @@ TEST_F(ArtworkTest, AGradientsColourFollowsItsStopsItsSpreadAndItsUnits) {
     radial.stops = {stop(0, kWhite), stop(1, kBlack)};
     harness::Gradient focal = radial;
     focal.fx = 30;
+    harness::Gradient single = ramp;
+    single.stops = {stop(0.3, kBlue)};
+    harness::Gradient none = ramp;
+    none.stops.clear();
+    harness::Gradient flat = three;  // both ends at one point
+    flat.x2 = 0;
 
     struct Case {
         const char* reason;
@@ -227,6 +233,7 @@ TEST_F(ArtworkTest, AGradientsColourFollowsItsStopsItsSpreadAndItsUnits) {
         float left, right;  // the painted box
         int32_t column;
         harness::Rgb expected;  // each plane within 1
+        bool line = false;      // a horizontal line stroked 20 wide, not a box
     } cases[] = {
         {"ramp: start", ramp, 0, 100, 0, {1, 1, 1}},
         {"ramp: a quarter", ramp, 0, 100, 24, {62, 62, 62}},
@@ -251,12 +258,23 @@ TEST_F(ArtworkTest, AGradientsColourFollowsItsStopsItsSpreadAndItsUnits) {
          {121, 121, 121}},
         {"focal point: the centre, a third of the way to the far side", focal, 0, 100, 50,
          {168, 168, 168}},
+        {"one stop: its colour everywhere", single, 0, 100, 5, {0, 0, 255}},
+        {"no stop: nothing painted", none, 0, 100, 50, {255, 255, 255}},
+        {"an axis of no length: the last stop", flat, 0, 100, 50, {0, 0, 255}},
+        {"bounding-box units on a line of no height (stroked): nothing", unit, 20, 80, 49,
+         {255, 255, 255}, true},
     };
     const GridBounds bounds{0, 20, 100, 0};
     for (const Case& c : cases) {
         harness::ArtStyle style;
         style.fill = gradientPaint(c.gradient);
-        const ArtHandle art = addShape(rectangle(c.left, 0, c.right, 20), true, style);
+        if (c.line) {
+            style = harness::ArtStyle{};
+            style.stroke = gradientPaint(c.gradient);
+            style.strokeStyle.width = 20;
+        }
+        const ArtHandle art = c.line ? addShape({{c.left, 10}, {c.right, 10}}, false, style)
+                                     : addShape(rectangle(c.left, 0, c.right, 20), true, style);
         const harness::RasterArt& colour = *render({art}, bounds, kThreePlanes, 72, kOverWhite);
         const harness::RasterArt& gray = *render({art}, bounds, kOnePlane, 72, kOverWhite);
         const uint8_t expected[] = {c.expected.red, c.expected.green, c.expected.blue};
