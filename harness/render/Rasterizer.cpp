@@ -195,8 +195,12 @@ private:
         if (!strokes(style)) return;
         const PaintSource strokePaint(style.stroke, geometry, frame_);
         if (!strokePaint.paints()) return;
+        std::vector<Polyline> centreLines;
+        PixelMapping strokeMapping = mapping;
+        strokeMapping.chordScale = kStrokeChordScale;
+        for (const PathArt* path : paths) appendPath(centreLines, *path, strokeMapping);
         agg::path_storage outline;
-        strokeOutline(polylines, style.strokeStyle, frame_.scale, outline);
+        strokeOutline(centreLines, style.strokeStyle, frame_.scale, outline);
         startShape(target, false);
         rasterizer_.add_path(outline);
         sweep(target, [&](int32_t x, int32_t y) { return strokePaint.at(x, y); });
