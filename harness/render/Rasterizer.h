@@ -23,12 +23,16 @@
 // hundredths of a pixel of the curve. A fill covers the area of all the
 // subpaths of a path or compound path at once under its fill rule, non-zero
 // or even-odd, an open subpath closed by the straight line from its last
-// anchor to its first. A stroke covers the outline of the same chords,
-// filled non-zero: each subpath dashed (the pattern restarting at each, its
-// offset taken modulo the period), then each piece widened by AGG's
-// math_stroke, walked as AGG's stroke generator walks a path: the width;
-// miter joins falling back to bevels past the miter limit, round or bevel
-// joins; butt, round or square caps.
+// anchor to its first. A stroke covers an outline filled non-zero, made from
+// chords cut the same way but with L measured at 64 pixels a unit whatever
+// the resolution (so its joins, which follow the chords, are those the
+// visible bounds measure): each subpath dashed (the pattern restarting at
+// each, its offset taken modulo the period, solid past 2^18 dashes), corners
+// straighter than a millionth of a radian left out, then each piece widened
+// by AGG's math_stroke, walked as AGG's stroke generator walks a path: the
+// width; miter joins falling back to bevels past the miter limit, round or
+// bevel joins; butt, round or square caps, a piece of no length showing its
+// round or square caps as a dot.
 // Corner points are taken to 1/256 of a pixel (AGG's rounding of v × 256), and
 // from there AGG's integer cell arithmetic gives each pixel a coverage a of
 // 0 … 255. Everything before the rounding is IEEE double arithmetic without
