@@ -9,8 +9,8 @@ namespace harness {
 
 namespace {
 
-// Curves are cut for visible bounds as they would be at 16 × 72 dpi.
-constexpr double kBoundsScale = 16.0;
+// Outlines are measured at the scale strokes are cut at (render/PathOutline.h).
+constexpr double kBoundsScale = kStrokeChordScale;
 
 struct Box {
     bool any = false;

@@ -34,7 +34,7 @@ public:
         const OutlinePoint p1 = pixelOf(out);
         const OutlinePoint p2 = pixelOf(in);
         const OutlinePoint p3 = pixelOf(to);
-        const int chords = chordCount(p0, p1, p2, p3);
+        const int chords = chordCount(p0, p1, p2, p3, lengthScale());
         for (int k = 1; k < chords; ++k) {
             const double t = static_cast<double>(k) / chords;
             const double s = 1.0 - t;
@@ -53,12 +53,19 @@ private:
         return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
     }
 
+    // Pixels at the chord scale per pixel of the mapping; 0 for the same.
+    double lengthScale() const {
+        const double chordScale = mapping_.chordScale;
+        return chordScale > 0.0 && chordScale != mapping_.scale ? chordScale / mapping_.scale : 0.0;
+    }
+
     // ceil(3 √L) of the control polygon's length L, 1 … 256; one for a line.
     static int chordCount(const OutlinePoint& p0, const OutlinePoint& p1, const OutlinePoint& p2,
-                          const OutlinePoint& p3) {
+                          const OutlinePoint& p3, double lengthScale) {
         const bool straight = p1.x == p0.x && p1.y == p0.y && p2.x == p3.x && p2.y == p3.y;
         if (straight) return 1;
-        const double length = distance(p0, p1) + distance(p1, p2) + distance(p2, p3);
+        double length = distance(p0, p1) + distance(p1, p2) + distance(p2, p3);
+        if (lengthScale > 0.0) length *= lengthScale;
         const double chords = std::ceil(3.0 * std::sqrt(length));
         return chords >= 1.0 ? static_cast<int>(std::min(chords, 256.0)) : 1;
     }
@@ -69,16 +76,31 @@ private:
 
 // AGG's dash generator holds this many lengths; ours keeps its limit.
 constexpr std::size_t kLongestDashList = 32;
-// A stroke cut into more dashes than this draws no more of them: a pattern
-// of a pixel along a path that runs far outside the frame would otherwise
-// make unbounded work.
-constexpr std::size_t kMostDashes = std::size_t{1} << 18;
+// A pattern that would cut a stroke into more dashes than this draws it
+// solid: a fine pattern along a long path would otherwise make unbounded
+// work. The count is the same at every resolution, and so is the choice.
+constexpr double kMostDashes = double{1 << 18};
 // Points closer than this (in pixels) are one point to the stroker, whose
 // joins need a direction on each side.
 constexpr double kSamePoint = 1e-9;
 
 double lengthOf(const OutlinePoint& a, const OutlinePoint& b) {
     return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+}
+
+// Whether b lies on the way from a to c, turning by less than a millionth
+// of a radian. The stroker meets such a corner with the intersection of two
+// offset lines that nearly coincide, which rounding can put anywhere along
+// them: a spike far off the stroke. Left out, the corner moves by a
+// millionth of its segments' length.
+bool straightOn(const agg::vertex_dist& a, const agg::vertex_dist& b, const agg::vertex_dist& c) {
+    const double ux = b.x - a.x;
+    const double uy = b.y - a.y;
+    const double vx = c.x - b.x;
+    const double vy = c.y - b.y;
+    const double cross = ux * vy - uy * vx;
+    const double dot = ux * vx + uy * vy;
+    return dot > 0 && std::fabs(cross) <= 1e-6 * dot;
 }
 
 // The polyline's dashes: open pieces along it where the pattern is on.
@@ -100,12 +122,12 @@ void dashInto(const Polyline& line, const std::vector<double>& dashes, double of
     }
     Polyline piece;
     if (dash % 2 == 0 && !points.empty()) piece.points.push_back(points.front());
-    for (std::size_t k = 0; k + 1 < points.size() && pieces.size() < kMostDashes; ++k) {
+    for (std::size_t k = 0; k + 1 < points.size(); ++k) {
         const OutlinePoint from = points[k];
         const OutlinePoint to = points[k + 1];
         const double length = lengthOf(from, to);
         double along = 0;
-        while (length - along > left && pieces.size() < kMostDashes) {
+        while (length - along > left) {
             along += left;
             const double t = along / length;
             const OutlinePoint at{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
@@ -150,8 +172,30 @@ void widen(const Polyline& piece, Stroker& stroker, agg::path_storage& outline) 
     bool closed = piece.closed;
     if (closed && v.size() > 1 && lengthOf({v.back().x, v.back().y}, {v[0].x, v[0].y}) <= kSamePoint)
         v.pop_back();
+    std::vector<agg::vertex_dist> kept;
+    for (const agg::vertex_dist& next : v) {
+        while (kept.size() >= 2 && straightOn(kept[kept.size() - 2], kept.back(), next)) kept.pop_back();
+        kept.push_back(next);
+    }
+    if (closed) {
+        while (kept.size() >= 3 && straightOn(kept[kept.size() - 2], kept.back(), kept[0])) kept.pop_back();
+        while (kept.size() >= 3 && straightOn(kept.back(), kept[0], kept[1])) kept.erase(kept.begin());
+    }
+    v.swap(kept);
     if (closed && v.size() < 3) closed = false;
     const std::size_t n = v.size();
+    if (n == 1 && piece.points.size() > 1 && stroker.line_cap() != agg::butt_cap) {
+        // A piece of no length (a dash of length 0, a segment back onto its
+        // anchor) shows its two caps as a dot or a square, facing along x.
+        agg::pod_bvector<agg::point_d, 6> points;
+        bool first = true;
+        stroker.calc_cap(points, v[0], agg::vertex_dist(v[0].x + 1, v[0].y), 1);
+        emit(points, outline, first);
+        stroker.calc_cap(points, v[0], agg::vertex_dist(v[0].x - 1, v[0].y), 1);
+        emit(points, outline, first);
+        outline.close_polygon();
+        return;
+    }
     if (n < 2) return;
     for (std::size_t k = 0; k < n; ++k) v[k].dist = lengthOf({v[k].x, v[k].y}, {v[(k + 1) % n].x, v[(k + 1) % n].y});
     agg::pod_bvector<agg::point_d, 6> points;
@@ -214,7 +258,7 @@ std::vector<double> dashPattern(const StrokeStyle& style, double scale) {
         dashes.insert(dashes.end(), dashes.begin(), dashes.end());
         period *= 2;
     }
-    if (!(period >= 1.0) || !std::isfinite(period) || dashes.size() > kLongestDashList) return {};
+    if (!(period > 0.0) || !std::isfinite(period) || dashes.size() > kLongestDashList) return {};
     return dashes;
 }
 
@@ -229,21 +273,26 @@ void strokeOutline(const std::vector<Polyline>& centre, const StrokeStyle& style
     stroker.line_cap(caps[static_cast<int>(style.cap) % 3]);
     stroker.miter_limit(std::isfinite(style.miterLimit) && style.miterLimit >= 1.0 ? style.miterLimit
                                                                                   : 1.0);
-    const std::vector<double> dashes = dashPattern(style, scale);
+    std::vector<double> dashes = dashPattern(style, scale);
+    double period = 0;
+    for (double length : dashes) period += length;
+    double along = 0;
+    for (const Polyline& line : centre) {
+        for (std::size_t k = 0; k + 1 < line.points.size(); ++k)
+            along += lengthOf(line.points[k], line.points[k + 1]);
+        if (line.closed && line.points.size() > 1)
+            along += lengthOf(line.points.back(), line.points.front());
+    }
+    if (!dashes.empty() && !(along / period <= kMostDashes)) dashes.clear();
     if (dashes.empty()) {
         for (const Polyline& line : centre) widen(line, stroker, outline);
         return;
     }
-    double period = 0;
-    for (double length : dashes) period += length;
     double offset = std::fmod(style.dashOffset * scale, period);
     if (!std::isfinite(offset)) offset = 0;
     if (offset < 0) offset += period;
     std::vector<Polyline> pieces;
-    for (const Polyline& line : centre) {
-        if (pieces.size() >= kMostDashes) break;
-        dashInto(line, dashes, offset, pieces);
-    }
+    for (const Polyline& line : centre) dashInto(line, dashes, offset, pieces);
     for (const Polyline& piece : pieces) widen(piece, stroker, outline);
 }
 

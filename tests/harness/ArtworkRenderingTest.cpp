@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <random>
+#include <array>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -158,6 +161,20 @@ TEST_F(ArtworkTest, DashesRunAlongThePathFromTheirOffsetAndTheStrokeLiesOverTheF
         EXPECT_EQ(probe(raster, 0, c.x, 10, 4, 0, 20), c.painted ? 0 : 255) << c.reason;
     }
 
+    // Dashes of length 0 with round caps: dots of the width every 4 units.
+    for (harness::LineCap cap : {harness::LineCap::round, harness::LineCap::butt}) {
+        harness::ArtStyle dotted = stroked(kBlack, 2);
+        dotted.strokeStyle.dashes = {0, 4};
+        dotted.strokeStyle.cap = cap;
+        const ArtHandle art = addShape({{0, 10}, {40, 10}}, false, dotted);
+        const harness::RasterArt& raster = *render({art}, bounds, kOnePlane, 288, kOverWhite);
+        const bool round = cap == harness::LineCap::round;
+        EXPECT_EQ(probe(raster, 0, 8, 10.5f, 4, 0, 20), round ? 0 : 255) << "on a dot";
+        EXPECT_EQ(probe(raster, 0, 7.4f, 10, 4, 0, 20), round ? 0 : 255) << "its left half";
+        EXPECT_EQ(probe(raster, 0, 10, 10, 4, 0, 20), 255) << "between dots";
+        EXPECT_EQ(probe(raster, 0, 8, 11.5f, 4, 0, 20), 255) << "past the dot's radius";
+    }
+
     harness::ArtStyle style = filled(kRed);
     style.stroke = harness::Paint::solidColour(kBlue);
     style.strokeStyle.width = 4;
@@ -206,6 +223,12 @@ TEST_F(ArtworkTest, AGradientsColourFollowsItsStopsItsSpreadAndItsUnits) {
     radial.stops = {stop(0, kWhite), stop(1, kBlack)};
     harness::Gradient focal = radial;
     focal.fx = 30;
+    harness::Gradient single = ramp;
+    single.stops = {stop(0.3, kBlue)};
+    harness::Gradient none = ramp;
+    none.stops.clear();
+    harness::Gradient flat = three;  // both ends at one point
+    flat.x2 = 0;
 
     struct Case {
         const char* reason;
@@ -213,6 +236,7 @@ TEST_F(ArtworkTest, AGradientsColourFollowsItsStopsItsSpreadAndItsUnits) {
         float left, right;  // the painted box
         int32_t column;
         harness::Rgb expected;  // each plane within 1
+        bool line = false;      // a horizontal line stroked 20 wide, not a box
     } cases[] = {
         {"ramp: start", ramp, 0, 100, 0, {1, 1, 1}},
         {"ramp: a quarter", ramp, 0, 100, 24, {62, 62, 62}},
@@ -237,12 +261,23 @@ TEST_F(ArtworkTest, AGradientsColourFollowsItsStopsItsSpreadAndItsUnits) {
          {121, 121, 121}},
         {"focal point: the centre, a third of the way to the far side", focal, 0, 100, 50,
          {168, 168, 168}},
+        {"one stop: its colour everywhere", single, 0, 100, 5, {0, 0, 255}},
+        {"no stop: nothing painted", none, 0, 100, 50, {255, 255, 255}},
+        {"an axis of no length: the last stop", flat, 0, 100, 50, {0, 0, 255}},
+        {"bounding-box units on a line of no height (stroked): nothing", unit, 20, 80, 49,
+         {255, 255, 255}, true},
     };
     const GridBounds bounds{0, 20, 100, 0};
     for (const Case& c : cases) {
         harness::ArtStyle style;
         style.fill = gradientPaint(c.gradient);
-        const ArtHandle art = addShape(rectangle(c.left, 0, c.right, 20), true, style);
+        if (c.line) {
+            style = harness::ArtStyle{};
+            style.stroke = gradientPaint(c.gradient);
+            style.strokeStyle.width = 20;
+        }
+        const ArtHandle art = c.line ? addShape({{c.left, 10}, {c.right, 10}}, false, style)
+                                     : addShape(rectangle(c.left, 0, c.right, 20), true, style);
         const harness::RasterArt& colour = *render({art}, bounds, kThreePlanes, 72, kOverWhite);
         const harness::RasterArt& gray = *render({art}, bounds, kOnePlane, 72, kOverWhite);
         const uint8_t expected[] = {c.expected.red, c.expected.green, c.expected.blue};
@@ -461,4 +496,108 @@ TEST_F(ArtworkTest, LayersCountAgainstTheRasterByteLimitAndARefusedRenderingMake
         EXPECT_EQ(document.artCount(), arts + (c.code == 0 ? 1 : 0)) << c.reason;
     }
     document.clearRasterByteLimit();
+}
+
+TEST_F(ArtworkTest, RandomArtworkLeavesNoPixel254ApartAndPaintsOnlyInsideItsBounds) {
+    // Scenes of random curves, compound paths, strokes, gradients and groups
+    // with opacity, clips and masks; the generator's raw words make the same
+    // scenes on every platform. Rendered over white and over black inside
+    // bounds 8 units wider than the set's on each side, every pixel is
+    // either background (255 apart) or painted (253 apart at most), and a
+    // painted pixel lies within the set's visible bounds, one pixel wider.
+    std::mt19937 words(20261224);
+    auto uniform = [&](double low, double high) {
+        return low + (high - low) * (static_cast<double>(words()) / 4294967296.0);
+    };
+    auto pick = [&](int n) { return static_cast<int>(words() % static_cast<unsigned>(n)); };
+    auto colour = [&] {
+        return harness::Rgb{static_cast<uint8_t>(words()), static_cast<uint8_t>(words()),
+                            static_cast<uint8_t>(words())};
+    };
+    auto paint = [&]() {
+        harness::Paint made;
+        switch (pick(3)) {
+            case 0: return made;
+            case 1: {
+                const harness::Rgb solid = colour();
+                return harness::Paint::solidColour(solid, pick(2) ? 1.0 : uniform(0, 1));
+            }
+            default: break;
+        }
+        harness::Gradient gradient;
+        gradient.kind = pick(2) ? harness::GradientKind::linear : harness::GradientKind::radial;
+        gradient.spread = static_cast<harness::GradientSpread>(pick(3));
+        gradient.fx = uniform(0, 1);
+        for (int k = 0; k < 3; ++k) {
+            const harness::Rgb at = colour();
+            const double where = k == 0 ? 0.0 : k == 2 ? 1.0 : uniform(0, 1);
+            gradient.stops.push_back(stop(where, at, uniform(0, 1)));
+        }
+        return gradientPaint(gradient);
+    };
+    auto path = [&](const harness::ArtStyle& style) {
+        std::vector<PathSegment> segments;
+        for (int k = 0, n = 1 + pick(5); k < n; ++k) {
+            const PathPoint at{static_cast<float>(uniform(0, 40)), static_cast<float>(uniform(0, 40))};
+            const PathPoint in{at.x + static_cast<float>(uniform(-15, 15)),
+                               at.y + static_cast<float>(uniform(-15, 15))};
+            const PathPoint out{2 * at.x - in.x, 2 * at.y - in.y};
+            segments.push_back(pick(3) ? PathSegment{at, in, out, 0} : harness::cornerAnchor(at));
+        }
+        return document.addPath(std::move(segments), pick(2) == 0, style);
+    };
+    auto style = [&] {
+        harness::ArtStyle made;
+        made.fill = paint();
+        made.fillRule = pick(2) ? harness::FillRule::nonZero : harness::FillRule::evenOdd;
+        made.stroke = paint();
+        made.strokeStyle.width = uniform(0, 4);
+        made.strokeStyle.join = static_cast<harness::LineJoin>(pick(3));
+        made.strokeStyle.miterLimit = uniform(1, 10);
+        made.strokeStyle.cap = static_cast<harness::LineCap>(pick(3));
+        if (pick(3) == 0) made.strokeStyle.dashes = {uniform(0, 5), uniform(0, 5)};
+        made.strokeStyle.dashOffset = uniform(-5, 5);
+        return made;
+    };
+    std::function<ArtHandle(int)> artAt = [&](int depth) -> ArtHandle {
+        const int kind = depth > 2 ? pick(2) : pick(3);
+        if (kind == 0) return path(style());
+        if (kind == 1) {
+            const harness::ArtStyle shared = style();
+            return document.addCompoundPath({path({}), path({}), path({})}, shared);
+        }
+        std::vector<ArtHandle> children;
+        for (int k = 0, n = 1 + pick(3); k < n; ++k) children.push_back(artAt(depth + 1));
+        const double opacity = pick(2) ? 1.0 : uniform(0, 1);
+        const ArtHandle clip = pick(2) ? artAt(depth + 1) : nullptr;
+        const ArtHandle mask = pick(3) == 0 ? artAt(depth + 1) : nullptr;
+        return addGroup(children, opacity, clip, mask);
+    };
+    for (int scene = 0; scene < 150; ++scene) {
+        harness::ArtList arts;
+        for (int k = 0, n = 1 + pick(4); k < n; ++k) arts.push_back(artAt(0));
+        GridBounds shown{};
+        if (rasterize.readArtSetBounds(setOf(arts), &shown, 0) != 0) continue;
+        const GridBounds bounds{shown.left - 8, shown.top + 8, shown.right + 8, shown.bottom - 8};
+        const float dotsPerInch = std::array<float, 4>{36, 72, 216, 1440}[pick(4)];
+        const harness::RasterArt& white = *render(arts, bounds, kOnePlane, dotsPerInch, kOverWhite);
+        const harness::RasterArt& black = *render(arts, bounds, kOnePlane, dotsPerInch, kOverBlack);
+        const double scale = dotsPerInch / 72.0;
+        int wrong = 0;
+        int outside = 0;
+        for (int32_t r = 0; r < white.height(); ++r) {
+            for (int32_t x = 0; x < white.width(); ++x) {
+                const int difference = pixelAt(white, 0, x, r) - pixelAt(black, 0, x, r);
+                wrong += difference == 254 || difference < 0;
+                if (difference == 255) continue;
+                const double left = bounds.left + x / scale;
+                const double top = bounds.top - r / scale;
+                const double pixel = 1 / scale;
+                outside += left + pixel < shown.left - pixel || left > shown.right + pixel ||
+                           top - pixel > shown.top + pixel || top < shown.bottom - pixel;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "scene " << scene << ": pixels 254 apart or reversed";
+        EXPECT_EQ(outside, 0) << "scene " << scene << ": painted pixels outside the bounds";
+    }
 }
