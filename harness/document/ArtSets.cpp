@@ -2,7 +2,7 @@
 #include "document/Document.h"
 
 #include "HarnessCodes.h"
-#include "document/PathGeometry.h"
+#include "document/ArtBounds.h"
 #include "render/Rasterizer.h"
 
 #include <algorithm>
@@ -96,13 +96,13 @@ ResultCode Document::readArtSetBounds(ArtSetHandle set, GridBounds* bounds,
     if (!bounds || options != 0) return kBadArgument;
     bool any = false;
     GridBounds united{};
-    for (const Art* art : arts) {
-        GridBounds one{};
-        if (const auto* raster = std::get_if<RasterArt>(art)) {
+    const ArtSet* held = artSet(set);
+    for (std::size_t k = 0; k < arts.size(); ++k) {
+        PathBox one{};
+        if (const auto* raster = std::get_if<RasterArt>(arts[k])) {
             takeBounds(rasterBoundsInDocument(*raster), any, united);
-        } else {
-            const auto& path = std::get<PathArt>(*art);
-            if (tightPathBounds(path.segments, path.closed, one)) takeBounds(one, any, united);
+        } else if (artBox(*this, held->arts[k], BoxReach::visible, one)) {
+            takeBounds(gridBoundsOf(one), any, united);
         }
     }
     if (!any) return kEmptyPath;
@@ -120,11 +120,8 @@ ResultCode Document::rasterizeArtSet(ArtSetHandle set, const RasterizeSettings* 
     uint8_t background = 0;
     if (planes == 0 || !backgroundOfOptions(settings->options, background)) return kBadArgument;
     if (ResultCode missing = checkReference(reference)) return missing;
-    std::vector<const PathArt*> paths;
     for (const Art* art : arts) {
-        const auto* path = std::get_if<PathArt>(art);
-        if (!path) return kWrongArtKind;
-        paths.push_back(path);
+        if (std::holds_alternative<RasterArt>(*art)) return kWrongArtKind;
     }
     PixelFrame frame;
     if (ResultCode refused = pixelFrameOf(*bounds, settings->dotsPerInch, frame)) return refused;
@@ -137,7 +134,14 @@ ResultCode Document::rasterizeArtSet(ArtSetHandle set, const RasterizeSettings* 
     info.imageKind = planes == 3 ? 1 : 0;
     info.bitsPerPixel = 8;
     if (ResultCode refused = sizeRaster(made, info)) return refused;
-    made.planes = renderPaths(paths, frame, planes, background);
+    // The planes are counted already; the layers get what the limit leaves.
+    const std::size_t planeBytes = made.planes.size() * made.planes[0].size();
+    const RenderBudget budget{rasterByteLimit_ - std::min(rasterByteLimit_, planeBytes),
+                              rasterLimitCode_};
+    if (ResultCode refused = renderArts(*this, artSet(set)->arts, frame, planes, background,
+                                        budget, made.planes)) {
+        return refused;
+    }
     made.matrix = frame.matrix();
     made.placement = placement;
     made.reference = reference;

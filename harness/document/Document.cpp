@@ -1,8 +1,9 @@
 #include "document/Document.h"
 
 #include "HarnessCodes.h"
-#include "document/PathGeometry.h"
+#include "document/ArtBounds.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -63,7 +64,100 @@ ArtHandle Document::addRaster(int32_t width, int32_t height,
     return arts_.add(std::move(raster));
 }
 
-ResultCode Document::removeArt(ArtHandle art) { return arts_.remove(art); }
+void Document::checkMembers(const std::vector<ArtHandle>& members, bool pathsOnly) const {
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        const Art* art = nullptr;
+        if (find(members[k], art) != 0) throw std::invalid_argument("a member that is no live art");
+        if (std::holds_alternative<RasterArt>(*art))
+            throw std::invalid_argument("a raster art cannot be held by a container");
+        if (pathsOnly && !std::holds_alternative<PathArt>(*art))
+            throw std::invalid_argument("a compound path holds paths only");
+        if (containers_.count(members[k]) != 0)
+            throw std::invalid_argument("an art already held by a container");
+        if (std::find(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(k),
+                      members[k]) != members.begin() + static_cast<std::ptrdiff_t>(k)) {
+            throw std::invalid_argument("an art named twice");
+        }
+        if (nestingDepth(members[k]) >= kDeepestNesting)
+            throw std::invalid_argument("containers nested too deep");
+    }
+}
+
+ArtHandle Document::addContainer(Art container, const std::vector<ArtHandle>& members) {
+    const ArtHandle made = arts_.add(std::move(container));
+    for (ArtHandle member : members) containers_[member] = made;
+    return made;
+}
+
+ArtHandle Document::addCompoundPath(std::vector<ArtHandle> paths, const ArtStyle& style) {
+    checkMembers(paths, true);
+    const std::vector<ArtHandle> members = paths;
+    return addContainer(CompoundPathArt{std::move(paths), style}, members);
+}
+
+ArtHandle Document::addGroup(GroupArt group) {
+    std::vector<ArtHandle> members = group.children;
+    if (group.clip) members.push_back(group.clip);
+    if (group.mask) members.push_back(group.mask);
+    checkMembers(members, false);
+    return addContainer(std::move(group), members);
+}
+
+int Document::nestingDepth(ArtHandle handle) const {
+    const Art* art = nullptr;
+    if (find(handle, art) != 0) return 0;
+    if (std::holds_alternative<CompoundPathArt>(*art)) return 1;
+    const auto* group = std::get_if<GroupArt>(art);
+    if (!group) return 0;
+    int deepest = 0;
+    for (ArtHandle child : group->children) deepest = std::max(deepest, nestingDepth(child));
+    if (group->clip) deepest = std::max(deepest, nestingDepth(group->clip));
+    if (group->mask) deepest = std::max(deepest, nestingDepth(group->mask));
+    return deepest + 1;
+}
+
+ArtHandle Document::containerOf(ArtHandle art) const {
+    auto found = containers_.find(art);
+    return found == containers_.end() ? nullptr : found->second;
+}
+
+ResultCode Document::removeArt(ArtHandle art) {
+    const Art* found = nullptr;
+    if (ResultCode missing = find(art, found)) return missing;
+    if (const ArtHandle holder = containerOf(art)) {
+        Art* container = nullptr;
+        arts_.find(holder, container);
+        auto takeOut = [art](std::vector<ArtHandle>& members) {
+            members.erase(std::remove(members.begin(), members.end(), art), members.end());
+        };
+        if (auto* compound = std::get_if<CompoundPathArt>(container)) takeOut(compound->paths);
+        if (auto* group = std::get_if<GroupArt>(container)) {
+            takeOut(group->children);
+            if (group->clip == art) group->clip = nullptr;
+            if (group->mask == art) group->mask = nullptr;
+        }
+        containers_.erase(art);
+    }
+    removeWithContents(art);
+    return 0;
+}
+
+void Document::removeWithContents(ArtHandle art) {
+    const Art* found = nullptr;
+    if (find(art, found) != 0) return;
+    std::vector<ArtHandle> members;
+    if (const auto* compound = std::get_if<CompoundPathArt>(found)) members = compound->paths;
+    if (const auto* group = std::get_if<GroupArt>(found)) {
+        members = group->children;
+        if (group->clip) members.push_back(group->clip);
+        if (group->mask) members.push_back(group->mask);
+    }
+    arts_.remove(art);
+    for (ArtHandle member : members) {
+        containers_.erase(member);
+        removeWithContents(member);
+    }
+}
 
 ResultCode Document::sizeRaster(RasterArt& raster, const RasterInfo& info) const {
     return takeRasterInfo(raster, info, rasterByteLimit_, rasterLimitCode_);
@@ -93,6 +187,16 @@ ResultCode Document::findRaster(ArtHandle art, RasterArt*& raster) {
 const PathArt* Document::pathArt(ArtHandle art) const {
     const PathArt* path = nullptr;
     return findPath(art, path) == 0 ? path : nullptr;
+}
+
+const CompoundPathArt* Document::compoundPathArt(ArtHandle art) const {
+    const Art* found = nullptr;
+    return find(art, found) == 0 ? std::get_if<CompoundPathArt>(found) : nullptr;
+}
+
+const GroupArt* Document::groupArt(ArtHandle art) const {
+    const Art* found = nullptr;
+    return find(art, found) == 0 ? std::get_if<GroupArt>(found) : nullptr;
 }
 
 const RasterArt* Document::rasterArt(ArtHandle art) const {
@@ -127,8 +231,10 @@ ResultCode Document::readArtBounds(ArtHandle art, GridBounds* bounds) const {
         *bounds = rasterBoundsInDocument(*raster);
         return 0;
     }
-    const auto& path = std::get<PathArt>(*found);
-    return tightPathBounds(path.segments, path.closed, *bounds) ? 0 : kEmptyPath;
+    PathBox box{};
+    if (!artBox(*this, art, BoxReach::visible, box)) return kEmptyPath;
+    *bounds = gridBoundsOf(box);
+    return 0;
 }
 
 // Path suite ------------------------------------------------------------------

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <variant>
 #include <vector>
 
@@ -31,7 +32,7 @@ struct PathArt {
 // rule: the counter of an "O", the hole of a ring.
 struct CompoundPathArt {
     std::vector<ArtHandle> paths;  // live path arts, each in no other compound path or group
-    ArtStyle style;
+    ArtStyle style;  // also the paint of a member path rendered on its own
 };
 
 // Arts drawn together: composited as one layer at `opacity`, inside `clip`
@@ -55,24 +56,34 @@ struct ArtSet {
 // The kind createArt makes: a raster art.
 constexpr int16_t kRasterArtKind = 9;
 
+// Compound paths and groups nest at most this deep (a path is depth 0, a
+// compound path 1, a group one more than the deepest art it holds), so that
+// the recursive walks of rendering, bounds and removal stay shallow.
+constexpr int kDeepestNesting = 256;
+
 class Document {
 public:
     // A path filled with a solid colour under the non-zero rule, no stroke.
     ArtHandle addPath(std::vector<PathSegment> segments, bool closed, Rgb fill = {});
     ArtHandle addPath(std::vector<PathSegment> segments, bool closed, const ArtStyle& style);
-    // `paths` (live path arts, in no other container) become one compound
-    // path; throws std::invalid_argument otherwise.
+    // `paths` (live path arts, in no other container, each once) become one
+    // compound path; throws std::invalid_argument otherwise.
     ArtHandle addCompoundPath(std::vector<ArtHandle> paths, const ArtStyle& style);
-    // `group.children`, `clip` and `mask` must be live arts in no other
-    // container; throws std::invalid_argument otherwise. Removing a group or a
-    // compound path removes everything it holds.
+    // `group.children`, `clip` and `mask` must be live paths, compound paths
+    // or groups, each in no other container and named once, nested no deeper
+    // than kDeepestNesting; throws std::invalid_argument otherwise.
     ArtHandle addGroup(GroupArt group);
     // A raster art of `width` × `height` pixels (pixel box from 0, 0) with one
     // or three planes of width × height bytes, row 0 first, placed by
     // `matrix`; throws std::invalid_argument for planes that do not fit.
     ArtHandle addRaster(int32_t width, int32_t height, std::vector<std::vector<uint8_t>> planes,
                         const ArtMatrix& matrix);
+    // Removing a group or a compound path removes everything it holds;
+    // removing an art a container holds takes it out of that container (a
+    // group whose clip or mask is removed is no longer clipped or masked).
     ResultCode removeArt(ArtHandle art);
+    // The compound path or group that holds `art`, or null.
+    ArtHandle containerOf(ArtHandle art) const;
     // Rasters whose planes would take more than `bytes` in all are refused
     // with `code`, whether rasterized or sized by writeRasterInfo: the host's
     // memory, which bounds what a caller's sizes can make it allocate.
@@ -102,8 +113,11 @@ public:
     // Only kRasterArtKind is made: a new raster art with no pixels yet, its
     // matrix the identity, placement and reference (null, or a live art) recorded.
     ResultCode createArt(int16_t kind, int16_t placement, ArtHandle reference, ArtHandle* art);
-    // A path's tight bounds (PathGeometry.h), a raster's bounds through its
-    // matrix (RasterPixels.h); a path with no anchors has none (kEmptyPath).
+    // An art's visible bounds (document/ArtBounds.h): a path's tight bounds
+    // (PathGeometry.h) with its stroke's outline, a compound path's paths, a
+    // group's arts cut to its clip and mask; a raster's bounds through its
+    // matrix (RasterPixels.h). An art that shows nothing anywhere (a path with
+    // no anchors, a group clipped away) has none (kEmptyPath).
     ResultCode readArtBounds(ArtHandle art, GridBounds* bounds) const;
 
     // "ZT Path Suite" --------------------------------------------------------
@@ -142,9 +156,12 @@ public:
     ResultCode readArtSetBounds(ArtSetHandle set, GridBounds* bounds, int32_t options) const;
     // A new raster art holding the set rendered inside `bounds`, as
     // render/Rasterizer.h describes, placed by `placement` and `reference`
-    // (recorded as createArt does). Every art of the set must be a live path
-    // (a raster art answers kWrongArtKind: the rasterizer fills paths only).
-    // `options` other than 0 is kBadArgument. A refused call makes nothing.
+    // (recorded as createArt does). Every art of the set must be a live path,
+    // compound path or group (a raster art answers kWrongArtKind: the
+    // rasterizer draws vector art only). `options` other than 0 is
+    // kBadArgument. The raster's planes and every layer the rendering needs
+    // count against the raster byte limit: past it the call answers the
+    // limit's code. A refused call makes nothing.
     ResultCode rasterizeArtSet(ArtSetHandle set, const RasterizeSettings* settings,
                                const GridBounds* bounds, int16_t placement, ArtHandle reference,
                                ArtHandle* raster, int32_t options);
@@ -158,11 +175,19 @@ private:
     ResultCode liveArtsOf(ArtSetHandle set, std::vector<const Art*>& arts) const;
     // takeRasterInfo within the raster byte limit.
     ResultCode sizeRaster(RasterArt& raster, const RasterInfo& info) const;
+    // Checks what a new container would hold; throws std::invalid_argument.
+    void checkMembers(const std::vector<ArtHandle>& members, bool pathsOnly) const;
+    ArtHandle addContainer(Art container, const std::vector<ArtHandle>& members);
+    int nestingDepth(ArtHandle art) const;
+    // Removes `art` and, for a container, everything it holds.
+    void removeWithContents(ArtHandle art);
 
     // Art handles are multiples of 16 and set handles lie 8 past them, so
     // neither table ever takes the other's handles.
     HandleTable<ArtHandle, Art> arts_{0xA47000, kUnknownArt, kRemovedArt};
     HandleTable<ArtSetHandle, ArtSet> sets_{0x5E7008, kUnknownArtSet, kRemovedArtSet};
+    // Each art a compound path or group holds, and its container.
+    std::map<ArtHandle, ArtHandle> containers_;
     std::size_t rasterByteLimit_ = SIZE_MAX;
     ResultCode rasterLimitCode_ = 0;
 };

@@ -54,7 +54,7 @@ void takeSegment(const PathSegment& from, const PathSegment& to, Range& x, Range
 
 }  // namespace
 
-bool tightPathBounds(const std::vector<PathSegment>& segments, bool closed, GridBounds& bounds) {
+bool tightPathBox(const std::vector<PathSegment>& segments, bool closed, PathBox& box) {
     if (segments.empty()) return false;
     Range x{segments[0].anchor.x, segments[0].anchor.x};
     Range y{segments[0].anchor.y, segments[0].anchor.y};
@@ -65,8 +65,15 @@ bool tightPathBounds(const std::vector<PathSegment>& segments, bool closed, Grid
     for (std::size_t k = 0; k + 1 < segments.size(); ++k)
         takeSegment(segments[k], segments[k + 1], x, y);
     if (closed) takeSegment(segments.back(), segments.front(), x, y);
-    bounds = GridBounds{static_cast<float>(x.low), static_cast<float>(y.high),
-                        static_cast<float>(x.high), static_cast<float>(y.low)};
+    box = PathBox{x.low, y.low, x.high, y.high};
+    return true;
+}
+
+bool tightPathBounds(const std::vector<PathSegment>& segments, bool closed, GridBounds& bounds) {
+    PathBox box{};
+    if (!tightPathBox(segments, closed, box)) return false;
+    bounds = GridBounds{static_cast<float>(box.left), static_cast<float>(box.top),
+                        static_cast<float>(box.right), static_cast<float>(box.bottom)};
     return true;
 }
 

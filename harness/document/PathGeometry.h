@@ -15,4 +15,13 @@ namespace harness {
 // leaves `bounds` alone) for a path with no anchors. top >= bottom.
 bool tightPathBounds(const std::vector<PathSegment>& segments, bool closed, GridBounds& bounds);
 
+// The same extremes in double precision, before they are rounded to floats.
+struct PathBox {
+    double left;
+    double bottom;
+    double right;
+    double top;
+};
+bool tightPathBox(const std::vector<PathSegment>& segments, bool closed, PathBox& box);
+
 }  // namespace harness

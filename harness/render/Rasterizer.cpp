@@ -1,6 +1,9 @@
 #include "render/Rasterizer.h"
 
 #include "HarnessCodes.h"
+#include "document/ArtBounds.h"
+#include "render/GradientPaint.h"
+#include "render/PathOutline.h"
 
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_scanline_u.h>
@@ -8,105 +11,299 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 
 namespace harness {
 
 namespace {
 
-// Pixel coordinates are held within this many pixels of the frame's origin,
-// so that AGG's v × 256 always fits its 32-bit integers; a coordinate that is
-// not a number is held at the lower limit.
-constexpr double kCoordinateLimit = double{1 << 21};
-
-double held(double v) {
-    if (!(v >= -kCoordinateLimit)) return -kCoordinateLimit;
-    return v > kCoordinateLimit ? kCoordinateLimit : v;
-}
-
-struct Point {
-    double x;
-    double y;
-};
-
-// Rasterizer - Outlines
+// Rasterizer - Surfaces
 // =====================
 
-class Outline {
+struct PixelBox {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+
+    bool empty() const { return left >= right || top >= bottom; }
+    std::size_t width() const { return static_cast<std::size_t>(right - left); }
+    std::size_t area() const { return width() * static_cast<std::size_t>(bottom - top); }
+};
+
+struct Refused {
+    ResultCode code;
+};
+
+// The bytes the layers of one rendering hold at once, within the host's limit
+// and the rasterizer's own ceiling.
+class Budget {
 public:
-    Outline(agg::rasterizer_scanline_aa<>& rasterizer, const PixelFrame& frame)
-        : rasterizer_(rasterizer), frame_(frame) {}
+    explicit Budget(const RenderBudget& given) : limit_(given.bytes), code_(given.code) {}
 
-    Point pixelOf(const PathPoint& p) const {
-        return {held((p.x - frame_.left) * frame_.scale), held((frame_.top - p.y) * frame_.scale)};
+    void take(std::size_t bytes) {
+        if (bytes > kLargestLayerBytes - used_) throw Refused{kBadArgument};
+        if (bytes > limit_ - std::min(limit_, used_)) throw Refused{code_};
+        used_ += bytes;
     }
+    void give(std::size_t bytes) { used_ -= bytes; }
 
-    void moveTo(const PathPoint& p) {
-        const Point at = pixelOf(p);
-        rasterizer_.move_to_d(at.x, at.y);
-        last_ = at;
+private:
+    std::size_t limit_;
+    ResultCode code_;
+    std::size_t used_ = 0;
+};
+
+// a × b / 255 rounded, except that a product above 0 stays at least 1: a
+// pixel something touches stays touched whatever scales it.
+unsigned touch(unsigned a, unsigned b) {
+    const unsigned product = a * b;
+    if (product == 0) return 0;
+    return std::max(1u, (product + 127u) / 255u);
+}
+
+// What is drawn into: the output planes (opaque, over their background) or
+// a layer of premultiplied colour planes and alpha, transparent at first,
+// over a box of the frame's pixels.
+class Surface {
+public:
+    Surface(std::vector<std::vector<uint8_t>>& planes, const PixelBox& box)
+        : box(box), colours(static_cast<int>(planes.size())) {
+        for (int p = 0; p < colours; ++p) colour_[p] = planes[static_cast<std::size_t>(p)].data();
     }
-
-    // The cubic from the last point through `out` and `in` to `to`.
-    void cubicTo(const PathPoint& out, const PathPoint& in, const PathPoint& to) {
-        const Point p0 = last_;
-        const Point p1 = pixelOf(out);
-        const Point p2 = pixelOf(in);
-        const Point p3 = pixelOf(to);
-        const int chords = chordCount(p0, p1, p2, p3);
-        for (int k = 1; k < chords; ++k) {
-            const double t = static_cast<double>(k) / chords;
-            const double s = 1.0 - t;
-            const double b0 = s * s * s;
-            const double b1 = 3.0 * s * s * t;
-            const double b2 = 3.0 * s * t * t;
-            const double b3 = t * t * t;
-            rasterizer_.line_to_d(b0 * p0.x + b1 * p1.x + b2 * p2.x + b3 * p3.x,
-                                  b0 * p0.y + b1 * p1.y + b2 * p2.y + b3 * p3.y);
+    Surface(const PixelBox& box, int colours, Budget& budget)
+        : box(box), colours(colours), budget_(&budget),
+          bytes_(static_cast<std::size_t>(colours + 1) * box.area()) {
+        budget.take(bytes_);
+        for (int p = 0; p < colours; ++p) {
+            own_[p].assign(box.area(), 0);
+            colour_[p] = own_[p].data();
         }
-        rasterizer_.line_to_d(p3.x, p3.y);
-        last_ = p3;
+        alpha_.assign(box.area(), 0);
+    }
+    ~Surface() {
+        if (budget_) budget_->give(bytes_);
+    }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    bool holds(int32_t x, int32_t y) const {
+        return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+    }
+    std::size_t at(int32_t x, int32_t y) const {
+        return static_cast<std::size_t>(y - box.top) * box.width() +
+               static_cast<std::size_t>(x - box.left);
+    }
+    bool opaque() const { return budget_ == nullptr; }
+    uint8_t colourAt(int plane, std::size_t at) const { return colour_[plane][at]; }
+    uint8_t alphaAt(std::size_t at) const { return opaque() ? 255 : alpha_[at]; }
+
+    // Composites `values` (one per colour plane, straight) at `alpha` over
+    // the pixel, per plane:  p = (v a + p (255 − a) + 127) / 255.  An alpha
+    // of 1 is taken as 2, so that a pixel covered at all never shows as
+    // background (see the header).
+    void paint(std::size_t at, const uint8_t* values, unsigned alpha) {
+        const unsigned a = alpha == 1 ? 2 : alpha;
+        for (int p = 0; p < colours; ++p) {
+            uint8_t& pixel = colour_[p][at];
+            pixel = static_cast<uint8_t>((values[p] * a + pixel * (255u - a) + 127u) / 255u);
+        }
+        if (!opaque()) {
+            uint8_t& pixel = alpha_[at];
+            pixel = static_cast<uint8_t>((255u * a + pixel * (255u - a) + 127u) / 255u);
+        }
+    }
+
+    const PixelBox box;
+    const int colours;  // 0 (coverage only), 1 (gray) or 3 (red, green, blue)
+
+private:
+    uint8_t* colour_[3] = {nullptr, nullptr, nullptr};
+    std::vector<uint8_t> own_[3];
+    std::vector<uint8_t> alpha_;
+    Budget* budget_ = nullptr;
+    std::size_t bytes_ = 0;
+};
+
+const uint8_t* valuesOf(const Shade& shade, int colours) {
+    return colours == 1 ? &shade.gray : shade.rgb;
+}
+
+// Luminance times alpha of a premultiplied pixel, by the weights of
+// luminance masks: (2125 R + 7154 G + 721 B) / 10000.
+unsigned maskValue(const Surface& mask, std::size_t at) {
+    const unsigned sum = 2125u * mask.colourAt(0, at) + 7154u * mask.colourAt(1, at) +
+                         721u * mask.colourAt(2, at);
+    return (sum + 5000u) / 10000u;
+}
+
+// Rasterizer - Drawing
+// ====================
+
+// paint: arts drawn with their paints; clip: only the area of their fills,
+// opaque, the way a clip art lets its group show.
+enum class Mode { paint, clip };
+
+class Renderer {
+public:
+    Renderer(const Document& document, const PixelFrame& frame, Budget& budget)
+        : document_(document), frame_(frame), budget_(budget) {}
+
+    void draw(ArtHandle art, Surface& target, Mode mode) {
+        std::vector<const PathArt*> paths;
+        const ArtStyle* style = nullptr;
+        if (shapeOf(document_, art, paths, style)) {
+            drawShape(paths, *style, target, mode);
+        } else if (const GroupArt* group = document_.groupArt(art)) {
+            drawGroup(art, *group, target, mode);
+        }
     }
 
 private:
-    static double distance(const Point& a, const Point& b) {
-        return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+    void drawShape(const std::vector<const PathArt*>& paths, const ArtStyle& style,
+                   Surface& target, Mode mode) {
+        std::vector<Polyline> polylines;
+        const PixelMapping mapping{frame_.left, frame_.top, frame_.scale, true};
+        for (const PathArt* path : paths) appendPath(polylines, *path, mapping);
+        if (polylines.empty()) return;
+        agg::path_storage centre;
+        addPolylines(centre, polylines);
+        const bool evenOdd = style.fillRule == FillRule::evenOdd;
+        if (mode == Mode::clip) {
+            Shade opaque{{255, 255, 255}, 255, 255};
+            fill(centre, evenOdd, target, [&](int32_t, int32_t) { return opaque; });
+            return;
+        }
+        PathBox geometry{0, 0, 0, 0};
+        for (std::size_t k = 0; k < paths.size(); ++k) {
+            PathBox one{};
+            if (!tightPathBox(paths[k]->segments, paths[k]->closed, one)) continue;
+            geometry = k == 0 ? one
+                              : PathBox{std::min(geometry.left, one.left),
+                                        std::min(geometry.bottom, one.bottom),
+                                        std::max(geometry.right, one.right),
+                                        std::max(geometry.top, one.top)};
+        }
+        const PaintSource fillPaint(style.fill, geometry, frame_);
+        if (fillPaint.paints()) {
+            fill(centre, evenOdd, target,
+                 [&](int32_t x, int32_t y) { return fillPaint.at(x, y); });
+        }
+        if (!strokes(style)) return;
+        const PaintSource strokePaint(style.stroke, geometry, frame_);
+        if (!strokePaint.paints()) return;
+        agg::path_storage outline;
+        strokeOutline(polylines, style.strokeStyle, frame_.scale, outline);
+        startShape(target, false);
+        rasterizer_.add_path(outline);
+        sweep(target, [&](int32_t x, int32_t y) { return strokePaint.at(x, y); });
     }
 
-    // ceil(3 √L) of the control polygon's length L, 1 … 256; one for a line.
-    static int chordCount(const Point& p0, const Point& p1, const Point& p2, const Point& p3) {
-        const bool straight = p1.x == p0.x && p1.y == p0.y && p2.x == p3.x && p2.y == p3.y;
-        if (straight) return 1;
-        const double length = distance(p0, p1) + distance(p1, p2) + distance(p2, p3);
-        const double chords = std::ceil(3.0 * std::sqrt(length));
-        return chords >= 1.0 ? static_cast<int>(std::min(chords, 256.0)) : 1;
+    template <class ShadeAt>
+    void fill(agg::path_storage& centre, bool evenOdd, Surface& target, ShadeAt shadeAt) {
+        startShape(target, evenOdd);
+        rasterizer_.add_path(centre);
+        sweep(target, shadeAt);
     }
 
-    agg::rasterizer_scanline_aa<>& rasterizer_;
+    void startShape(const Surface& target, bool evenOdd) {
+        rasterizer_.reset();
+        rasterizer_.filling_rule(evenOdd ? agg::fill_even_odd : agg::fill_non_zero);
+        rasterizer_.clip_box(target.box.left, target.box.top, target.box.right, target.box.bottom);
+    }
+
+    // Every pixel the rasterizer covers, composited with its coverage times
+    // the shade's alpha.
+    template <class ShadeAt>
+    void sweep(Surface& target, ShadeAt shadeAt) {
+        if (!rasterizer_.rewind_scanlines()) return;
+        scanline_.reset(rasterizer_.min_x(), rasterizer_.max_x());
+        while (rasterizer_.sweep_scanline(scanline_)) {
+            const int32_t y = scanline_.y();
+            unsigned spans = scanline_.num_spans();
+            for (auto span = scanline_.begin(); spans > 0; --spans, ++span) {
+                for (int k = 0; k < span->len; ++k) {
+                    const int32_t x = span->x + k;
+                    if (!target.holds(x, y)) continue;
+                    const Shade shade = shadeAt(x, y);
+                    const unsigned alpha = touch(span->covers[k], shade.alpha);
+                    if (alpha > 0) target.paint(target.at(x, y), valuesOf(shade, target.colours), alpha);
+                }
+            }
+        }
+    }
+
+    // A group of opacity 1 with no clip or mask draws straight onto its
+    // target; any other is drawn into a layer over the box its arts can
+    // touch, which is then composited at its opacity times its mask times
+    // its clip. Clipping ignores opacity and masks.
+    void drawGroup(ArtHandle handle, const GroupArt& group, Surface& target, Mode mode) {
+        const unsigned opacity = mode == Mode::clip ? 255u : unitByte(group.opacity);
+        if (opacity == 0) return;
+        const bool masked = mode == Mode::paint && group.mask != nullptr;
+        if (opacity == 255 && !group.clip && !masked) {
+            for (ArtHandle child : group.children) draw(child, target, mode);
+            return;
+        }
+        PathBox reach{};
+        if (!artBox(document_, handle, BoxReach::covered, reach)) return;
+        const PixelBox box = pixelBoxOf(reach, target.box);
+        if (box.empty()) return;
+        Surface layer(box, target.colours, budget_);
+        for (ArtHandle child : group.children) draw(child, layer, mode);
+        std::unique_ptr<Surface> clip;
+        if (group.clip) {
+            clip = std::make_unique<Surface>(box, 0, budget_);
+            draw(group.clip, *clip, Mode::clip);
+        }
+        std::unique_ptr<Surface> mask;
+        if (masked) {
+            mask = std::make_unique<Surface>(box, 3, budget_);
+            draw(group.mask, *mask, Mode::paint);
+        }
+        for (int32_t y = box.top; y < box.bottom; ++y) {
+            for (int32_t x = box.left; x < box.right; ++x) {
+                const std::size_t at = layer.at(x, y);
+                const unsigned alpha = layer.alphaAt(at);
+                if (alpha == 0) continue;
+                unsigned factor = opacity;
+                if (mask) factor = touch(factor, maskValue(*mask, at));
+                if (clip) factor = touch(factor, clip->alphaAt(at));
+                const unsigned shown = touch(alpha, factor);
+                if (shown == 0) continue;
+                // Back to straight colour, to be composited like a paint.
+                uint8_t values[3];
+                for (int p = 0; p < layer.colours; ++p) {
+                    const unsigned c = (layer.colourAt(p, at) * 255u + alpha / 2u) / alpha;
+                    values[p] = static_cast<uint8_t>(std::min(c, 255u));
+                }
+                target.paint(target.at(x, y), values, shown);
+            }
+        }
+    }
+
+    // The frame's pixels a document box touches, a pixel wider on each side,
+    // inside `within`.
+    PixelBox pixelBoxOf(const PathBox& box, const PixelBox& within) const {
+        auto clamp = [](double v, int32_t low, int32_t high) {
+            if (!(v > low)) return low;
+            return v < high ? static_cast<int32_t>(v) : high;
+        };
+        const double left = std::floor((box.left - frame_.left) * frame_.scale) - 1.0;
+        const double right = std::ceil((box.right - frame_.left) * frame_.scale) + 1.0;
+        const double top = std::floor((frame_.top - box.top) * frame_.scale) - 1.0;
+        const double bottom = std::ceil((frame_.top - box.bottom) * frame_.scale) + 1.0;
+        return PixelBox{clamp(left, within.left, within.right), clamp(top, within.top, within.bottom),
+                        clamp(right, within.left, within.right),
+                        clamp(bottom, within.top, within.bottom)};
+    }
+
+    const Document& document_;
     const PixelFrame& frame_;
-    Point last_{0, 0};
+    Budget& budget_;
+    agg::rasterizer_scanline_aa<> rasterizer_;
+    agg::scanline_u8 scanline_;
 };
-
-void addPath(Outline& outline, const PathArt& path) {
-    const std::vector<PathSegment>& anchors = path.segments;
-    if (anchors.empty()) return;
-    outline.moveTo(anchors[0].anchor);
-    for (std::size_t k = 0; k + 1 < anchors.size(); ++k)
-        outline.cubicTo(anchors[k].outHandle, anchors[k + 1].inHandle, anchors[k + 1].anchor);
-    if (path.closed)
-        outline.cubicTo(anchors.back().outHandle, anchors.front().inHandle, anchors.front().anchor);
-    // An open path is closed by the straight line back to its first anchor.
-}
-
-// Rasterizer - Compositing
-// ========================
-
-// A covered pixel takes at least 2/255 of the colour, so that it never shows
-// as background (see the header).
-unsigned compositeCoverage(unsigned cover) { return cover == 1 ? 2 : cover; }
-
-uint8_t over(uint8_t pixel, uint8_t colour, unsigned cover) {
-    return static_cast<uint8_t>((pixel * (255u - cover) + colour * cover + 127u) / 255u);
-}
 
 }  // namespace
 
@@ -133,43 +330,21 @@ uint8_t grayOf(const Rgb& colour) {
     return static_cast<uint8_t>((luma + 500u) / 1000u);
 }
 
-std::vector<std::vector<uint8_t>> renderPaths(const std::vector<const PathArt*>& paths,
-                                              const PixelFrame& frame, int planes,
-                                              uint8_t background) {
-    const std::size_t width = static_cast<std::size_t>(frame.width);
-    std::vector<std::vector<uint8_t>> pixels(
-        static_cast<std::size_t>(planes),
-        std::vector<uint8_t>(width * static_cast<std::size_t>(frame.height), background));
-    agg::rasterizer_scanline_aa<> rasterizer;
-    rasterizer.filling_rule(agg::fill_non_zero);
-    rasterizer.clip_box(0, 0, frame.width, frame.height);
-    agg::scanline_u8 scanline;
-    for (const PathArt* path : paths) {
-        rasterizer.reset();
-        Outline outline(rasterizer, frame);
-        addPath(outline, *path);
-        rasterizer.close_polygon();
-        if (!rasterizer.rewind_scanlines()) continue;
-        const Rgb& fill = path->style.fill.colour;
-        const uint8_t rgb[] = {fill.red, fill.green, fill.blue};
-        const uint8_t gray = grayOf(fill);
-        scanline.reset(rasterizer.min_x(), rasterizer.max_x());
-        while (rasterizer.sweep_scanline(scanline)) {
-            const std::size_t row = static_cast<std::size_t>(scanline.y()) * width;
-            unsigned spans = scanline.num_spans();
-            for (auto span = scanline.begin(); spans > 0; --spans, ++span) {
-                for (int k = 0; k < span->len; ++k) {
-                    const std::size_t at = row + static_cast<std::size_t>(span->x + k);
-                    const unsigned cover = compositeCoverage(span->covers[k]);
-                    for (int p = 0; p < planes; ++p) {
-                        uint8_t& pixel = pixels[static_cast<std::size_t>(p)][at];
-                        pixel = over(pixel, planes == 1 ? gray : rgb[p], cover);
-                    }
-                }
-            }
-        }
+ResultCode renderArts(const Document& document, const std::vector<ArtHandle>& arts,
+                      const PixelFrame& frame, int planes, uint8_t background,
+                      const RenderBudget& budget, std::vector<std::vector<uint8_t>>& pixels) {
+    const std::size_t size = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
+    pixels.resize(static_cast<std::size_t>(planes));
+    for (auto& plane : pixels) plane.assign(size, background);
+    Budget layers(budget);
+    Surface output(pixels, PixelBox{0, 0, frame.width, frame.height});
+    Renderer renderer(document, frame, layers);
+    try {
+        for (ArtHandle art : arts) renderer.draw(art, output, Mode::paint);
+    } catch (const Refused& refused) {
+        return refused.code;
     }
-    return pixels;
+    return 0;
 }
 
 }  // namespace harness

@@ -1,5 +1,6 @@
-// The harness's rasterizer: filled paths rendered into 8-bit planes with
-// anti-aliased scanlines (AGG), the same bytes on every platform.
+// The harness's rasterizer: vector art (paths, compound paths, groups)
+// rendered into 8-bit planes with anti-aliased scanlines (AGG) and integer
+// compositing, the same bytes on every platform.
 //
 // Pixels. Bounds (left, top, right, bottom) at `dotsPerInch` give
 // scale = dotsPerInch / 72 pixels per document unit (in double precision) and
@@ -15,38 +16,76 @@
 // number, bounds that are not numbers or run backward, a size of no pixels
 // and a plane past kLargestPlaneBytes are refused with kBadArgument.
 //
-// Coverage. Each path is one polygon, filled by the non-zero rule; an open
-// path is closed for filling by a straight line from its last anchor to its
-// first. Each cubic segment is cut into n straight chords, n = ceil(3 √L)
-// clamped to 1 … 256, where L is the length in pixels of its control polygon
-// (a segment whose handles lie on its anchors is one chord): chords stay
-// within a few hundredths of a pixel of the curve. Corner points are taken to
-// 1/256 of a pixel (AGG's rounding of v × 256), and from there AGG's integer
-// cell arithmetic gives each pixel a coverage a of 0 … 255. Everything before
-// the rounding is IEEE double arithmetic without contraction, the same on
-// every platform, so the same inputs give the same bytes.
+// Geometry (render/PathOutline.h). Each path is one subpath; each cubic
+// segment is cut into n straight chords, n = ceil(3 √L) clamped to 1 … 256,
+// where L is the length in pixels of its control polygon (a segment whose
+// handles lie on its anchors is one chord): chords stay within a few
+// hundredths of a pixel of the curve. A fill covers the area of all the
+// subpaths of a path or compound path at once under its fill rule, non-zero
+// or even-odd, an open subpath closed by the straight line from its last
+// anchor to its first. A stroke covers the outline AGG makes of the same
+// chords (conv_dash for dashes, their offset taken modulo the pattern; then
+// conv_stroke: the width; miter joins falling back to bevels past the miter
+// limit, round or bevel joins; butt, round or square caps), filled non-zero.
+// Corner points are taken to 1/256 of a pixel (AGG's rounding of v × 256), and
+// from there AGG's integer cell arithmetic gives each pixel a coverage a of
+// 0 … 255. Everything before the rounding is IEEE double arithmetic without
+// contraction (x86-64 without FMA; round joins and caps use the C library's
+// sine and cosine, whose last-bit differences cannot move a point across a
+// 1/256 boundary in practice), so the same inputs give the same bytes.
 //
-// Colour. Every plane starts at the background byte; the paths are composited
-// in order, each over what the earlier ones left, per plane:
+// Paint (render/GradientPaint.h). A paint gives each pixel a straight colour
+// and an alpha: a solid colour with alpha = opacity × 255, or a gradient
+// evaluated at the pixel's centre in double precision (linear: the
+// projection onto its axis; radial: the circle through the point of the
+// family from the focal point, held inside the circle, to the circle), spread
+// by pad, reflect or repeat, and looked up in a table of 1024 shades whose
+// colours and opacities are interpolated between the stops premultiplied. A
+// gradient in bounding-box units spans the tight bounds of the art's
+// geometry; with no area there, or a transform that cannot be inverted, it
+// paints nothing. A fraction above 0 never rounds to an alpha of 0.
 //
-//     p = (p × (255 − a') + c × a' + 127) / 255      (integer division)
+// Compositing. Every plane of the output starts at the background byte; the
+// arts are drawn in order, a path's or compound path's fill then its stroke,
+// each pixel composited per plane with a' = the touching product (a × alpha
+// / 255, rounded, and at least 1 when both are above 0):
 //
-// where c is the path's colour in that plane and a' = a, except that a
-// pixel the path covers at all (a ≥ 1) takes a' ≥ 2. So over a white (255) and
-// a black (0) background the two renderings of a pixel differ by exactly 255
-// where no path covers it, by 253 or less wherever a path covers it even
-// partly (255 × 253 / 255 rounds to 253 at most), and by 0 where a path
-// covers it wholly: a coverage of 1/255 alone would have left them 254 apart,
-// the same as a background pixel next to it.
+//     p = (c × a' + p × (255 − a') + 127) / 255      (integer division)
 //
-// Gray. One plane gets each fill colour's luma, in integers:
+// where c is the paint's colour in that plane, and a' = 1 is taken as 2. So
+// over a white (255) and a black (0) background the two renderings of a
+// pixel differ by exactly 255 where nothing is drawn, by 253 or less wherever
+// anything is drawn even faintly (255 × 253 / 255 rounds to 253 at most),
+// and by 0 where an opaque paint covers it wholly: a coverage of 1/255 alone
+// would have left them 254 apart, the same as a background pixel next to it.
+// A group of opacity 1 with no clip or mask draws its arts straight onto
+// what it is drawn into. Any other group draws them into a layer (colour
+// planes premultiplied by an alpha plane, transparent at first, the same
+// formula applied to the alpha too) over the pixels its arts can reach; the
+// layer is then composited like a paint, its straight colour at the touching
+// product of its alpha, the group's opacity, its mask's luminance × alpha
+// ((2125 R + 7154 G + 721 B + 5000) / 10000 of the mask art rendered into a
+// layer of its own) and its clip's coverage (the fills of the clip art,
+// opaque and under their own rules, united into a coverage layer; a group
+// inside the clip clips its part by its own clip). Nested groups nest their
+// layers, so clips, masks and opacities multiply. A group of opacity 0, and
+// any art clipped or masked away, touches nothing.
+//
+// Gray. One plane gets each colour's luma, in integers:
 // (299 R + 587 G + 114 B + 500) / 1000, so white stays 255 and black 0.
+//
+// Memory. Layers take (colour planes + 1) bytes per pixel of their box, a
+// clip one and a mask four; what one rendering holds at once counts against
+// its budget (the host's raster byte limit less the output planes) and
+// kLargestLayerBytes, and a rendering that would need more is refused with
+// the budget's code or kBadArgument.
 #pragma once
 
 #include "document/Document.h"
 #include "host/HostRecords.h"
 #include "host/ResultCodes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -69,11 +108,21 @@ ResultCode pixelFrameOf(const GridBounds& bounds, float dotsPerInch, PixelFrame&
 
 uint8_t grayOf(const Rgb& colour);
 
-// `planes` (1: gray, 3: red, green, blue) of frame.width × frame.height
-// bytes, row 0 first, each starting at `background`, with `paths` composited
-// over it in order.
-std::vector<std::vector<uint8_t>> renderPaths(const std::vector<const PathArt*>& paths,
-                                              const PixelFrame& frame, int planes,
-                                              uint8_t background);
+// What the layers of one rendering may hold at once, and the code past it.
+struct RenderBudget {
+    std::size_t bytes = SIZE_MAX;
+    ResultCode code = 0;
+};
+
+// Layers past this many bytes at once are refused whatever the budget.
+constexpr std::size_t kLargestLayerBytes = std::size_t{1} << 30;
+
+// `arts` (live paths, compound paths and groups of `document`) rendered in
+// `frame` into `pixels`: `planes` planes (1: gray, 3: red, green, blue) of
+// frame.width × frame.height bytes, row 0 first, each set to `background`
+// first. 0, or the code of a budget exceeded (pixels then hold a part).
+ResultCode renderArts(const Document& document, const std::vector<ArtHandle>& arts,
+                      const PixelFrame& frame, int planes, uint8_t background,
+                      const RenderBudget& budget, std::vector<std::vector<uint8_t>>& pixels);
 
 }  // namespace harness

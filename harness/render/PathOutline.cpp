@@ -1,0 +1,250 @@
+#include "render/PathOutline.h"
+
+#include <agg_array.h>
+#include <agg_math_stroke.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace harness {
+
+namespace {
+
+double held(double v) {
+    if (!(v >= -kCoordinateLimit)) return -kCoordinateLimit;
+    return v > kCoordinateLimit ? kCoordinateLimit : v;
+}
+
+class Flattener {
+public:
+    Flattener(Polyline& line, const PixelMapping& mapping) : line_(line), mapping_(mapping) {}
+
+    OutlinePoint pixelOf(const PathPoint& p) const {
+        const double x = (p.x - mapping_.left) * mapping_.scale;
+        const double y = (mapping_.top - p.y) * mapping_.scale;
+        return mapping_.held ? OutlinePoint{held(x), held(y)} : OutlinePoint{x, y};
+    }
+
+    void moveTo(const PathPoint& p) { line_.points.push_back(pixelOf(p)); }
+
+    // The cubic from the last point through `out` and `in` to `to`.
+    void cubicTo(const PathPoint& out, const PathPoint& in, const PathPoint& to) {
+        const OutlinePoint p0 = line_.points.back();
+        const OutlinePoint p1 = pixelOf(out);
+        const OutlinePoint p2 = pixelOf(in);
+        const OutlinePoint p3 = pixelOf(to);
+        const int chords = chordCount(p0, p1, p2, p3);
+        for (int k = 1; k < chords; ++k) {
+            const double t = static_cast<double>(k) / chords;
+            const double s = 1.0 - t;
+            const double b0 = s * s * s;
+            const double b1 = 3.0 * s * s * t;
+            const double b2 = 3.0 * s * t * t;
+            const double b3 = t * t * t;
+            line_.points.push_back({b0 * p0.x + b1 * p1.x + b2 * p2.x + b3 * p3.x,
+                                    b0 * p0.y + b1 * p1.y + b2 * p2.y + b3 * p3.y});
+        }
+        line_.points.push_back(p3);
+    }
+
+private:
+    static double distance(const OutlinePoint& a, const OutlinePoint& b) {
+        return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+    }
+
+    // ceil(3 √L) of the control polygon's length L, 1 … 256; one for a line.
+    static int chordCount(const OutlinePoint& p0, const OutlinePoint& p1, const OutlinePoint& p2,
+                          const OutlinePoint& p3) {
+        const bool straight = p1.x == p0.x && p1.y == p0.y && p2.x == p3.x && p2.y == p3.y;
+        if (straight) return 1;
+        const double length = distance(p0, p1) + distance(p1, p2) + distance(p2, p3);
+        const double chords = std::ceil(3.0 * std::sqrt(length));
+        return chords >= 1.0 ? static_cast<int>(std::min(chords, 256.0)) : 1;
+    }
+
+    Polyline& line_;
+    const PixelMapping& mapping_;
+};
+
+// AGG's dash generator holds this many lengths; ours keeps its limit.
+constexpr std::size_t kLongestDashList = 32;
+// A stroke cut into more dashes than this draws no more of them: a pattern
+// of a pixel along a path that runs far outside the frame would otherwise
+// make unbounded work.
+constexpr std::size_t kMostDashes = std::size_t{1} << 20;
+// Points closer than this (in pixels) are one point to the stroker, whose
+// joins need a direction on each side.
+constexpr double kSamePoint = 1e-9;
+
+double lengthOf(const OutlinePoint& a, const OutlinePoint& b) {
+    return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+}
+
+// The polyline's dashes: open pieces along it where the pattern is on.
+void dashInto(const Polyline& line, const std::vector<double>& dashes, double offset,
+              std::vector<Polyline>& pieces) {
+    std::vector<OutlinePoint> points = line.points;
+    if (line.closed && !points.empty()) points.push_back(points.front());
+    std::size_t dash = 0;
+    double left = dashes[0];
+    // Skips the offset into the pattern.
+    while (offset > 0) {
+        if (offset < left) {
+            left -= offset;
+            break;
+        }
+        offset -= left;
+        dash = (dash + 1) % dashes.size();
+        left = dashes[dash];
+    }
+    Polyline piece;
+    if (dash % 2 == 0 && !points.empty()) piece.points.push_back(points.front());
+    for (std::size_t k = 0; k + 1 < points.size() && pieces.size() < kMostDashes; ++k) {
+        const OutlinePoint from = points[k];
+        const OutlinePoint to = points[k + 1];
+        const double length = lengthOf(from, to);
+        double along = 0;
+        while (length - along > left && pieces.size() < kMostDashes) {
+            along += left;
+            const double t = along / length;
+            const OutlinePoint at{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+            if (dash % 2 == 0) {
+                piece.points.push_back(at);
+                pieces.push_back(std::move(piece));
+                piece = Polyline{};
+            } else {
+                piece.points.push_back(at);
+            }
+            dash = (dash + 1) % dashes.size();
+            left = dashes[dash];
+        }
+        left -= length - along;
+        if (dash % 2 == 0) piece.points.push_back(to);
+    }
+    if (dash % 2 == 0 && piece.points.size() > 1) pieces.push_back(std::move(piece));
+}
+
+using Stroker = agg::math_stroke<agg::pod_bvector<agg::point_d, 6>>;
+
+void emit(const agg::pod_bvector<agg::point_d, 6>& points, agg::path_storage& outline, bool& first) {
+    for (unsigned k = 0; k < points.size(); ++k) {
+        if (first) {
+            outline.move_to(points[k].x, points[k].y);
+            first = false;
+        } else {
+            outline.line_to(points[k].x, points[k].y);
+        }
+    }
+}
+
+// One piece widened, as AGG's stroke generator walks it: a closed piece's
+// two rings (joins forward, then backward), or an open piece's start cap,
+// joins forward, end cap and joins backward in one polygon.
+void widen(const Polyline& piece, Stroker& stroker, agg::path_storage& outline) {
+    std::vector<agg::vertex_dist> v;
+    for (const OutlinePoint& p : piece.points) {
+        if (!v.empty() && lengthOf({v.back().x, v.back().y}, p) <= kSamePoint) continue;
+        v.emplace_back(p.x, p.y);
+    }
+    bool closed = piece.closed;
+    if (closed && v.size() > 1 && lengthOf({v.back().x, v.back().y}, {v[0].x, v[0].y}) <= kSamePoint)
+        v.pop_back();
+    if (closed && v.size() < 3) closed = false;
+    const std::size_t n = v.size();
+    if (n < 2) return;
+    for (std::size_t k = 0; k < n; ++k) v[k].dist = lengthOf({v[k].x, v[k].y}, {v[(k + 1) % n].x, v[(k + 1) % n].y});
+    agg::pod_bvector<agg::point_d, 6> points;
+    bool first = true;
+    auto join = [&](std::size_t a, std::size_t b, std::size_t c, double lengthAB, double lengthBC) {
+        stroker.calc_join(points, v[a], v[b], v[c], lengthAB, lengthBC);
+        emit(points, outline, first);
+    };
+    if (closed) {
+        for (std::size_t k = 0; k < n; ++k) join((k + n - 1) % n, k, (k + 1) % n, v[(k + n - 1) % n].dist, v[k].dist);
+        outline.close_polygon();
+        first = true;
+        for (std::size_t k = n; k-- > 0;) join((k + 1) % n, k, (k + n - 1) % n, v[k].dist, v[(k + n - 1) % n].dist);
+        outline.close_polygon();
+        return;
+    }
+    stroker.calc_cap(points, v[0], v[1], v[0].dist);
+    emit(points, outline, first);
+    for (std::size_t k = 1; k + 1 < n; ++k) join(k - 1, k, k + 1, v[k - 1].dist, v[k].dist);
+    stroker.calc_cap(points, v[n - 1], v[n - 2], v[n - 2].dist);
+    emit(points, outline, first);
+    for (std::size_t k = n - 1; k-- > 1;) join(k + 1, k, k - 1, v[k].dist, v[k - 1].dist);
+    outline.close_polygon();
+}
+
+}  // namespace
+
+void appendPath(std::vector<Polyline>& polylines, const PathArt& path, const PixelMapping& mapping) {
+    const std::vector<PathSegment>& anchors = path.segments;
+    if (anchors.empty()) return;
+    polylines.emplace_back();
+    Polyline& line = polylines.back();
+    line.closed = path.closed;
+    Flattener flattener(line, mapping);
+    flattener.moveTo(anchors[0].anchor);
+    for (std::size_t k = 0; k + 1 < anchors.size(); ++k)
+        flattener.cubicTo(anchors[k].outHandle, anchors[k + 1].inHandle, anchors[k + 1].anchor);
+    if (path.closed)
+        flattener.cubicTo(anchors.back().outHandle, anchors.front().inHandle, anchors.front().anchor);
+}
+
+void addPolylines(agg::path_storage& storage, const std::vector<Polyline>& polylines) {
+    for (const Polyline& line : polylines) {
+        storage.move_to(line.points[0].x, line.points[0].y);
+        for (std::size_t k = 1; k < line.points.size(); ++k)
+            storage.line_to(line.points[k].x, line.points[k].y);
+        if (line.closed) storage.close_polygon();
+    }
+}
+
+std::vector<double> dashPattern(const StrokeStyle& style, double scale) {
+    std::vector<double> dashes;
+    double period = 0;
+    for (double length : style.dashes) {
+        if (!(length >= 0) || !std::isfinite(length * scale)) return {};
+        dashes.push_back(length * scale);
+        period += length * scale;
+    }
+    if (dashes.size() % 2 == 1) {
+        dashes.insert(dashes.end(), dashes.begin(), dashes.end());
+        period *= 2;
+    }
+    if (!(period >= 1.0) || !std::isfinite(period) || dashes.size() > kLongestDashList) return {};
+    return dashes;
+}
+
+void strokeOutline(const std::vector<Polyline>& centre, const StrokeStyle& style, double scale,
+                   agg::path_storage& outline) {
+    static constexpr agg::line_join_e joins[] = {agg::miter_join_revert, agg::round_join,
+                                                 agg::bevel_join};
+    static constexpr agg::line_cap_e caps[] = {agg::butt_cap, agg::round_cap, agg::square_cap};
+    Stroker stroker;
+    stroker.width(style.width * scale);
+    stroker.line_join(joins[static_cast<int>(style.join) % 3]);
+    stroker.line_cap(caps[static_cast<int>(style.cap) % 3]);
+    stroker.miter_limit(std::isfinite(style.miterLimit) && style.miterLimit >= 1.0 ? style.miterLimit
+                                                                                  : 1.0);
+    const std::vector<double> dashes = dashPattern(style, scale);
+    if (dashes.empty()) {
+        for (const Polyline& line : centre) widen(line, stroker, outline);
+        return;
+    }
+    double period = 0;
+    for (double length : dashes) period += length;
+    double offset = std::fmod(style.dashOffset * scale, period);
+    if (!std::isfinite(offset)) offset = 0;
+    if (offset < 0) offset += period;
+    std::vector<Polyline> pieces;
+    for (const Polyline& line : centre) {
+        if (pieces.size() >= kMostDashes) break;
+        dashInto(line, dashes, offset, pieces);
+    }
+    for (const Polyline& piece : pieces) widen(piece, stroker, outline);
+}
+
+}  // namespace harness
