@@ -75,7 +75,7 @@ ArtHandle SvgReader::clipArt(const pugi::xml_node& node, const Properties& own, 
             childOwn = cascade(shape, childOwn);
         }
         const std::string kind = localName(shape);
-        if (kind == "text") warn("text", "text is not drawn (<text> skipped)");
+        if (kind == "text") warn("text", "<text> skipped: text is not drawn");
         if (kind != "path" && kind != "rect" && kind != "circle" && kind != "ellipse" &&
             kind != "line" && kind != "polyline" && kind != "polygon") {
             continue;

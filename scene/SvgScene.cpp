@@ -39,12 +39,11 @@ struct Skipped {
     const char* warning;
 };
 constexpr Skipped kSkipped[] = {
-    {"text", "text", "text is not drawn (<text> skipped)"},
-    {"image", "images", "images are not drawn (<image> skipped)"},
-    {"foreignObject", "foreign content", "foreign content is not drawn (<foreignObject> skipped)"},
-    {"video", "media", "media are not drawn"},
-    {"audio", "media", "media are not drawn"},
-    {"iframe", "foreign content", "foreign content is not drawn (<foreignObject> skipped)"},
+    {"text", "text", "<text> skipped: text is not drawn"},
+    {"image", "images", "<image> skipped: images are not drawn"},
+    {"foreignObject", "foreign content", "<foreignObject> skipped: foreign content is not drawn"},
+    {"video", "media", "<video> and <audio> skipped: media are not drawn"},
+    {"audio", "media", "<video> and <audio> skipped: media are not drawn"},
 };
 
 const std::set<std::string> kShapes = {"path", "rect", "circle", "ellipse", "line", "polyline",

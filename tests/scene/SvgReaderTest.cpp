@@ -218,7 +218,7 @@ TEST(SvgScene, ErrorsNameTheLineTheElementAndWhatWasExpected) {
         {"<polygon points='0,0 1'/>", "<polygon> points: expected pairs of numbers"},
         {"<rect width='1' height='1' fill='#12'/>", "<rect> fill: expected a colour"},
         {"<g transform='spin(3)'/>", "<g> transform: unknown transform 'spin'"},
-        {"<circle r='3em'/>", "<circle> r: expected a length in user units"},
+        {"<circle r='3furlongs'/>", "<circle> r: expected a length (a number, px, pt, pc, mm, cm, in, em, ex or %)"},
     };
     for (const Case& c : cases) {
         EXPECT_NE(errorOf(c.body).find(c.message), std::string::npos)

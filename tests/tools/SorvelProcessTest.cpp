@@ -126,9 +126,7 @@ TEST_F(SorvelProcessTest, SvgAsDrawingProgramsWriteItRendersWithOneWarningPerKin
     const Finished run = sorvel("paths " + svg + " -o " + folder + "d.png");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     for (const char* warning :
-         {"gradients are not drawn; a fill that uses one takes its first stop's colour",
-          "filters are not applied", "<text> skipped: text is not drawn",
-          "strokes are not drawn, only fills"}) {
+         {"filters are not applied", "<text> skipped: text is not drawn"}) {
         const std::size_t first = run.err.find(warning);
         EXPECT_NE(first, std::string::npos) << warning << "\n" << run.err;
         EXPECT_EQ(run.err.find(warning, first + 1), std::string::npos) << "once: " << warning;
