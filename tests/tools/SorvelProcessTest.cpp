@@ -161,7 +161,7 @@ TEST_F(SorvelProcessTest, BrokenScenesEndWithTheirFileTheirPlaceAndAnExitCode) {
                 "40000000 pixels; raise it with --max-pixels N"},
         {"small.json", R"({"falloffA": 5, "falloffB": 5, "paths": [{"anchors": [[0, 0], [100, 100]]}]})",
          " --max-pixels 1000", 2, "about 112 x 112 pixels, more than the limit of 1000 pixels"},
-        {"long.json", manySegments, "", 2,
+        {"long.json", manySegments, "", 1,
          "paths[0]: 32768 segments, more than a path's 16-bit segment count holds (32767)"},
         {"half.json", R"({"value": 0.5, "paths": [{"anchors": [[0, 0], [40, 0]]}]})", "", 3,
          "the module answered '!IMP': a constant path value the path pipeline does not support"},
