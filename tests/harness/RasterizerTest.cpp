@@ -2,7 +2,7 @@
 // resolution, row 0 at the top and the matrix back onto the document, the
 // background of each options word and what the art pipeline's mask reads
 // from the two, gray and colour, and the same bytes on every platform.
-#include "ArtSetFixture.h"
+#include "ArtworkFixture.h"
 
 #include "../e2e/GoldenPicture.h"
 #include "document/ArtMatrixMath.h"
@@ -252,4 +252,82 @@ TEST_F(ArtSetTest, TheSameSceneGivesTheSameBytesOnEveryPlatform) {
     expectGoldenPicture(document, lastRaster, "rasterized-scene-rgb");
     render(arts, bounds, kOnePlane, 108, kOverBlack);
     expectGoldenPicture(document, lastRaster, "rasterized-scene-gray");
+}
+
+TEST_F(ArtworkTest, TheSameArtworkGivesTheSameBytesOnEveryPlatform) {
+    // A ring under even-odd with a gradient in its bounding box and a stroke,
+    // a pentagram under even-odd with a reflected radial gradient off its
+    // centre, a dashed curve with round caps, a clipped group at 0.6 of two
+    // overlapping boxes, a box masked by a gradient and a half-transparent
+    // mitred zigzag. Kept in tests/harness/golden/.
+    harness::ArtStyle ring;
+    harness::Gradient warm;
+    warm.x1 = 0;
+    warm.y1 = 0;
+    warm.x2 = 1;
+    warm.y2 = 1;
+    warm.stops = {{0, {220, 30, 40}, 1}, {0.6, {250, 200, 40}, 1}, {1, {250, 240, 200}, 0.4}};
+    ring.fill = gradientPaint(warm);
+    ring.fillRule = harness::FillRule::evenOdd;
+    ring.stroke = harness::Paint::solidColour({60, 20, 20});
+    ring.strokeStyle.width = 1.5;
+    const ArtHandle donut = document.addCompoundPath(
+        {addCircle({28, 52}, 22, {}), addCircle({28, 52}, 11, {})}, ring);
+
+    harness::ArtStyle star;
+    harness::Gradient glow;
+    glow.kind = harness::GradientKind::radial;
+    glow.units = harness::GradientUnits::userSpace;
+    glow.cx = 86;
+    glow.cy = 54;
+    glow.r = 9;
+    glow.fx = 82;
+    glow.fy = 58;
+    glow.spread = harness::GradientSpread::reflect;
+    glow.stops = {{0, {255, 255, 255}, 1}, {1, {40, 90, 220}, 1}};
+    star.fill = gradientPaint(glow);
+    star.fillRule = harness::FillRule::evenOdd;
+    std::vector<PathPoint> tips;
+    for (int k = 0; k < 5; ++k) {
+        const double angle = 1.5707963267948966 + k * 4 * 3.14159265358979 / 5;
+        tips.push_back({86 + 22 * static_cast<float>(std::cos(angle)),
+                        54 + 22 * static_cast<float>(std::sin(angle))});
+    }
+    const ArtHandle pentagram = addShape(tips, true, star);
+
+    harness::ArtStyle dashed = stroked({30, 60, 200}, 3);
+    dashed.strokeStyle.cap = harness::LineCap::round;
+    dashed.strokeStyle.join = harness::LineJoin::round;
+    dashed.strokeStyle.dashes = {6, 4};
+    dashed.strokeStyle.dashOffset = 1;
+    const ArtHandle wave = harness::addSmoothPath(document, {{4, 8}, {30, 24}, {60, 4}, {116, 20}});
+    std::vector<PathSegment> waveSegments = document.pathArt(wave)->segments;
+    document.removeArt(wave);
+    const ArtHandle curve = document.addPath(std::move(waveSegments), false, dashed);
+
+    const ArtHandle clipped =
+        addGroup({addShape(rectangle(40, 18, 66, 44), true, filled({20, 170, 60})),
+                  addShape(rectangle(54, 10, 80, 36), true, filled({130, 40, 160}))},
+                 0.6, addCircle({60, 28}, 15, {}));
+
+    harness::Gradient fade;
+    fade.stops = {{0, {255, 255, 255}, 1}, {1, {0, 0, 0}, 1}};
+    harness::ArtStyle fadeStyle;
+    fadeStyle.fill = gradientPaint(fade);
+    const ArtHandle masked =
+        addGroup({addShape(rectangle(92, 4, 118, 30), true, filled({250, 130, 20}))}, 1, nullptr,
+                 addShape(rectangle(92, 4, 118, 30), true, fadeStyle));
+
+    harness::ArtStyle zigzag = stroked({0, 0, 0}, 4);
+    zigzag.stroke.opacity = 0.5;
+    zigzag.strokeStyle.miterLimit = 10;
+    const ArtHandle line =
+        addShape({{4, 76}, {20, 66}, {36, 76}, {52, 66}, {68, 76}}, false, zigzag);
+
+    const harness::ArtList arts{donut, pentagram, curve, clipped, masked, line};
+    const GridBounds bounds{0, 80, 120, 0};
+    render(arts, bounds, kThreePlanes, 108, kOverWhite);
+    expectGoldenPicture(document, lastRaster, "rasterized-artwork-rgb");
+    render(arts, bounds, kOnePlane, 108, kOverBlack);
+    expectGoldenPicture(document, lastRaster, "rasterized-artwork-gray");
 }

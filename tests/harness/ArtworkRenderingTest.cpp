@@ -1,0 +1,464 @@
+// The rasterizer on a drawing application's artwork: fill rules over
+// compound paths, strokes' joins, caps and dashes, gradients' stops and
+// spreads, clips, masks and group opacity, the white and black renderings
+// that tell painted pixels from background, and the memory layers take.
+#include "ArtworkFixture.h"
+
+#include "render/Rasterizer.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr harness::Rgb kBlack{0, 0, 0};
+constexpr harness::Rgb kRed{255, 0, 0};
+constexpr harness::Rgb kBlue{0, 0, 255};
+constexpr harness::Rgb kWhite{255, 255, 255};
+constexpr double kPi = 3.14159265358979;
+
+// The corners of a pentagram around (cx, cy), drawn tip to second tip.
+std::vector<PathPoint> pentagram(float cx, float cy, float radius) {
+    std::vector<PathPoint> points;
+    for (int k = 0; k < 5; ++k) {
+        const double angle = kPi / 2 + k * 4 * kPi / 5;
+        points.push_back({cx + radius * static_cast<float>(std::cos(angle)),
+                          cy + radius * static_cast<float>(std::sin(angle))});
+    }
+    return points;
+}
+
+harness::GradientStop stop(double offset, harness::Rgb colour, double opacity = 1) {
+    return harness::GradientStop{offset, colour, opacity};
+}
+
+}  // namespace
+
+TEST_F(ArtworkTest, ACompoundPathIsFilledInOnePassUnderItsFillRule) {
+    struct Case {
+        const char* reason;
+        bool star;             // a pentagram, else a square with a square hole
+        bool holeClockwise;    // the hole's winding against the outer square's
+        harness::FillRule rule;
+        bool middlePainted;    // the hole, or the pentagon inside the star
+    } cases[] = {
+        {"donut, opposite winding, non-zero: a hole", false, true, harness::FillRule::nonZero, false},
+        {"donut, opposite winding, even-odd: a hole", false, true, harness::FillRule::evenOdd, false},
+        {"donut, same winding, even-odd: a hole", false, false, harness::FillRule::evenOdd, false},
+        {"donut, same winding, non-zero: wound twice, filled", false, false,
+         harness::FillRule::nonZero, true},
+        {"star, non-zero: the pentagon wound twice is filled", true, false,
+         harness::FillRule::nonZero, true},
+        {"star, even-odd: the pentagon is left empty", true, false, harness::FillRule::evenOdd,
+         false},
+    };
+    const GridBounds bounds{0, 40, 40, 0};
+    for (const Case& c : cases) {
+        harness::ArtStyle style = filled(kBlack);
+        style.fillRule = c.rule;
+        ArtHandle art = nullptr;
+        if (c.star) {
+            art = document.addCompoundPath({addShape(pentagram(20, 20, 18), true, {})}, style);
+        } else {
+            art = document.addCompoundPath({addShape(rectangle(2, 2, 38, 38), true, {}),
+                                            addShape(rectangle(12, 12, 28, 28, c.holeClockwise),
+                                                     true, {})},
+                                           style);
+        }
+        const harness::RasterArt& raster = *render({art}, bounds, kOnePlane, 72, kOverWhite);
+        EXPECT_EQ(probe(raster, 0, 20.5f, 20.5f, 1, 0, 40), c.middlePainted ? 0 : 255) << c.reason;
+        const PathPoint body = c.star ? PathPoint{20.5f, 34.5f} : PathPoint{5.5f, 20.5f};
+        EXPECT_EQ(probe(raster, 0, body.x, body.y, 1, 0, 40), 0) << c.reason << ": the body";
+        EXPECT_EQ(probe(raster, 0, 0.5f, 0.5f, 1, 0, 40), 255) << c.reason << ": outside";
+    }
+}
+
+TEST_F(ArtworkTest, StrokesShowTheirJoinsAndCapsWhereTheyReach) {
+    // Width 6 at 4 pixels a unit; an L from (10, 10) right to (30, 10), up to
+    // (30, 30): the outer corner is at (33, 7), the start cap around (10, 10).
+    struct Case {
+        const char* reason;
+        harness::LineJoin join;
+        double miterLimit;
+        harness::LineCap cap;
+        PathPoint at;
+        bool painted;
+    } cases[] = {
+        {"miter: the corner's tip", harness::LineJoin::miter, 4, harness::LineCap::butt,
+         {32.6f, 7.4f}, true},
+        {"miter past its limit falls back to a bevel", harness::LineJoin::miter, 1.2,
+         harness::LineCap::butt, {32.6f, 7.4f}, false},
+        {"round: not the corner's tip", harness::LineJoin::round, 4, harness::LineCap::butt,
+         {32.6f, 7.4f}, false},
+        {"round: the arc, 2.7 from the corner", harness::LineJoin::round, 4,
+         harness::LineCap::butt, {31.9f, 8.1f}, true},
+        {"bevel: not past the line across the corner", harness::LineJoin::bevel, 4,
+         harness::LineCap::butt, {31.9f, 8.1f}, false},
+        {"bevel: inside that line", harness::LineJoin::bevel, 4, harness::LineCap::butt,
+         {31, 9}, true},
+        {"butt: nothing before the start", harness::LineJoin::miter, 4, harness::LineCap::butt,
+         {9.5f, 10}, false},
+        {"butt: the start itself", harness::LineJoin::miter, 4, harness::LineCap::butt,
+         {10.5f, 10}, true},
+        {"square: half the width before the start", harness::LineJoin::miter, 4,
+         harness::LineCap::square, {7.5f, 10}, true},
+        {"square: its corner", harness::LineJoin::miter, 4, harness::LineCap::square,
+         {7.4f, 12.6f}, true},
+        {"square: no further", harness::LineJoin::miter, 4, harness::LineCap::square,
+         {6.5f, 10}, false},
+        {"round: half the width before the start", harness::LineJoin::miter, 4,
+         harness::LineCap::round, {7.5f, 10}, true},
+        {"round: not the square's corner", harness::LineJoin::miter, 4, harness::LineCap::round,
+         {7.4f, 12.6f}, false},
+    };
+    const GridBounds bounds{0, 40, 40, 0};
+    for (const Case& c : cases) {
+        harness::ArtStyle style = stroked(kBlack, 6);
+        style.strokeStyle.join = c.join;
+        style.strokeStyle.miterLimit = c.miterLimit;
+        style.strokeStyle.cap = c.cap;
+        const ArtHandle art = addShape({{10, 10}, {30, 10}, {30, 30}}, false, style);
+        const harness::RasterArt& raster = *render({art}, bounds, kOnePlane, 288, kOverWhite);
+        EXPECT_EQ(probe(raster, 0, c.at.x, c.at.y, 4, 0, 40), c.painted ? 0 : 255) << c.reason;
+        EXPECT_EQ(probe(raster, 0, 20, 12.5f, 4, 0, 40), 0) << c.reason << ": inside the stroke";
+        EXPECT_EQ(probe(raster, 0, 20, 13.5f, 4, 0, 40), 255) << c.reason << ": past its width";
+        EXPECT_EQ(probe(raster, 0, 20, 20, 4, 0, 40), 255)
+            << c.reason << ": an open stroked path is not filled";
+    }
+}
+
+TEST_F(ArtworkTest, DashesRunAlongThePathFromTheirOffsetAndTheStrokeLiesOverTheFill) {
+    struct Case {
+        const char* reason;
+        std::vector<double> dashes;
+        double offset;
+        float x;
+        bool painted;
+    } cases[] = {
+        {"the first dash", {4, 4}, 0, 2, true},
+        {"the first gap", {4, 4}, 0, 6, false},
+        {"the second dash", {4, 4}, 0, 10, true},
+        {"offset 2: the first dash is half gone", {4, 4}, 2, 1, true},
+        {"offset 2: its gap comes early", {4, 4}, 2, 4, false},
+        {"offset -2: a gap of 2 first", {4, 4}, -2, 1, false},
+        {"offset -2: then the dash", {4, 4}, -2, 4, true},
+        {"an odd list repeats: 3 on, 1 off, 3 on", {3, 1, 3}, 0, 3.5f, false},
+        {"an odd list repeats: then 1 off, 3 on", {3, 1, 3}, 0, 7.5f, false},
+        {"a negative length: solid", {4, -4}, 0, 6, true},
+    };
+    const GridBounds bounds{0, 20, 40, 0};
+    for (const Case& c : cases) {
+        harness::ArtStyle style = stroked(kBlack, 2);
+        style.strokeStyle.dashes = c.dashes;
+        style.strokeStyle.dashOffset = c.offset;
+        const ArtHandle art = addShape({{0, 10}, {40, 10}}, false, style);
+        const harness::RasterArt& raster = *render({art}, bounds, kOnePlane, 288, kOverWhite);
+        EXPECT_EQ(probe(raster, 0, c.x, 10, 4, 0, 20), c.painted ? 0 : 255) << c.reason;
+    }
+
+    harness::ArtStyle style = filled(kRed);
+    style.stroke = harness::Paint::solidColour(kBlue);
+    style.strokeStyle.width = 4;
+    const ArtHandle box = addShape(rectangle(10, 5, 30, 15), true, style);
+    const harness::RasterArt& raster = *render({box}, bounds, kThreePlanes, 72, kOverWhite);
+    EXPECT_EQ(probe(raster, 0, 20.5f, 10.5f, 1, 0, 20), 255) << "the fill inside";
+    EXPECT_EQ(probe(raster, 2, 20.5f, 10.5f, 1, 0, 20), 0);
+    EXPECT_EQ(probe(raster, 0, 10.5f, 10.5f, 1, 0, 20), 0) << "the stroke over the fill's edge";
+    EXPECT_EQ(probe(raster, 2, 10.5f, 10.5f, 1, 0, 20), 255);
+    EXPECT_EQ(probe(raster, 2, 8.5f, 10.5f, 1, 0, 20), 255) << "the stroke's outer half";
+    EXPECT_EQ(probe(raster, 2, 7.5f, 10.5f, 1, 0, 20), 255) << "not past it: white";
+    EXPECT_EQ(probe(raster, 0, 7.5f, 10.5f, 1, 0, 20), 255);
+}
+
+TEST_F(ArtworkTest, AGradientsColourFollowsItsStopsItsSpreadAndItsUnits) {
+    // 100 units, a pixel each; pixel x's centre is at x + 0.5.
+    harness::Gradient ramp;
+    ramp.units = harness::GradientUnits::userSpace;
+    ramp.x1 = 0;
+    ramp.x2 = 100;
+    ramp.stops = {stop(0, kBlack), stop(1, kWhite)};
+    harness::Gradient three = ramp;
+    three.stops = {stop(0, kRed), stop(0.5, {0, 255, 0}), stop(1, kBlue)};
+    harness::Gradient middle = ramp;  // offsets 0 ... 1 between x = 40 and x = 60
+    middle.x1 = 40;
+    middle.x2 = 60;
+    harness::Gradient reflect = middle;
+    reflect.spread = harness::GradientSpread::reflect;
+    harness::Gradient repeat = middle;
+    repeat.spread = harness::GradientSpread::repeat;
+    harness::Gradient unit = ramp;  // the box's own width, 20 ... 80
+    unit.units = harness::GradientUnits::boundingBox;
+    unit.x1 = 0;
+    unit.x2 = 1;
+    harness::Gradient turned = ramp;  // its own transform: x' = 2 x
+    turned.x2 = 50;
+    turned.transform = harness::Affine{2, 0, 0, 2, 0, 0};
+    harness::Gradient fading = ramp;
+    fading.stops = {stop(0, kBlack, 1), stop(1, kBlack, 0)};
+    harness::Gradient radial;
+    radial.kind = harness::GradientKind::radial;
+    radial.units = harness::GradientUnits::userSpace;
+    radial.cx = radial.fx = 50;
+    radial.cy = radial.fy = 10;
+    radial.r = 40;
+    radial.stops = {stop(0, kWhite), stop(1, kBlack)};
+    harness::Gradient focal = radial;
+    focal.fx = 30;
+
+    struct Case {
+        const char* reason;
+        const harness::Gradient& gradient;
+        float left, right;  // the painted box
+        int32_t column;
+        harness::Rgb expected;  // each plane within 1
+    } cases[] = {
+        {"ramp: start", ramp, 0, 100, 0, {1, 1, 1}},
+        {"ramp: a quarter", ramp, 0, 100, 24, {62, 62, 62}},
+        {"ramp: the end", ramp, 0, 100, 99, {253, 253, 253}},
+        {"three stops: the middle one", three, 0, 100, 49, {3, 252, 0}},
+        {"three stops: half way to it", three, 0, 100, 24, {130, 125, 0}},
+        {"pad: before the start, the first stop", middle, 0, 100, 10, {0, 0, 0}},
+        {"pad: past the end, the last", middle, 0, 100, 90, {255, 255, 255}},
+        {"reflect: 1.525 goes back to 0.475", reflect, 0, 100, 70, {121, 121, 121}},
+        {"reflect: -1.475 mirrored about 0 and then 1 is 0.525", reflect, 0, 100, 10,
+         {134, 134, 134}},
+        {"repeat: 1.525 is 0.525", repeat, 0, 100, 70, {134, 134, 134}},
+        {"repeat: -0.975 is 0.025", repeat, 0, 100, 20, {6, 6, 6}},
+        {"bounding box: the middle of the box", unit, 20, 80, 49, {125, 125, 125}},
+        {"own transform: 50 units stretched to 100", turned, 0, 100, 49, {126, 126, 126}},
+        {"stop opacity: black at 0.505 over white", fading, 0, 100, 49, {126, 126, 126}},
+        {"radial: 0.7 from the centre, the first stop", radial, 0, 100, 50, {251, 251, 251}},
+        {"radial: near the circle, the last", radial, 0, 100, 89, {3, 3, 3}},
+        {"radial: past it, padded", radial, 0, 100, 95, {0, 0, 0}},
+        {"focal point: the first stop there", focal, 0, 100, 30, {253, 253, 253}},
+        {"focal point: half way from it to the circle on the near side", focal, 0, 100, 19,
+         {121, 121, 121}},
+        {"focal point: the centre, a third of the way to the far side", focal, 0, 100, 50,
+         {168, 168, 168}},
+    };
+    const GridBounds bounds{0, 20, 100, 0};
+    for (const Case& c : cases) {
+        harness::ArtStyle style;
+        style.fill = gradientPaint(c.gradient);
+        const ArtHandle art = addShape(rectangle(c.left, 0, c.right, 20), true, style);
+        const harness::RasterArt& colour = *render({art}, bounds, kThreePlanes, 72, kOverWhite);
+        const harness::RasterArt& gray = *render({art}, bounds, kOnePlane, 72, kOverWhite);
+        const uint8_t expected[] = {c.expected.red, c.expected.green, c.expected.blue};
+        for (int plane = 0; plane < 3; ++plane) {
+            EXPECT_NEAR(pixelAt(colour, plane, c.column, 10), expected[plane], 1)
+                << c.reason << ", plane " << plane;
+        }
+        const harness::Rgb seen{static_cast<uint8_t>(pixelAt(colour, 0, c.column, 10)),
+                                static_cast<uint8_t>(pixelAt(colour, 1, c.column, 10)),
+                                static_cast<uint8_t>(pixelAt(colour, 2, c.column, 10))};
+        EXPECT_NEAR(pixelAt(gray, 0, c.column, 10), harness::grayOf(seen), 1)
+            << c.reason << ": the gray plane takes the luma of the colour";
+    }
+}
+
+TEST_F(ArtworkTest, AClipShowsItsGroupOnlyInsideItsAreaUnderItsOwnFillRule) {
+    struct Case {
+        const char* reason;
+        harness::FillRule rule;
+        PathPoint at;
+        bool shows;
+    } cases[] = {
+        {"inside the clip", harness::FillRule::nonZero, {8.5f, 20.5f}, true},
+        {"outside the clip: background", harness::FillRule::nonZero, {2.5f, 20.5f}, false},
+        {"the clip's hole wound twice, non-zero: shows", harness::FillRule::nonZero,
+         {20.5f, 20.5f}, true},
+        {"the clip's hole, even-odd: background", harness::FillRule::evenOdd, {20.5f, 20.5f},
+         false},
+    };
+    const GridBounds bounds{0, 40, 40, 0};
+    for (const Case& c : cases) {
+        harness::ArtStyle clipStyle;  // no paint: a clip's paint plays no part
+        clipStyle.fillRule = c.rule;
+        const ArtHandle clip = document.addCompoundPath(
+            {addShape(rectangle(5, 5, 35, 35), true, {}), addShape(rectangle(15, 15, 25, 25), true, {})},
+            clipStyle);
+        const ArtHandle group =
+            addGroup({addShape(rectangle(0, 0, 40, 40), true, filled(kBlack))}, 1, clip);
+        const harness::RasterArt& raster = *render({group}, bounds, kOnePlane, 72, kOverWhite);
+        EXPECT_EQ(probe(raster, 0, c.at.x, c.at.y, 1, 0, 40), c.shows ? 0 : 255) << c.reason;
+    }
+
+    // Clips nest: a group clipped to the left half inside one clipped to the bottom half.
+    const ArtHandle inner = addGroup({addShape(rectangle(0, 0, 40, 40), true, filled(kBlack))}, 1,
+                                     addShape(rectangle(0, 0, 20, 40), true, {}));
+    const ArtHandle outer = addGroup({inner}, 1, addShape(rectangle(0, 0, 40, 20), true, {}));
+    const harness::RasterArt& raster = *render({outer}, bounds, kOnePlane, 72, kOverWhite);
+    EXPECT_EQ(probe(raster, 0, 10.5f, 10.5f, 1, 0, 40), 0) << "inside both";
+    EXPECT_EQ(probe(raster, 0, 30.5f, 10.5f, 1, 0, 40), 255) << "outside the inner";
+    EXPECT_EQ(probe(raster, 0, 10.5f, 30.5f, 1, 0, 40), 255) << "outside the outer";
+}
+
+TEST_F(ArtworkTest, AMaskShowsItsGroupByItsLuminanceTimesItsAlpha) {
+    // A red box under a mask of three boxes: white, black, half gray; none at the right.
+    const ArtHandle mask = addGroup({addShape(rectangle(0, 0, 10, 10), true, filled(kWhite)),
+                                     addShape(rectangle(10, 0, 20, 10), true, filled(kBlack)),
+                                     addShape(rectangle(20, 0, 30, 10), true, filled({128, 128, 128})),
+                                     addShape(rectangle(30, 0, 40, 10), true, filled(kWhite, 0.5))});
+    const ArtHandle group =
+        addGroup({addShape(rectangle(0, 0, 50, 10), true, filled(kRed))}, 1, nullptr, mask);
+    const GridBounds bounds{0, 10, 50, 0};
+    const harness::RasterArt& raster = *render({group}, bounds, kThreePlanes, 72, kOverWhite);
+    struct Case {
+        const char* reason;
+        float x;
+        int green;  // red over white at the mask's value: 255 where hidden, 0 where shown
+    } cases[] = {
+        {"white shows", 5.5f, 0},
+        {"black hides", 15.5f, 255},
+        {"half gray, half", 25.5f, 127},
+        {"white at half alpha, half", 35.5f, 127},
+        {"no mask art: hidden", 45.5f, 255},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(probe(raster, 0, c.x, 5, 1, 0, 10), 255) << c.reason;
+        EXPECT_NEAR(probe(raster, 1, c.x, 5, 1, 0, 10), c.green, 1) << c.reason;
+    }
+}
+
+TEST_F(ArtworkTest, AGroupsOpacityAppliesToItsLayerAsAWhole) {
+    // A red box and a blue box overlapping at 10 ... 20: in a group at 0.5 the
+    // overlap is blue at half; each box at 0.5 on its own lets red through.
+    const GridBounds bounds{0, 10, 30, 0};
+    const ArtHandle group = addGroup({addShape(rectangle(0, 0, 20, 10), true, filled(kRed)),
+                                      addShape(rectangle(10, 0, 30, 10), true, filled(kBlue))},
+                                     0.5);
+    const harness::RasterArt& layered = *render({group}, bounds, kThreePlanes, 72, kOverWhite);
+    const harness::ArtList apart{addShape(rectangle(0, 0, 20, 10), true, filled(kRed, 0.5)),
+                                 addShape(rectangle(10, 0, 30, 10), true, filled(kBlue, 0.5))};
+    const harness::RasterArt& each = *render(apart, bounds, kThreePlanes, 72, kOverWhite);
+    for (int plane = 0; plane < 3; ++plane) {
+        EXPECT_EQ(pixelAt(layered, plane, 15, 5), pixelAt(layered, plane, 25, 5))
+            << "the overlap is the blue box's colour, plane " << plane;
+    }
+    EXPECT_EQ(pixelAt(layered, 0, 15, 5), 127);
+    EXPECT_EQ(pixelAt(layered, 2, 15, 5), 255);
+    EXPECT_EQ(pixelAt(layered, 1, 5, 5), 127) << "the red box alone at half";
+    EXPECT_EQ(pixelAt(each, 2, 25, 5), 255);
+    EXPECT_EQ(pixelAt(each, 2, 15, 5), 191)
+        << "two boxes at half each: red shows through the overlap";
+
+    const ArtHandle hidden = addGroup({addShape(rectangle(0, 0, 30, 10), true, filled(kBlack))}, 0);
+    const harness::RasterArt& none = *render({hidden}, bounds, kOnePlane, 72, kOverWhite);
+    EXPECT_EQ(pixelAt(none, 0, 15, 5), 255) << "a group of opacity 0 draws nothing";
+}
+
+TEST_F(ArtworkTest, AnythingDrawnAtAllLeavesTheTwoBackgroundsAtMost253Apart) {
+    // Each case is drawn alone over white and over black; the pixel probed
+    // is one it touches (or, for the last rows, one it leaves alone).
+    harness::Gradient faint;
+    faint.units = harness::GradientUnits::userSpace;
+    faint.x2 = 10;
+    faint.stops = {stop(0, kBlack, 0.001), stop(1, kBlack, 0.001)};
+    struct Case {
+        const char* reason;
+        std::function<ArtHandle()> make;
+        bool touched;
+    } cases[] = {
+        {"an opaque sliver of 1/256 of a pixel",
+         [&] { return addShape(rectangle(5, 0, 5 + 1.0f / 256, 10), true, filled(kBlack)); }, true},
+        {"paint at opacity 0.002 (an alpha of 1/2 of a level)",
+         [&] { return addShape(rectangle(0, 0, 10, 10), true, filled(kBlack, 0.002)); }, true},
+        {"white paint at opacity 0.01",
+         [&] { return addShape(rectangle(0, 0, 10, 10), true, filled(kWhite, 0.01)); }, true},
+        {"a faint paint on a sliver",
+         [&] { return addShape(rectangle(5, 0, 5.01f, 10), true, filled(kBlack, 0.01)); }, true},
+        {"a gradient of opacity 0.001",
+         [&] {
+             harness::ArtStyle style;
+             style.fill = gradientPaint(faint);
+             return addShape(rectangle(0, 0, 10, 10), true, style);
+         },
+         true},
+        {"a hairline stroke",
+         [&] { return addShape({{0, 4.5f}, {10, 4.5f}}, false, stroked(kBlack, 0.01)); }, true},
+        {"a group at opacity 0.002 over a sliver",
+         [&] {
+             return addGroup({addShape(rectangle(5, 0, 5.01f, 10), true, filled(kBlack))}, 0.002);
+         },
+         true},
+        {"a clip's anti-aliased edge",
+         [&] {
+             return addGroup({addShape(rectangle(0, 0, 10, 10), true, filled(kBlack))}, 1,
+                             addShape(rectangle(0, 0, 5.01f, 10), true, {}));
+         },
+         true},
+        {"a mask of luminance 1/255",
+         [&] {
+             return addGroup({addShape(rectangle(0, 0, 10, 10), true, filled(kBlack))}, 1, nullptr,
+                             addShape(rectangle(0, 0, 10, 10), true, filled({1, 1, 1})));
+         },
+         true},
+        {"paint at opacity 0 touches nothing",
+         [&] { return addShape(rectangle(0, 0, 10, 10), true, filled(kBlack, 0)); }, false},
+        {"a fill of no paint touches nothing",
+         [&] { return addShape(rectangle(0, 0, 10, 10), true, harness::ArtStyle{}); }, false},
+        {"clipped away: nothing",
+         [&] {
+             return addGroup({addShape(rectangle(0, 0, 10, 10), true, filled(kBlack))}, 1,
+                             addShape(rectangle(0, 0, 4, 10), true, {}));
+         },
+         false},
+        {"masked by black: nothing",
+         [&] {
+             return addGroup({addShape(rectangle(0, 0, 10, 10), true, filled(kBlack))}, 1, nullptr,
+                             addShape(rectangle(0, 0, 10, 10), true, filled(kBlack)));
+         },
+         false},
+    };
+    const GridBounds bounds{0, 10, 10, 0};
+    for (const Case& c : cases) {
+        const ArtHandle art = c.make();
+        for (int32_t kind : {kOnePlane, kThreePlanes}) {
+            const harness::RasterArt& white = *render({art}, bounds, kind, 72, kOverWhite);
+            const harness::RasterArt& black = *render({art}, bounds, kind, 72, kOverBlack);
+            const int difference = pixelAt(white, 0, 5, 5) - pixelAt(black, 0, 5, 5);
+            if (c.touched) {
+                EXPECT_LE(difference, 253) << c.reason << ", kind " << kind;
+            } else {
+                EXPECT_EQ(difference, 255) << c.reason << ", kind " << kind;
+            }
+        }
+    }
+}
+
+TEST_F(ArtworkTest, LayersCountAgainstTheRasterByteLimitAndARefusedRenderingMakesNothing) {
+    // 100 x 100 gray: the plane takes 10 000 bytes, a group's layer 20 000
+    // more over the box its art reaches (here all of it), a clip 10 000.
+    const GridBounds bounds{0, 100, 100, 0};
+    const ArtHandle plain = addShape(rectangle(0, 0, 100, 100), true, filled(kBlack));
+    const ArtHandle faded =
+        addGroup({addShape(rectangle(0, 0, 100, 100), true, filled(kBlack))}, 0.5);
+    const ArtHandle clipped = addGroup({addShape(rectangle(0, 0, 100, 100), true, filled(kBlack))},
+                                       0.5, addShape(rectangle(0, 0, 100, 100), true, {}));
+    struct Case {
+        const char* reason;
+        ArtHandle art;
+        std::size_t limit;
+        ResultCode code;
+    } cases[] = {
+        {"no layer: the plane fits", plain, 10000, 0},
+        {"a layer past the limit", faded, 29999, kNoMemory},
+        {"a layer within it", faded, 30000, 0},
+        {"a layer and a clip past it", clipped, 39999, kNoMemory},
+        {"a layer and a clip within it", clipped, 40000, 0},
+    };
+    const RasterizeSettings given = settings(kOnePlane, 72, kOverWhite);
+    for (const Case& c : cases) {
+        document.setRasterByteLimit(c.limit, kNoMemory);
+        const ArtSetHandle set = setOf({c.art});
+        const std::size_t arts = document.artCount();
+        ArtHandle raster = nullptr;
+        EXPECT_EQ(rasterize.rasterizeArtSet(set, &given, &bounds, 5, nullptr, &raster, 0), c.code)
+            << c.reason;
+        EXPECT_EQ(raster == nullptr, c.code != 0) << c.reason;
+        EXPECT_EQ(document.artCount(), arts + (c.code == 0 ? 1 : 0)) << c.reason;
+    }
+    document.clearRasterByteLimit();
+}
