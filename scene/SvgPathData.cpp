@@ -92,10 +92,9 @@ PathPoint pt(double x, double y) { return {static_cast<float>(x), static_cast<fl
 class Builder {
 public:
     explicit Builder(std::size_t budget) : budget_(budget) {}
-    // Anchors added so far past the limits, found as they come.
-    bool overLimit() const {
-        return current_.anchors.size() > kMaxAnchorsPerPath || used_ + current_.anchors.size() > budget_;
-    }
+    // The limits, checked as anchors come.
+    bool subpathTooLong() const { return current_.anchors.size() > kMaxAnchorsPerPath; }
+    bool overBudget() const { return used_ + current_.anchors.size() > budget_; }
     void moveTo(double x, double y) {
         flush();
         current_.anchors.push_back({pt(x, y), pt(x, y), pt(x, y), 0});
@@ -311,10 +310,13 @@ std::vector<Subpath> parsePathData(const std::string& data, std::size_t anchorBu
         }
         }
         previous = upper == 'M' ? 'M' : command;
-        if (path.overLimit()) {
+        if (path.subpathTooLong()) {
             in.fail(in.position(), "at most " + std::to_string(kMaxAnchorsPerPath) +
-                                       " anchors a subpath and " + std::to_string(anchorBudget) +
-                                       " in all (a path's 16-bit segment count, the scene's limit)");
+                                       " anchors a subpath (a path's 16-bit segment count)");
+        }
+        if (path.overBudget()) {
+            in.fail(in.position(), "no more anchors than the scene's " + std::to_string(kMaxAnchorsPerScene) +
+                                       " in all");
         }
     }
     return path.finish();
