@@ -95,7 +95,8 @@ public:
     void failCall(const std::string& operation, int nth, ResultCode code);
     void clearFaults() { faults_.clearFaults(); }
     // The host's memory: blocks live at once, and the pixels of any one
-    // raster art, past `bytes` are refused with `code`.
+    // raster art (with the layers its rendering needs), past `bytes` are
+    // refused with `code`.
     void setAllocationBudget(std::size_t bytes, ResultCode code) {
         faults_.setAllocationBudget(bytes, code);
         document_.setRasterByteLimit(bytes, code);

@@ -53,8 +53,10 @@ struct Gradient {
     // Radial: offset 0 at the focal point (fx, fy), offset 1 on the circle
     // of radius r around (cx, cy).
     double cx = 0.5, cy = 0.5, r = 0.5, fx = 0.5, fy = 0.5;
-    // The gradient's own space into the space its units name (applied after
-    // the units' mapping of the bounding box, before the document).
+    // The gradient's own space into the space its units name: a point p of
+    // the geometry above lies in the document at units(transform(p)), units
+    // being the bounding box's mapping of the unit square (or nothing, in
+    // user space), as a gradient transform is applied in SVG.
     Affine transform;
     std::vector<GradientStop> stops;  // no stop paints nothing; one, a flat colour
 };

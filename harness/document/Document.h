@@ -85,8 +85,9 @@ public:
     // The compound path or group that holds `art`, or null.
     ArtHandle containerOf(ArtHandle art) const;
     // Rasters whose planes would take more than `bytes` in all are refused
-    // with `code`, whether rasterized or sized by writeRasterInfo: the host's
-    // memory, which bounds what a caller's sizes can make it allocate.
+    // with `code`, whether rasterized or sized by writeRasterInfo, and so is a
+    // rendering whose planes and layers would: the host's memory, which
+    // bounds what a caller's sizes and art can make it allocate.
     void setRasterByteLimit(std::size_t bytes, ResultCode code) {
         rasterByteLimit_ = bytes;
         rasterLimitCode_ = code;
@@ -141,7 +142,7 @@ public:
     // "ZT Art Set Suite" (ArtSets.cpp) ----------------------------------------
     ResultCode createArtSet(ArtSetHandle* set);
     // The set then holds exactly `arts`, in order. Every art must be live (of
-    // either kind); a null array or a negative count is kBadArgument. A
+    // any kind); a null array or a negative count is kBadArgument. A
     // refused load leaves the set as it was.
     ResultCode loadArtSet(ArtSetHandle set, const ArtHandle* arts, int64_t count);
     // The set in *place is removed and *place becomes null; a refused call
@@ -150,7 +151,7 @@ public:
 
     // "ZT Rasterize Suite" (ArtSets.cpp) --------------------------------------
     // The union of the bounds of the set's arts (as readArtBounds gives them;
-    // paths with no anchors add nothing). A set with nothing that has bounds
+    // arts with none, like paths with no anchors, add nothing). A set with nothing that has bounds
     // answers kEmptyPath, an art removed since loading kRemovedArt. `options`
     // other than 0 is kBadArgument.
     ResultCode readArtSetBounds(ArtSetHandle set, GridBounds* bounds, int32_t options) const;

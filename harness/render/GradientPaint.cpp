@@ -23,17 +23,12 @@ Shade shadeOf(double red, double green, double blue, double alpha) {
     return shade;
 }
 
-// The shade at `offset` between the stops (offsets held in order and in
+// The shade at `offset` between the stops (at `offsets`, in order and in
 // 0 … 1): colour and opacity interpolated premultiplied, as compositing
 // renderers blend stops of different opacity.
-Shade shadeAlong(const std::vector<GradientStop>& stops, double offset, double opacity) {
+Shade shadeAlong(const std::vector<GradientStop>& stops, const std::vector<double>& offsets,
+                 double offset, double opacity) {
     std::size_t next = 0;
-    double held = 0.0;
-    std::vector<double> offsets;
-    for (const GradientStop& stop : stops) {
-        held = std::max(held, unit(stop.offset));
-        offsets.push_back(held);
-    }
     while (next < stops.size() && offsets[next] <= offset) ++next;
     const std::size_t low = next == 0 ? 0 : next - 1;
     const std::size_t high = next == stops.size() ? stops.size() - 1 : next;
@@ -115,9 +110,18 @@ PaintSource::PaintSource(const Paint& paint, const PathBox& geometry, const Pixe
             geometry_.fy = g.cy + dy * (inside / distance);
         }
     }
+    // Each stop's offset held in 0 … 1 and no lower than the one before.
+    std::vector<double> offsets;
+    double held = 0.0;
+    for (const GradientStop& stop : g.stops) {
+        held = std::max(held, unit(stop.offset));
+        offsets.push_back(held);
+    }
     table_.reserve(kTableSize);
-    for (int k = 0; k < kTableSize; ++k)
-        table_.push_back(shadeAlong(g.stops, static_cast<double>(k) / (kTableSize - 1), paint.opacity));
+    for (int k = 0; k < kTableSize; ++k) {
+        const double offset = static_cast<double>(k) / (kTableSize - 1);
+        table_.push_back(shadeAlong(g.stops, offsets, offset, paint.opacity));
+    }
     gradient_ = true;
     paints_ = std::any_of(table_.begin(), table_.end(), [](const Shade& s) { return s.alpha > 0; });
 }

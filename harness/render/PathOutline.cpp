@@ -72,7 +72,7 @@ constexpr std::size_t kLongestDashList = 32;
 // A stroke cut into more dashes than this draws no more of them: a pattern
 // of a pixel along a path that runs far outside the frame would otherwise
 // make unbounded work.
-constexpr std::size_t kMostDashes = std::size_t{1} << 20;
+constexpr std::size_t kMostDashes = std::size_t{1} << 18;
 // Points closer than this (in pixels) are one point to the stroker, whose
 // joins need a direction on each side.
 constexpr double kSamePoint = 1e-9;

@@ -82,6 +82,38 @@ TEST_F(ArtClientTest, TheFalloffSetKeepsTheShapeAndFadesOutwardToBlack) {
     EXPECT_LT(at(art, 0, 75, 0), 20) << "black a few tens of units out";
 }
 
+TEST_F(ArtClientTest, TheFeatherSetSeesACompoundPathsHoleAndAStrokeAsWhatTheyPaint) {
+    // A ring (a compound path under even-odd) and, to its right, a circle
+    // that is only stroked: the ring's hole and the circle's inside are
+    // outside what is painted, so the feather leaves them at 0.
+    ASSERT_EQ(client.suite().setFeatherDefaults(&params, 3, 1, 0.25f), 0);
+    harness::Document& document = host.document();
+    const auto pathOf = [&](ArtHandle made) {
+        std::vector<PathSegment> segments = document.pathArt(made)->segments;
+        document.removeArt(made);
+        return document.addPath(std::move(segments), true, harness::ArtStyle{});
+    };
+    harness::ArtStyle ring = harness::ArtStyle::filled({200, 60, 30});
+    ring.fillRule = harness::FillRule::evenOdd;
+    const ArtHandle donut = document.addCompoundPath(
+        {pathOf(addEllipse(0, 0, 40, 40, {})), pathOf(addEllipse(0, 0, 20, 20, {}))}, ring);
+    harness::ArtStyle outline;
+    outline.stroke = harness::Paint::solidColour({40, 90, 220});
+    outline.strokeStyle.width = 12;
+    const ArtHandle circle = addEllipse(100, 0, 30, 30, {});
+    std::vector<PathSegment> segments = document.pathArt(circle)->segments;
+    document.removeArt(circle);
+    const ArtHandle stroked = document.addPath(std::move(segments), true, outline);
+
+    const harness::RasterArt& art = diffuseOk({donut, stroked});
+    ASSERT_EQ(art.planes.size(), 1u);
+    EXPECT_EQ(at(art, 0, 0, 0), 0) << "the ring's hole";
+    EXPECT_EQ(at(art, 0, 30, 0), 255) << "the ring's body";
+    EXPECT_EQ(at(art, 0, 100, 0), 0) << "inside the stroked circle";
+    EXPECT_GT(at(art, 0, 130, 0), 0) << "on its stroke";
+    EXPECT_EQ(at(art, 0, 52, 0), 0) << "between them";
+}
+
 TEST_F(ArtClientTest, BitsNineToFifteenChangeNoByte) {
     for (int set = 0; set < 3; ++set) {
         if (set == 0) client.suite().setFeatherDefaults(&params, 3, 1, 0.25f);
