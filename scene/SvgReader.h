@@ -1,5 +1,6 @@
 // The SVG reader's walk, shared by the files that implement its parts: the
-// elements and shapes (SvgScene.cpp), the cascade of styles (SvgCascade.cpp),
+// file and its elements (SvgScene.cpp), shapes (SvgShapes.cpp), references
+// and viewports (SvgUse.cpp), the cascade of styles (SvgCascade.cpp),
 // paints and gradients (SvgPaint.cpp), clip paths and masks (SvgClipMask.cpp).
 //
 // Every nicety of the file is settled here: styles become each art's paint,
@@ -74,7 +75,8 @@ private:
     Context rootContext(const pugi::xml_node& root);
     void readRootSettings(const pugi::xml_node& root);
 
-    // Elements (SvgScene.cpp). `out` gets the element's arts in paint order,
+    // Elements (SvgScene.cpp; viewports and <use> in SvgUse.cpp, shapes and
+    // profiles in SvgShapes.cpp). `out` gets the element's arts in paint order,
     // `box` its geometry's bounds in the parent's user space.
     void walkChildren(const pugi::xml_node& parent, const Context& inner, std::vector<ArtHandle>& out,
                       Box& box);
