@@ -19,8 +19,7 @@ bool drawable(const std::string& kind) {
 
 }  // namespace
 
-bool SvgReader::clipsAll(const pugi::xml_node& node, const Properties& own) const {
-    (void)node;
+bool SvgReader::clipsAll(const Properties& own) const {
     for (const char* name : {"clip-path", "mask"}) {
         const auto found = ids_.find(reference(property(own, name)));
         if (found == ids_.end()) continue;

@@ -67,7 +67,7 @@ harness::Paint SvgReader::paint(const pugi::xml_node& node, const Properties& ow
         const std::size_t close = text.find(')');
         const std::string fallback = close == std::string::npos ? "" : trimmed(text.substr(close + 1));
         if (kind == "linearGradient" || kind == "radialGradient") {
-            result = gradient(node, target, inner, ownBox);
+            result = gradient(target, inner, ownBox);
             text.clear();
         } else {
             if (kind == "pattern") {
@@ -89,8 +89,8 @@ harness::Paint SvgReader::paint(const pugi::xml_node& node, const Properties& ow
     return result;
 }
 
-harness::Paint SvgReader::gradient(const pugi::xml_node& user, const pugi::xml_node& element,
-                                   const Context& inner, const Box& ownBox) {
+harness::Paint SvgReader::gradient(const pugi::xml_node& element, const Context& inner,
+                                   const Box& ownBox) {
     const std::string kind = localName(element);
     std::map<std::string, std::string> attributes;
     pugi::xml_node stopsFrom;
@@ -191,7 +191,6 @@ harness::Paint SvgReader::gradient(const pugi::xml_node& user, const pugi::xml_n
             g.stops.push_back(s);
         }
     }
-    (void)user;
     if (g.stops.empty()) return {};
     if (g.stops.size() == 1) return harness::Paint::solidColour(g.stops[0].colour, g.stops[0].opacity);
     harness::Paint p;

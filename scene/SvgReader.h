@@ -122,8 +122,7 @@ private:
                          const Context& inner, const Box& ownBox);
     std::optional<Colour> colour(const pugi::xml_node& node, const Properties& own,
                                  const std::string& name, const std::string& text) const;
-    harness::Paint gradient(const pugi::xml_node& user, const pugi::xml_node& element,
-                            const Context& inner, const Box& ownBox);
+    harness::Paint gradient(const pugi::xml_node& element, const Context& inner, const Box& ownBox);
     harness::StrokeStyle strokeStyle(const pugi::xml_node& node, const Properties& own,
                                      const Context& inner) const;
 
@@ -133,7 +132,7 @@ private:
                       const Box& ownBox);
     ArtHandle maskArt(const pugi::xml_node& node, const Properties& own, const Context& inner,
                       const Box& ownBox);
-    bool clipsAll(const pugi::xml_node& node, const Properties& own) const;
+    bool clipsAll(const Properties& own) const;
     // A rectangle of the user space of `ctm` as a path art of the document.
     ArtHandle rectangleArt(double x, double y, double width, double height, const Affine& ctm);
     // Path arts of `subpaths` (in document units) under `style`: one path,

@@ -157,7 +157,8 @@ void SvgReader::survey(const pugi::xml_node& root) {
         }
     } survey(*this);
     if (*root.attribute("id").value()) ids_.emplace(root.attribute("id").value(), root);
-    const_cast<pugi::xml_node&>(root).traverse(survey);
+    pugi::xml_node walked = root;
+    walked.traverse(survey);
     if (survey.tooDeep) {
         fail(survey.tooDeep, "", "elements nested deeper than " + std::to_string(kMaxDepth) +
                                      " levels, more than the reader follows");
@@ -286,7 +287,7 @@ void SvgReader::walkElement(const pugi::xml_node& node, const Context& outer,
     inner.ctm = local.then(outer.ctm);
     if (property(own, "display") == "none") inner.hidden = true;
     if (number(node, own, "opacity") <= 0) inner.hidden = true;
-    if (clipsAll(node, own)) inner.hidden = true;
+    if (clipsAll(own)) inner.hidden = true;
     const std::string filter = property(own, "filter");
     if (!filter.empty() && filter != "none") warn("filters", "filters are not applied");
 

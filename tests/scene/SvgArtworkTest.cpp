@@ -346,9 +346,10 @@ TEST(SvgArtwork, WhatIsNotDrawnIsWarnedOncePerKindAndThePictureIsStillMade) {
 }
 
 TEST(SvgArtwork, LimitsAreRefusedWithAMessageBeforeTheyCostMuch) {
+    // Far deeper than a recursive walk's stack would take.
     std::string deep;
-    for (int k = 0; k < 300; ++k) deep += "<g>";
-    for (int k = 0; k < 300; ++k) deep += "</g>";
+    for (int k = 0; k < 100000; ++k) deep += "<g>";
+    for (int k = 0; k < 100000; ++k) deep += "</g>";
     EXPECT_NE(errorOf(deep).find("elements nested deeper than 256 levels"), std::string::npos);
     std::string fine;
     for (int k = 0; k < 200; ++k) fine += "<g>";
