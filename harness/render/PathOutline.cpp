@@ -152,6 +152,18 @@ void widen(const Polyline& piece, Stroker& stroker, agg::path_storage& outline) 
         v.pop_back();
     if (closed && v.size() < 3) closed = false;
     const std::size_t n = v.size();
+    if (n == 1 && piece.points.size() > 1 && stroker.line_cap() != agg::butt_cap) {
+        // A piece of no length (a dash of length 0, a segment back onto its
+        // anchor) shows its two caps as a dot or a square, facing along x.
+        agg::pod_bvector<agg::point_d, 6> points;
+        bool first = true;
+        stroker.calc_cap(points, v[0], agg::vertex_dist(v[0].x + 1, v[0].y), 1);
+        emit(points, outline, first);
+        stroker.calc_cap(points, v[0], agg::vertex_dist(v[0].x - 1, v[0].y), 1);
+        emit(points, outline, first);
+        outline.close_polygon();
+        return;
+    }
     if (n < 2) return;
     for (std::size_t k = 0; k < n; ++k) v[k].dist = lengthOf({v[k].x, v[k].y}, {v[(k + 1) % n].x, v[(k + 1) % n].y});
     agg::pod_bvector<agg::point_d, 6> points;

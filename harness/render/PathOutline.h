@@ -59,7 +59,9 @@ std::vector<double> dashPattern(const StrokeStyle& style, double scale);
 // widened by AGG's math_stroke: the width, miter joins falling back to bevels
 // past the miter limit, round and bevel joins, butt, round and square caps. A
 // closed piece gives two rings, an open one a single polygon round it with
-// its caps; a piece of no length gives nothing.
+// its caps; a piece of no length of two or more points (a dash of length 0)
+// gives its round or square caps alone, facing along x, and nothing for butt
+// caps; a path of one anchor gives nothing.
 void strokeOutline(const std::vector<Polyline>& centre, const StrokeStyle& style, double scale,
                    agg::path_storage& outline);
 

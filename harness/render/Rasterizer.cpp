@@ -174,15 +174,18 @@ private:
             fill(centre, evenOdd, target, [&](int32_t, int32_t) { return opaque; });
             return;
         }
+        // The tight bounds a gradient in bounding-box units spans.
         PathBox geometry{0, 0, 0, 0};
-        for (std::size_t k = 0; k < paths.size(); ++k) {
+        bool any = false;
+        for (const PathArt* path : paths) {
             PathBox one{};
-            if (!tightPathBox(paths[k]->segments, paths[k]->closed, one)) continue;
-            geometry = k == 0 ? one
-                              : PathBox{std::min(geometry.left, one.left),
-                                        std::min(geometry.bottom, one.bottom),
-                                        std::max(geometry.right, one.right),
-                                        std::max(geometry.top, one.top)};
+            if (!tightPathBox(path->segments, path->closed, one)) continue;
+            geometry = !any ? one
+                            : PathBox{std::min(geometry.left, one.left),
+                                      std::min(geometry.bottom, one.bottom),
+                                      std::max(geometry.right, one.right),
+                                      std::max(geometry.top, one.top)};
+            any = true;
         }
         const PaintSource fillPaint(style.fill, geometry, frame_);
         if (fillPaint.paints()) {
@@ -245,8 +248,11 @@ private:
             for (ArtHandle child : group.children) draw(child, target, mode);
             return;
         }
+        // A clip's own groups are cut by their clips only: masks play no part there.
         PathBox reach{};
-        if (!artBox(document_, handle, BoxReach::covered, reach)) return;
+        const bool reaches = mode == Mode::clip ? clipBox(document_, handle, reach)
+                                                : artBox(document_, handle, BoxReach::covered, reach);
+        if (!reaches) return;
         const PixelBox box = pixelBoxOf(reach, target.box);
         if (box.empty()) return;
         Surface layer(box, target.colours, budget_);

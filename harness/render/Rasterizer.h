@@ -23,16 +23,20 @@
 // hundredths of a pixel of the curve. A fill covers the area of all the
 // subpaths of a path or compound path at once under its fill rule, non-zero
 // or even-odd, an open subpath closed by the straight line from its last
-// anchor to its first. A stroke covers the outline AGG makes of the same
-// chords (conv_dash for dashes, their offset taken modulo the pattern; then
-// conv_stroke: the width; miter joins falling back to bevels past the miter
-// limit, round or bevel joins; butt, round or square caps), filled non-zero.
+// anchor to its first. A stroke covers the outline of the same chords,
+// filled non-zero: each subpath dashed (the pattern restarting at each, its
+// offset taken modulo the period), then each piece widened by AGG's
+// math_stroke, walked as AGG's stroke generator walks a path: the width;
+// miter joins falling back to bevels past the miter limit, round or bevel
+// joins; butt, round or square caps.
 // Corner points are taken to 1/256 of a pixel (AGG's rounding of v × 256), and
 // from there AGG's integer cell arithmetic gives each pixel a coverage a of
 // 0 … 255. Everything before the rounding is IEEE double arithmetic without
-// contraction (x86-64 without FMA; round joins and caps use the C library's
-// sine and cosine, whose last-bit differences cannot move a point across a
-// 1/256 boundary in practice), so the same inputs give the same bytes.
+// contraction (x86-64 without FMA instructions, so none are fused), so the
+// same inputs give the same bytes. Round joins and caps alone take the C
+// library's arc tangent, sine and cosine, which may differ in their last bit
+// between platforms; that moves a point only if it crosses a 1/256 rounding
+// boundary, and the golden pictures hold both platforms to the same bytes.
 //
 // Paint (render/GradientPaint.h). A paint gives each pixel a straight colour
 // and an alpha: a solid colour with alpha = opacity × 255, or a gradient

@@ -158,6 +158,20 @@ TEST_F(ArtworkTest, DashesRunAlongThePathFromTheirOffsetAndTheStrokeLiesOverTheF
         EXPECT_EQ(probe(raster, 0, c.x, 10, 4, 0, 20), c.painted ? 0 : 255) << c.reason;
     }
 
+    // Dashes of length 0 with round caps: dots of the width every 4 units.
+    for (harness::LineCap cap : {harness::LineCap::round, harness::LineCap::butt}) {
+        harness::ArtStyle dotted = stroked(kBlack, 2);
+        dotted.strokeStyle.dashes = {0, 4};
+        dotted.strokeStyle.cap = cap;
+        const ArtHandle art = addShape({{0, 10}, {40, 10}}, false, dotted);
+        const harness::RasterArt& raster = *render({art}, bounds, kOnePlane, 288, kOverWhite);
+        const bool round = cap == harness::LineCap::round;
+        EXPECT_EQ(probe(raster, 0, 8, 10.5f, 4, 0, 20), round ? 0 : 255) << "on a dot";
+        EXPECT_EQ(probe(raster, 0, 7.4f, 10, 4, 0, 20), round ? 0 : 255) << "its left half";
+        EXPECT_EQ(probe(raster, 0, 10, 10, 4, 0, 20), 255) << "between dots";
+        EXPECT_EQ(probe(raster, 0, 8, 11.5f, 4, 0, 20), 255) << "past the dot's radius";
+    }
+
     harness::ArtStyle style = filled(kRed);
     style.stroke = harness::Paint::solidColour(kBlue);
     style.strokeStyle.width = 4;
@@ -206,6 +220,12 @@ TEST_F(ArtworkTest, AGradientsColourFollowsItsStopsItsSpreadAndItsUnits) {
     radial.stops = {stop(0, kWhite), stop(1, kBlack)};
     harness::Gradient focal = radial;
     focal.fx = 30;
+    harness::Gradient single = ramp;
+    single.stops = {stop(0.3, kBlue)};
+    harness::Gradient none = ramp;
+    none.stops.clear();
+    harness::Gradient flat = three;  // both ends at one point
+    flat.x2 = 0;
 
     struct Case {
         const char* reason;
@@ -213,6 +233,7 @@ TEST_F(ArtworkTest, AGradientsColourFollowsItsStopsItsSpreadAndItsUnits) {
         float left, right;  // the painted box
         int32_t column;
         harness::Rgb expected;  // each plane within 1
+        bool line = false;      // a horizontal line stroked 20 wide, not a box
     } cases[] = {
         {"ramp: start", ramp, 0, 100, 0, {1, 1, 1}},
         {"ramp: a quarter", ramp, 0, 100, 24, {62, 62, 62}},
@@ -237,12 +258,23 @@ TEST_F(ArtworkTest, AGradientsColourFollowsItsStopsItsSpreadAndItsUnits) {
          {121, 121, 121}},
         {"focal point: the centre, a third of the way to the far side", focal, 0, 100, 50,
          {168, 168, 168}},
+        {"one stop: its colour everywhere", single, 0, 100, 5, {0, 0, 255}},
+        {"no stop: nothing painted", none, 0, 100, 50, {255, 255, 255}},
+        {"an axis of no length: the last stop", flat, 0, 100, 50, {0, 0, 255}},
+        {"bounding-box units on a line of no height (stroked): nothing", unit, 20, 80, 49,
+         {255, 255, 255}, true},
     };
     const GridBounds bounds{0, 20, 100, 0};
     for (const Case& c : cases) {
         harness::ArtStyle style;
         style.fill = gradientPaint(c.gradient);
-        const ArtHandle art = addShape(rectangle(c.left, 0, c.right, 20), true, style);
+        if (c.line) {
+            style = harness::ArtStyle{};
+            style.stroke = gradientPaint(c.gradient);
+            style.strokeStyle.width = 20;
+        }
+        const ArtHandle art = c.line ? addShape({{c.left, 10}, {c.right, 10}}, false, style)
+                                     : addShape(rectangle(c.left, 0, c.right, 20), true, style);
         const harness::RasterArt& colour = *render({art}, bounds, kThreePlanes, 72, kOverWhite);
         const harness::RasterArt& gray = *render({art}, bounds, kOnePlane, 72, kOverWhite);
         const uint8_t expected[] = {c.expected.red, c.expected.green, c.expected.blue};
