@@ -392,3 +392,23 @@ TEST(SvgArtwork, ManyElementsAndLongFilesNameTheirLines) {
     const std::string message = errorOf(body);
     EXPECT_NE(message.find("line 100001 <path> d: expected a number"), std::string::npos) << message;
 }
+
+TEST(SvgArtwork, NestedViewportsPlaceTheirContentAndSwitchDrawsItsFirstChoice) {
+    const Svg svg("<svg x='10' y='20' width='40' height='20' viewBox='0 0 4 2'>"
+                  "<rect width='50%' height='1'/></svg>"
+                  "<switch><foreignObject/><rect x='1' width='1' height='1' systemLanguage='xx'/>"
+                  "<rect x='2' width='1' height='1'/><rect x='3' width='1' height='1'/></switch>",
+                  "width='100' height='100'");
+    ASSERT_EQ(svg.scene.paths.size(), 2u);
+    GridBounds b{};
+    ASSERT_EQ(svg.document.readArtBounds(svg.scene.paths[0].art, &b), 0);
+    EXPECT_NEAR(b.left, 10, 1e-4) << "percentages of the nested view box";
+    EXPECT_NEAR(b.right, 30, 1e-4);
+    EXPECT_NEAR(b.top, 80, 1e-4);
+    EXPECT_NEAR(b.bottom, 70, 1e-4);
+    const harness::GroupArt& cut = svg.group(0);
+    ASSERT_EQ(svg.document.readArtBounds(cut.clip, &b), 0);
+    EXPECT_NEAR(b.right, 50, 1e-4) << "cut to the nested viewport";
+    EXPECT_NEAR(b.bottom, 60, 1e-4);
+    EXPECT_NEAR(svg.path(1).segments[0].anchor.x, 2, 1e-4) << "the first child without conditions";
+}
