@@ -147,3 +147,18 @@ TEST(JsonScene, ADirectoryGivenAsTheSceneIsNamedAsOne) {
             << e.what();
     }
 }
+
+TEST(JsonScene, ATextPastTheLargestSceneIsRefusedBeforeItIsParsed) {
+    const std::string text(sorvel::kMaxSceneBytes + 1, ' ');
+    for (const auto reader : {sorvel::readJsonScene, sorvel::readSvgScene}) {
+        harness::Document document;
+        try {
+            reader("big", text, document);
+            ADD_FAILURE() << "read";
+        } catch (const sorvel::SceneError& e) {
+            EXPECT_NE(std::string(e.what()).find("big: 67108865 bytes, more than a scene may hold (67108864)"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
