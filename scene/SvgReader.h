@@ -32,6 +32,9 @@ struct Box {
     double width() const { return right - left; }
     double height() const { return bottom - top; }
     void add(double x, double y);
+    // The corners of `other` through a transform: a group's box is its
+    // children's boxes so mapped, exact for shapes and for groups under
+    // transforms that keep axes, a little large under a rotation.
     void add(const Box& other, const Affine& through);
 };
 
