@@ -55,9 +55,6 @@ ArtHandle SvgReader::clipArt(const pugi::xml_node& node, const Properties& own, 
     }
     space = space.then(inner.ctm);
     const Properties clipOwn = cascade(clip, {});
-    if (property(clipOwn, "clip-path") != "none") {
-        warn("nested clips", "a clip-path on a <clipPath> is not applied");
-    }
     std::vector<ArtHandle> arts;
     for (const pugi::xml_node& child : clip.children()) {
         if (child.type() != pugi::node_element) continue;
@@ -91,12 +88,16 @@ ArtHandle SvgReader::clipArt(const pugi::xml_node& node, const Properties& own, 
                                                                       : harness::FillRule::nonZero;
         arts.push_back(pathArts(std::move(subpaths), style));
     }
+    // A clip path clipped in turn (by its own clip-path, in the same user
+    // space) is the group of its shapes under that clip.
+    const ArtHandle nested = arts.empty() ? nullptr : clipArt(clip, clipOwn, inner, ownBox);
     active_.erase(clip.internal_object());
     // A clip of nothing leaves nothing: an empty rectangle.
     if (arts.empty()) return rectangleArt(0, 0, 0, 0, inner.ctm);
-    if (arts.size() == 1) return arts[0];
+    if (arts.size() == 1 && !nested) return arts[0];
     harness::GroupArt group;
     group.children = std::move(arts);
+    group.clip = nested;
     return document_.addGroup(std::move(group));
 }
 

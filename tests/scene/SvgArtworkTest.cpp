@@ -412,3 +412,24 @@ TEST(SvgArtwork, NestedViewportsPlaceTheirContentAndSwitchDrawsItsFirstChoice) {
     EXPECT_NEAR(b.bottom, 60, 1e-4);
     EXPECT_NEAR(svg.path(1).segments[0].anchor.x, 2, 1e-4) << "the first child without conditions";
 }
+
+TEST(SvgArtwork, AClipOfSeveralShapesKeepsEachRuleAndAClippedClipNestsItsClip) {
+    const Svg svg("<clipPath id='band'><rect y='25' width='100' height='30'/></clipPath>"
+                  "<clipPath id='c' clip-path='url(#band)'><rect width='10' height='10'/>"
+                  "<path clip-rule='evenodd' d='M0 0h5v5h-5z M1 1h3v3h-3z'/></clipPath>"
+                  "<rect width='50' height='50' clip-path='url(#c)'/>");
+    const harness::GroupArt* clip = svg.document.groupArt(svg.group(0).clip);
+    ASSERT_NE(clip, nullptr) << "two shapes: a group of them";
+    ASSERT_EQ(clip->children.size(), 2u);
+    EXPECT_EQ(svg.style(clip->children[0]).fillRule, harness::FillRule::nonZero);
+    EXPECT_EQ(svg.style(clip->children[1]).fillRule, harness::FillRule::evenOdd);
+    ASSERT_NE(clip->clip, nullptr) << "the clip path's own clip-path";
+    GridBounds b{};
+    ASSERT_EQ(svg.document.readArtBounds(clip->clip, &b), 0);
+    EXPECT_NEAR(b.top, 75, 1e-4);
+    EXPECT_NEAR(b.bottom, 45, 1e-4);
+    EXPECT_NE(errorOf("<clipPath id='a' clip-path='url(#a)'><rect width='1' height='1'/></clipPath>"
+                      "<rect width='5' height='5' clip-path='url(#a)'/>")
+                  .find("a cycle of references"),
+              std::string::npos);
+}
