@@ -374,7 +374,9 @@ TEST(SvgArtwork, LimitsAreRefusedWithAMessageBeforeTheyCostMuch) {
     EXPECT_EQ(Svg("<path d='" + path + "'/>").path(0).segments.size(), 32767u) << "exactly 32767 is read";
     EXPECT_NE(errorOf("<path d='" + path + "l1 0'/>").find("at most 32767 anchors a subpath"), std::string::npos);
     std::string points;
-    for (int k = 0; k < 32768; ++k) points += "1 1 ";
+    for (int k = 0; k < 32767; ++k) points += "1 1 ";
+    EXPECT_EQ(Svg("<polygon points='" + points + "'/>").path(0).segments.size(), 32767u);
+    points += "1 1";
     EXPECT_NE(errorOf("<polyline points='" + points + "'/>").find("32768 points, more than"), std::string::npos);
 
     for (const char* box : {"viewBox='0 0 0 10'", "viewBox='0 0 10 -1'"}) {

@@ -25,6 +25,8 @@
 #include <iostream>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr const char* kRenderer = "/usr/bin/rsvg-convert";
