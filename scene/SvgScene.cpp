@@ -279,12 +279,10 @@ void SvgReader::walkElement(const pugi::xml_node& node, const Context& outer,
         fail(node, "", "more than " + std::to_string(kMaxElements) +
                            " elements drawn through <use>, more than the reader takes");
     }
-    const Properties own = cascade(node, outer.properties);
-    Context inner = outer;
-    inner.properties = own;
-    inner.depth = outer.depth + 1;
     const Affine local = localTransform(node);
-    inner.ctm = local.then(outer.ctm);
+    Context inner{cascade(node, outer.properties), local.then(outer.ctm), outer.viewport,
+                  outer.depth + 1, outer.hidden, outer.listed};
+    const Properties& own = inner.properties;
     if (property(own, "display") == "none") inner.hidden = true;
     if (number(node, own, "opacity") <= 0) inner.hidden = true;
     if (clipsAll(own)) inner.hidden = true;
