@@ -4,7 +4,10 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace sorvel {
 
@@ -78,54 +81,116 @@ std::string trimmedLower(const std::string& text) {
     return out;
 }
 
-// One channel of rgb(): an integer or a percentage, clamped to 0 ... 255.
-bool channel(const std::string& text, uint8_t& out) {
+// The numbers inside a function's parentheses, separated by commas, or by
+// spaces with the alpha after a slash (CSS's newer form); each keeps its '%'.
+bool functionArguments(const std::string& text, std::vector<std::string>& out) {
+    std::string item;
+    bool spaced = text.find(',') == std::string::npos;
+    for (char c : text) {
+        const bool separator = c == ',' || c == '/' || (spaced && std::isspace(static_cast<unsigned char>(c)));
+        if (separator) {
+            if (!item.empty()) out.push_back(item);
+            else if (!spaced) return false;
+            item.clear();
+        } else if (!std::isspace(static_cast<unsigned char>(c))) {
+            item += c;
+        }
+    }
+    if (!item.empty()) out.push_back(item);
+    return out.size() == 3 || out.size() == 4;
+}
+
+// A number, or a percentage as `percentScale` times its fraction.
+bool number(const std::string& text, double percentScale, double& out) {
     if (text.empty()) return false;
     char* end = nullptr;
     double v = std::strtod(text.c_str(), &end);
-    if (end == text.c_str()) return false;
+    if (end == text.c_str() || !std::isfinite(v)) return false;
     if (*end == '%') {
-        v = v * 255.0 / 100.0;
+        v = v / 100.0 * percentScale;
         ++end;
     }
     if (*end != '\0') return false;
-    out = static_cast<uint8_t>(std::clamp(v + 0.5, 0.0, 255.0));
+    out = v;
     return true;
+}
+
+uint8_t byteOf(double v) { return static_cast<uint8_t>(std::clamp(v + 0.5, 0.0, 255.0)); }
+
+// Hue in degrees, saturation and lightness 0 … 1, as CSS converts them.
+harness::Rgb fromHsl(double hue, double s, double l) {
+    hue = std::fmod(std::fmod(hue, 360.0) + 360.0, 360.0) / 30.0;
+    s = std::clamp(s, 0.0, 1.0), l = std::clamp(l, 0.0, 1.0);
+    const double a = s * std::min(l, 1 - l);
+    auto f = [&](double n) {
+        const double k = std::fmod(n + hue, 12.0);
+        return 255 * (l - a * std::max(-1.0, std::min({k - 3, 9 - k, 1.0})));
+    };
+    return {byteOf(f(0)), byteOf(f(8)), byteOf(f(4))};
+}
+
+std::optional<Colour> fromHexDigits(const std::string& digits) {
+    if (digits.find_first_not_of("0123456789abcdef") != std::string::npos) return std::nullopt;
+    auto nibble = [&](std::size_t k) { return static_cast<uint32_t>(std::stoul(digits.substr(k, 1), nullptr, 16)); };
+    Colour colour;
+    if (digits.size() == 3 || digits.size() == 4) {
+        colour.rgb = {static_cast<uint8_t>(nibble(0) * 17), static_cast<uint8_t>(nibble(1) * 17),
+                      static_cast<uint8_t>(nibble(2) * 17)};
+        if (digits.size() == 4) colour.alpha = nibble(3) * 17 / 255.0;
+        return colour;
+    }
+    if (digits.size() == 6 || digits.size() == 8) {
+        const uint32_t v = static_cast<uint32_t>(std::stoul(digits.substr(0, 6), nullptr, 16));
+        colour.rgb = fromHex(v);
+        if (digits.size() == 8) colour.alpha = std::stoul(digits.substr(6), nullptr, 16) / 255.0;
+        return colour;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<harness::Rgb> parseColour(const std::string& text) {
+std::optional<Colour> parseColourWithAlpha(const std::string& text) {
     const std::string c = trimmedLower(text);
-    if (c.size() > 1 && c[0] == '#') {
-        const std::string digits = c.substr(1);
-        if (digits.find_first_not_of("0123456789abcdef") != std::string::npos) return std::nullopt;
-        const uint32_t v = static_cast<uint32_t>(std::strtoul(digits.c_str(), nullptr, 16));
-        if (digits.size() == 6) return fromHex(v);
-        if (digits.size() == 3) {
-            const uint32_t r = (v >> 8) & 0xF, g = (v >> 4) & 0xF, b = v & 0xF;
-            return fromHex((r * 17) << 16 | (g * 17) << 8 | b * 17);
+    if (c.size() > 1 && c[0] == '#') return fromHexDigits(c.substr(1));
+    const std::size_t open = c.find('(');
+    if (open != std::string::npos && c.back() == ')') {
+        const std::string name = c.substr(0, open);
+        std::vector<std::string> args;
+        if (!functionArguments(text.substr(text.find('(') + 1, text.rfind(')') - text.find('(') - 1), args)) {
+            return std::nullopt;
+        }
+        Colour colour;
+        if (args.size() == 4 && !number(args[3], 1, colour.alpha)) return std::nullopt;
+        colour.alpha = std::clamp(colour.alpha, 0.0, 1.0);
+        double v[3];
+        if (name == "rgb" || name == "rgba") {
+            for (int k = 0; k < 3; ++k) {
+                if (!number(args[k], 255, v[k])) return std::nullopt;
+            }
+            colour.rgb = {byteOf(v[0]), byteOf(v[1]), byteOf(v[2])};
+            return colour;
+        }
+        if (name == "hsl" || name == "hsla") {
+            std::string hue = args[0];
+            if (hue.size() > 3 && hue.compare(hue.size() - 3, 3, "deg") == 0) hue.resize(hue.size() - 3);
+            if (!number(hue, 1, v[0]) || !number(args[1], 1, v[1]) || !number(args[2], 1, v[2]) ||
+                args[1].back() != '%' || args[2].back() != '%') {
+                return std::nullopt;
+            }
+            colour.rgb = fromHsl(v[0], v[1], v[2]);
+            return colour;
         }
         return std::nullopt;
     }
-    if (c.rfind("rgb(", 0) == 0 && c.back() == ')') {
-        const std::string inside = c.substr(4, c.size() - 5);
-        harness::Rgb rgb;
-        uint8_t* channels[] = {&rgb.red, &rgb.green, &rgb.blue};
-        std::size_t start = 0;
-        for (int k = 0; k < 3; ++k) {
-            const std::size_t comma = inside.find(',', start);
-            if ((k < 2) != (comma != std::string::npos)) return std::nullopt;
-            const std::string part = inside.substr(start, comma == std::string::npos
-                                                              ? std::string::npos
-                                                              : comma - start);
-            if (!channel(part, *channels[k])) return std::nullopt;
-            start = comma + 1;
-        }
-        return rgb;
-    }
+    if (c == "transparent") return Colour{{0, 0, 0}, 0};
     const auto named = namedColours().find(c);
-    if (named != namedColours().end()) return fromHex(named->second);
+    if (named != namedColours().end()) return Colour{fromHex(named->second), 1};
+    return std::nullopt;
+}
+
+std::optional<harness::Rgb> parseColour(const std::string& text) {
+    if (const auto colour = parseColourWithAlpha(text)) return colour->rgb;
     return std::nullopt;
 }
 

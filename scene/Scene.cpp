@@ -1,6 +1,7 @@
 #include "Scene.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -70,8 +71,17 @@ uint16_t flagsFromList(const std::string& list, const std::string& where) {
 }
 
 Scene readScene(const std::string& file, harness::Document& document) {
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) {
+        throw SceneError(file + ": a directory, expected a scene file (.json or .svg)");
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SceneError(file + ": cannot open the file");
+    const auto size = std::filesystem::file_size(file, error);
+    if (!error && size > kMaxSceneBytes) {
+        throw SceneError(file + ": " + std::to_string(size) + " bytes, more than a scene may hold (" +
+                         std::to_string(kMaxSceneBytes) + ")");
+    }
     std::ostringstream text;
     text << in.rdbuf();
     if (endsWith(file, ".svg")) return readSvgScene(file, text.str(), document);

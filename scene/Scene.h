@@ -10,6 +10,7 @@
 
 #include <sorvel/SorvelSuite.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -68,6 +69,10 @@ struct Scene {
     ArtSettings art;
     std::vector<std::string> warnings;  // what was read but is not drawn
 };
+
+// The largest scene file read, in bytes; a larger one is refused before it
+// is read.
+constexpr std::size_t kMaxSceneBytes = std::size_t{64} << 20;
 
 // A scene file by its extension (.svg or anything else as JSON), its artwork
 // added to `document`; throws SceneError when it cannot be read (the

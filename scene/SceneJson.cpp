@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <initializer_list>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -36,11 +38,22 @@ public:
         return static_cast<float>(v);
     }
 
-    int16_t shortInteger(const json& value, const std::string& where) const {
-        if (!value.is_number_integer()) fail(where, "an integer");
+    // An integer from `low` to `high`; one past a 64-bit integer's range is
+    // read as unsigned by the parser, so it is compared as that, never wrapped.
+    int64_t integer(const json& value, const std::string& where, int64_t low, int64_t high,
+                    const std::string& expected) const {
+        if (!value.is_number_integer()) fail(where, expected);
+        if (value.is_number_unsigned()) {
+            if (value.get<uint64_t>() > static_cast<uint64_t>(high)) fail(where, expected);
+            return static_cast<int64_t>(value.get<uint64_t>());
+        }
         const auto v = value.get<int64_t>();
-        if (v < -32768 || v > 32767) fail(where, "an integer from -32768 to 32767");
-        return static_cast<int16_t>(v);
+        if (v < low || v > high) fail(where, expected);
+        return v;
+    }
+
+    int16_t shortInteger(const json& value, const std::string& where) const {
+        return static_cast<int16_t>(integer(value, where, -32768, 32767, "an integer from -32768 to 32767"));
     }
 
     bool boolean(const json& value, const std::string& where) const {
@@ -58,11 +71,8 @@ public:
             harness::Rgb rgb;
             uint8_t* channels[] = {&rgb.red, &rgb.green, &rgb.blue};
             for (std::size_t k = 0; k < 3; ++k) {
-                const json& c = value[k];
-                if (!c.is_number_integer() || c.get<int>() < 0 || c.get<int>() > 255) {
-                    fail(where, "channels from 0 to 255");
-                }
-                *channels[k] = static_cast<uint8_t>(c.get<int>());
+                *channels[k] = static_cast<uint8_t>(
+                    integer(value[k], where + "[" + std::to_string(k) + "]", 0, 255, "a channel from 0 to 255"));
             }
             return rgb;
         }
@@ -99,6 +109,21 @@ public:
         return q;
     }
 
+    // One warning for each key of `object` that is not among `known`.
+    void warnUnknownKeys(const json& object, const std::string& where,
+                         std::initializer_list<const char*> known, Scene& scene) const {
+        if (!object.is_object()) return;
+        for (const auto& item : object.items()) {
+            bool found = false;
+            for (const char* k : known) found = found || item.key() == k;
+            if (found) continue;
+            std::string list;
+            for (const char* k : known) list += (list.empty() ? "" : ", ") + std::string(k);
+            scene.warnings.push_back(file_ + ": " + where + ": unknown key '" + item.key() +
+                                     "' is ignored (known: " + list + ")");
+        }
+    }
+
 private:
     std::string file_;
 };
@@ -131,8 +156,10 @@ void smoothHandles(std::vector<PathSegment>& segments, bool closed) {
 
 // The path made in `document`; its scene entry in `path`.
 void pathFrom(const Reader& in, const json& value, const std::string& where,
-              harness::Document& document, ScenePath& path) {
+              harness::Document& document, ScenePath& path, Scene& scene) {
     if (!value.is_object()) in.fail(where, "a path object");
+    in.warnUnknownKeys(value, where, {"anchors", "closed", "smooth", "fill", "falloffA", "falloffB", "value"},
+                       scene);
     path.origin = where;
     if (!value.contains("anchors") || !value["anchors"].is_array()) {
         in.fail(where + ".anchors", "an array of anchors");
@@ -141,7 +168,9 @@ void pathFrom(const Reader& in, const json& value, const std::string& where,
     if (anchors.empty()) in.fail(where + ".anchors", "at least one anchor");
     std::vector<PathSegment> segments;
     for (std::size_t k = 0; k < anchors.size(); ++k) {
-        segments.push_back(anchorFrom(in, anchors[k], where + ".anchors[" + std::to_string(k) + "]"));
+        const std::string at = where + ".anchors[" + std::to_string(k) + "]";
+        in.warnUnknownKeys(anchors[k], at, {"at", "in", "out"}, scene);
+        segments.push_back(anchorFrom(in, anchors[k], at));
     }
     bool closed = false;
     if (value.contains("closed")) closed = in.boolean(value["closed"], where + ".closed");
@@ -165,10 +194,11 @@ void pathFrom(const Reader& in, const json& value, const std::string& where,
 }
 
 // "canvas": {"x", "y", "width", "height"}: its left, bottom corner and size in points.
-GridBounds canvasFrom(const Reader& in, const json& value) {
+GridBounds canvasFrom(const Reader& in, const json& value, Scene& scene) {
     if (!value.is_object() || !value.contains("width") || !value.contains("height")) {
         in.fail("canvas", "an object {\"x\", \"y\", \"width\", \"height\"}");
     }
+    in.warnUnknownKeys(value, "canvas", {"x", "y", "width", "height"}, scene);
     const float x = value.contains("x") ? in.number(value["x"], "canvas.x") : 0.0f;
     const float y = value.contains("y") ? in.number(value["y"], "canvas.y") : 0.0f;
     const float width = in.number(value["width"], "canvas.width");
@@ -185,8 +215,11 @@ GridBounds canvasFrom(const Reader& in, const json& value) {
 // Section - The art settings
 // ==========================
 
-void readArt(const Reader& in, const json& value, ArtSettings& art) {
+void readArt(const Reader& in, const json& value, Scene& scene) {
     if (!value.is_object()) in.fail("art", "an object");
+    in.warnUnknownKeys(value, "art",
+                       {"preset", "distance", "resolution", "feather", "flags", "iterations", "maxDepth"}, scene);
+    ArtSettings& art = scene.art;
     if (value.contains("preset")) {
         const json& preset = value["preset"];
         if (!preset.is_string() || (preset != "feather" && preset != "color" && preset != "falloff")) {
@@ -226,12 +259,77 @@ std::string lineAndColumn(const std::string& text, std::size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// Limits checked while the text is parsed, before the whole document is
+// built: anchors of one path (its 16-bit segment count), anchors of the
+// scene, and values of the file, so that memory stays a small multiple of
+// the file and the refusal comes as soon as a limit is passed.
+constexpr std::size_t kMaxAnchorsPerPath = 32767;
+constexpr std::size_t kMaxAnchorsPerScene = 1000000;
+constexpr std::size_t kMaxValues = 5000000;
+
+class LimitsWhileParsing {
+public:
+    explicit LimitsWhileParsing(std::string file) : file_(std::move(file)) {}
+
+    bool operator()(int depth, json::parse_event_t event, json& parsed) {
+        using E = json::parse_event_t;
+        const std::size_t d = static_cast<std::size_t>(depth);
+        if (event == E::key) {
+            if (keys_.size() <= d) keys_.resize(d + 1);
+            keys_[d] = parsed.get<std::string>();
+            return true;
+        }
+        const bool starts = event == E::object_start || event == E::array_start || event == E::value;
+        if (!starts) {
+            if (event == E::array_end && depth == kAnchorsDepth) inAnchors_ = false;
+            if (event == E::array_end && depth == 1) inPaths_ = false;
+            return true;
+        }
+        if (++values_ > kMaxValues) {
+            throw SceneError(file_ + ": more than " + std::to_string(kMaxValues) +
+                             " values, more than a scene may hold");
+        }
+        if (inPaths_ && depth == 2) ++path_;
+        if (inAnchors_ && depth == kAnchorsDepth + 1) {
+            if (++anchors_ > kMaxAnchorsPerPath) {
+                throw SceneError(file_ + ": paths[" + std::to_string(path_ - 1) + "]: " +
+                                 std::to_string(anchors_) +
+                                 " segments, more than a path's 16-bit segment count holds (32767)");
+            }
+            if (++sceneAnchors_ > kMaxAnchorsPerScene) {
+                throw SceneError(file_ + ": paths[" + std::to_string(path_ - 1) + "]: more than " +
+                                 std::to_string(kMaxAnchorsPerScene) + " anchors in the scene, more than "
+                                 "a scene may hold");
+            }
+        }
+        if (event == E::array_start && d < keys_.size()) {
+            if (depth == 1 && keys_[1] == "paths") inPaths_ = true, path_ = 0;
+            if (depth == kAnchorsDepth && inPaths_ && keys_[d] == "anchors") inAnchors_ = true, anchors_ = 0;
+        }
+        return true;
+    }
+
+private:
+    // {"paths": [{"anchors": [...]}]}: the top object at 0, paths' array at 1,
+    // a path at 2, its anchors' array at 3.
+    static constexpr int kAnchorsDepth = 3;
+    std::string file_;
+    std::vector<std::string> keys_;
+    bool inPaths_ = false, inAnchors_ = false;
+    std::size_t path_ = 0, anchors_ = 0, sceneAnchors_ = 0, values_ = 0;
+};
+
 }  // namespace
 
 Scene readJsonScene(const std::string& file, const std::string& text, harness::Document& document) {
+    if (text.size() > kMaxSceneBytes) {
+        throw SceneError(file + ": " + std::to_string(text.size()) + " bytes, more than a scene may hold (" +
+                         std::to_string(kMaxSceneBytes) + ")");
+    }
     json root;
     try {
-        root = json::parse(text);
+        LimitsWhileParsing limits(file);
+        root = json::parse(text, std::ref(limits));
     } catch (const json::parse_error& e) {
         // The library's text after its own "[json.exception...] parse error at ...: ".
         std::string what = e.what();
@@ -250,14 +348,18 @@ Scene readJsonScene(const std::string& file, const std::string& text, harness::D
     if (!root.is_object()) in.fail("the top level", "an object with \"paths\"");
     Scene scene;
     scene.file = file;
+    in.warnUnknownKeys(root, "the top level",
+                       {"paths", "canvas", "falloffA", "falloffB", "value", "spread", "falloffFieldOnly",
+                        "iterations", "maxDepth", "art"},
+                       scene);
     if (!root.contains("paths") || !root["paths"].is_array()) in.fail("paths", "an array of paths");
     const json& paths = root["paths"];
     for (std::size_t k = 0; k < paths.size(); ++k) {
         ScenePath& path = scene.paths.emplace_back();
-        pathFrom(in, paths[k], "paths[" + std::to_string(k) + "]", document, path);
+        pathFrom(in, paths[k], "paths[" + std::to_string(k) + "]", document, path, scene);
         if (path.paints) scene.artwork.push_back(path.art);
     }
-    if (root.contains("canvas")) scene.canvas = canvasFrom(in, root["canvas"]);
+    if (root.contains("canvas")) scene.canvas = canvasFrom(in, root["canvas"], scene);
     if (root.contains("falloffA")) scene.falloffA = in.quantity(root["falloffA"], "falloffA", 0);
     if (root.contains("falloffB")) scene.falloffB = in.quantity(root["falloffB"], "falloffB", 0);
     if (root.contains("value")) scene.pathValue = in.quantity(root["value"], "value", 0);
@@ -267,7 +369,7 @@ Scene readJsonScene(const std::string& file, const std::string& text, harness::D
     }
     if (root.contains("iterations")) scene.iterations = in.shortInteger(root["iterations"], "iterations");
     if (root.contains("maxDepth")) scene.maxDepth = in.shortInteger(root["maxDepth"], "maxDepth");
-    if (root.contains("art")) readArt(in, root["art"], scene.art);
+    if (root.contains("art")) readArt(in, root["art"], scene);
     return scene;
 }
 

@@ -1,8 +1,11 @@
-// The pieces of the SVG reader: path data, transforms and styles.
+// The pieces of the SVG reader: path data, transforms, lengths and view
+// boxes, style declarations and style sheets, and the reader's limits.
 #pragma once
 
 #include "host/HostRecords.h"
 
+#include <cstddef>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,6 +19,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Limits ------------------------------------------------------------------------
+// Each is checked while the file is read, so a file past one is refused
+// before it has cost much more memory than its own size.
+
+constexpr std::size_t kMaxAnchorsPerPath = 32767;    // a path's 16-bit segment count
+constexpr std::size_t kMaxAnchorsPerScene = 1000000;  // every path's anchors, copies by <use> too
+constexpr std::size_t kMaxElements = 1000000;         // in the file, and drawn through <use>
+constexpr int kMaxDepth = 256;                        // elements inside elements, <use> counted
+
 // One subpath as the host holds it: anchors with their in and out handles.
 struct Subpath {
     std::vector<PathSegment> anchors;
@@ -24,8 +36,10 @@ struct Subpath {
 
 // The subpaths of path data: every command, absolute and relative; quadratic
 // curves and arcs become cubics. Throws SyntaxError naming what was expected
-// and where.
-std::vector<Subpath> parsePathData(const std::string& data);
+// and where, also for a subpath past kMaxAnchorsPerPath anchors or path data
+// past `anchorBudget` anchors in all (subpaths counted).
+std::vector<Subpath> parsePathData(const std::string& data,
+                                   std::size_t anchorBudget = kMaxAnchorsPerScene);
 
 // Numbers of a points attribute or any list separated by commas and spaces.
 std::vector<double> parseNumberList(const std::string& text);
@@ -43,15 +57,95 @@ struct Affine {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
     Affine then(const Affine& outer) const;  // this first, then outer
     PathPoint apply(PathPoint p) const;
+    // √|det|: how much the transform scales lengths on average, the factor
+    // applied to stroke widths and dashes.
+    double meanScale() const;
 };
 
 // A transform attribute: matrix, translate, scale, rotate, skewX, skewY in a list.
 Affine parseTransform(const std::string& text);
 void transform(Subpath& subpath, const Affine& affine);
 
+// Lengths and view boxes ------------------------------------------------------
+
+// Which of the viewport's sizes a percentage is of.
+enum class Axis { x, y, diagonal };
+
+struct Viewport {
+    double width = 100, height = 100;
+    double along(Axis axis) const;  // the diagonal is √((w² + h²) / 2)
+};
+
+// A length: a number in user units (px), pt, pc, mm, cm, in, em (16 px),
+// ex (8 px) or a percentage of the viewport along `axis`. Throws SyntaxError.
+double parseLength(const std::string& text, const Viewport& viewport, Axis axis);
+// The same, with a percentage returned as a fraction and flagged (for
+// lengths whose percentages are of something other than the viewport).
+double parseLengthOrFraction(const std::string& text, bool& isFraction);
+
+struct ViewBox {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+// Four numbers; throws SyntaxError for any other count or a size of no area.
+ViewBox parseViewBox(const std::string& text);
+// The view box onto a viewport of `width` × `height` at (0, 0) as
+// preserveAspectRatio says (xMidYMid meet when empty; every alignment,
+// meet, slice and none). Throws SyntaxError for an unknown value.
+Affine viewBoxTransform(const ViewBox& box, const std::string& aspect, double width, double height);
+
 // Styles ------------------------------------------------------------------------
 
-// The value of `property` in a style attribute ("fill:#fff; stroke:none"), if any.
+// Declarations of a style attribute or a style sheet's rule ("fill:#fff;
+// stroke:none"), in order; names lowered, values trimmed, !important kept
+// apart.
+struct Declaration {
+    std::string property, value;
+    bool important = false;
+};
+std::vector<Declaration> parseDeclarations(const std::string& text);
+
+// The value of `property` in a style attribute, if any.
 std::optional<std::string> styleProperty(const std::string& style, const std::string& property);
+
+// A style sheet of simple selectors: an element name, .class, #id, *, any
+// compound of them (rect.a#b) and comma lists of those. A rule with a
+// selector of any other kind (combinators, attributes, pseudo-classes) is
+// left out, and counted.
+class StyleSheet {
+public:
+    void add(const std::string& text);
+    // The declarations for an element, in cascade order: lowest specificity
+    // first, the same specificity in the sheet's order.
+    std::vector<Declaration> matching(const std::string& element, const std::string& id,
+                                      const std::string& classes) const;
+    std::size_t rulesLeftOut() const { return leftOut_; }
+    bool empty() const { return rules_.empty(); }
+
+private:
+    struct Selector {
+        std::string element;  // empty or *: any
+        std::string id;
+        std::vector<std::string> classes;
+        int specificity = 0;  // ids × 10000 + classes × 100 + elements
+    };
+    struct Rule {
+        Selector selector;
+        std::vector<Declaration> declarations;
+    };
+    std::vector<Rule> rules_;
+    std::size_t leftOut_ = 0;
+};
+
+// Line numbers ------------------------------------------------------------------
+
+// The line of a byte offset, from the lines' start offsets found once.
+class LineIndex {
+public:
+    explicit LineIndex(const std::string& text);
+    std::size_t lineOf(std::size_t offset) const;
+
+private:
+    std::vector<std::size_t> starts_;
+};
 
 }  // namespace sorvel::svg

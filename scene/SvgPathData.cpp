@@ -1,6 +1,7 @@
 // SVG path data, points lists and the outlines of the basic shapes.
 #include "Svg.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -90,6 +91,10 @@ PathPoint pt(double x, double y) { return {static_cast<float>(x), static_cast<fl
 
 class Builder {
 public:
+    explicit Builder(std::size_t budget) : budget_(budget) {}
+    // The limits, checked as anchors come.
+    bool subpathTooLong() const { return current_.anchors.size() > kMaxAnchorsPerPath; }
+    bool overBudget() const { return used_ + current_.anchors.size() > budget_; }
     void moveTo(double x, double y) {
         flush();
         current_.anchors.push_back({pt(x, y), pt(x, y), pt(x, y), 0});
@@ -146,6 +151,7 @@ public:
     }
 
 private:
+    std::size_t budget_, used_ = 0;
     Subpath current_;
     std::vector<Subpath> done_;
     double x_ = 0, y_ = 0, startX_ = 0, startY_ = 0;
@@ -160,6 +166,7 @@ private:
         }
     }
     void flush() {
+        used_ += current_.anchors.size();
         if (!current_.anchors.empty()) done_.push_back(std::move(current_));
         current_ = Subpath{};
     }
@@ -198,7 +205,8 @@ bool Builder::arcTo(double rx, double ry, double degrees, bool large, bool sweep
     if (sweep && delta < 0) delta += 2 * kPi;
     // Radii or points so far apart that their squares overflow leave no centre.
     if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy)) return false;
-    const int pieces = static_cast<int>(std::ceil(std::fabs(delta) / (kPi / 2) - 1e-9));
+    // At least one piece: a turn too small to count still ends at the end point.
+    const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (kPi / 2) - 1e-9)));
     const double step = delta / pieces;
     const double handle = 4.0 / 3 * std::tan(step / 4);
     auto onEllipse = [&](double t, double& px, double& py, double& tx, double& ty) {
@@ -222,9 +230,9 @@ bool Builder::arcTo(double rx, double ry, double degrees, bool large, bool sweep
 // Section - Path data
 // ===================
 
-std::vector<Subpath> parsePathData(const std::string& data) {
+std::vector<Subpath> parsePathData(const std::string& data, std::size_t anchorBudget) {
     Lexer in(data);
-    Builder path;
+    Builder path(anchorBudget);
     char command = 0;
     char previous = 0;
     bool started = false;
@@ -302,6 +310,14 @@ std::vector<Subpath> parsePathData(const std::string& data) {
         }
         }
         previous = upper == 'M' ? 'M' : command;
+        if (path.subpathTooLong()) {
+            in.fail(in.position(), "at most " + std::to_string(kMaxAnchorsPerPath) +
+                                       " anchors a subpath (a path's 16-bit segment count)");
+        }
+        if (path.overBudget()) {
+            in.fail(in.position(), "no more anchors than the scene's " + std::to_string(kMaxAnchorsPerScene) +
+                                       " in all");
+        }
     }
     return path.finish();
 }

@@ -1,6 +1,7 @@
-// SVG transforms and style attributes.
+// SVG transforms and style declarations.
 #include "Svg.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -26,6 +27,8 @@ Affine Affine::then(const Affine& o) const {
 PathPoint Affine::apply(PathPoint p) const {
     return {static_cast<float>(a * p.x + c * p.y + e), static_cast<float>(b * p.x + d * p.y + f)};
 }
+
+double Affine::meanScale() const { return std::sqrt(std::fabs(a * d - b * c)); }
 
 Affine parseTransform(const std::string& text) {
     Affine result;
@@ -94,19 +97,37 @@ void transform(Subpath& subpath, const Affine& affine) {
     }
 }
 
-std::optional<std::string> styleProperty(const std::string& style, const std::string& property) {
+std::vector<Declaration> parseDeclarations(const std::string& text) {
+    std::vector<Declaration> out;
     std::size_t at = 0;
-    while (at < style.size()) {
-        std::size_t end = style.find(';', at);
-        if (end == std::string::npos) end = style.size();
-        const std::string item = style.substr(at, end - at);
-        const std::size_t colon = item.find(':');
-        if (colon != std::string::npos && trimmed(item.substr(0, colon)) == property) {
-            return trimmed(item.substr(colon + 1));
-        }
+    while (at < text.size()) {
+        std::size_t end = text.find(';', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string item = text.substr(at, end - at);
         at = end + 1;
+        const std::size_t colon = item.find(':');
+        if (colon == std::string::npos) continue;
+        Declaration d;
+        d.property = trimmed(item.substr(0, colon));
+        std::transform(d.property.begin(), d.property.end(), d.property.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        d.value = trimmed(item.substr(colon + 1));
+        const std::size_t bang = d.value.find('!');
+        if (bang != std::string::npos && trimmed(d.value.substr(bang + 1)) == "important") {
+            d.important = true;
+            d.value = trimmed(d.value.substr(0, bang));
+        }
+        if (!d.property.empty()) out.push_back(std::move(d));
     }
-    return std::nullopt;
+    return out;
+}
+
+std::optional<std::string> styleProperty(const std::string& style, const std::string& property) {
+    std::optional<std::string> found;
+    for (const Declaration& d : parseDeclarations(style)) {
+        if (d.property == property) found = d.value;
+    }
+    return found;
 }
 
 }  // namespace sorvel::svg

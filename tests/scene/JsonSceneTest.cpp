@@ -72,3 +72,93 @@ TEST(JsonScene, MistakesNameTheirPlaceAndWhatWasExpected) {
             << c.text << "\n  gave: " << errorOf(c.text);
     }
 }
+
+TEST(JsonScene, IntegersReadInEveryFormUpToTheirRangeAndNeverWrap) {
+    for (const char* key : {"iterations", "maxDepth"}) {
+        for (const bool art : {false, true}) {
+            const std::string where = art ? std::string("art.") + key : key;
+            auto scene = [&](const std::string& v) {
+                const std::string field = "\"" + std::string(key) + "\": " + v;
+                return art ? "{\"paths\": [], \"art\": {" + field + "}}" : "{\"paths\": [], " + field + "}";
+            };
+            for (const int16_t v : {int16_t{32767}, int16_t{-32768}}) {
+                const ReadScene read(sorvel::readJsonScene, "s.json", scene(std::to_string(v)));
+                const sorvel::Scene& s = read.scene;
+                const std::optional<int16_t>& got =
+                    art ? (std::string(key) == "iterations" ? s.art.iterations : s.art.maxDepth)
+                        : (std::string(key) == "iterations" ? s.iterations : s.maxDepth);
+                EXPECT_EQ(got, v) << where;
+            }
+            for (const char* v : {"32768", "-32769", "18446744073709551615", "9223372036854775808", "2.5"}) {
+                const std::string message = errorOf(scene(v));
+                EXPECT_NE(message.find(where + ": expected an integer from -32768 to 32767"), std::string::npos)
+                    << where << " = " << v << "\n  gave: " << message;
+            }
+        }
+    }
+    for (const char* fill : {"[4294967296, 4294967551, 255]", "[256, 0, 0]", "[-1, 0, 0]",
+                             "[18446744073709551615, 0, 0]"}) {
+        const std::string message =
+            errorOf(std::string(R"({"paths": [{"anchors": [[0, 0]], "fill": )") + fill + "}]}");
+        EXPECT_NE(message.find("paths[0].fill[0]: expected a channel from 0 to 255"), std::string::npos)
+            << fill << "\n  gave: " << message;
+    }
+}
+
+TEST(JsonScene, UnknownKeysAreWarnedOnceEachWithTheirPlace) {
+    const ReadScene read(sorvel::readJsonScene, "s.json", R"({"paths": [{"anchors": [{"at": [0, 0], "inn": [1, 1]}],
+        "fil": "red"}], "falloff": 3, "art": {"preset": "color", "distanse": 2}})");
+    const std::vector<std::string>& w = read.scene.warnings;
+    ASSERT_EQ(w.size(), 4u);
+    for (const char* expected :
+         {"s.json: the top level: unknown key 'falloff' is ignored (known: paths,", "s.json: paths[0]: unknown key 'fil'",
+          "s.json: paths[0].anchors[0]: unknown key 'inn' is ignored (known: at, in, out)",
+          "s.json: art: unknown key 'distanse'"}) {
+        int n = 0;
+        for (const std::string& one : w) n += one.find(expected) != std::string::npos;
+        EXPECT_EQ(n, 1) << expected;
+    }
+    EXPECT_EQ(read.scene.art.preset, "color") << "the preset as read";
+}
+
+TEST(JsonScene, APathPastItsSegmentCountIsRefusedAsItsAnchorsAreRead) {
+    auto path = [](int anchors, const char* rest) {
+        std::string text = R"({"paths": [{"anchors": [[0, 0]]}, {"anchors": [)";
+        for (int k = 0; k < anchors; ++k) text += k ? ",[1,2]" : "[1,2]";
+        return text + "]" + rest + "}]}";
+    };
+    const ReadScene read(sorvel::readJsonScene, "s.json", path(32767, ""));
+    EXPECT_EQ(read.path(1).segments.size(), 32767u) << "exactly 32767 is read";
+    // The refusal comes at the 32768th anchor, before the text that follows
+    // (here malformed) is parsed.
+    EXPECT_NE(errorOf(path(32768, ", ]")).find(
+                  "s.json: paths[1]: 32768 segments, more than a path's 16-bit segment count holds (32767)"),
+              std::string::npos);
+}
+
+TEST(JsonScene, ADirectoryGivenAsTheSceneIsNamedAsOne) {
+    harness::Document document;
+    const std::string folder = testing::TempDir();
+    try {
+        sorvel::readScene(folder, document);
+        ADD_FAILURE() << "a directory was read";
+    } catch (const sorvel::SceneError& e) {
+        EXPECT_NE(std::string(e.what()).find(": a directory, expected a scene file"), std::string::npos)
+            << e.what();
+    }
+}
+
+TEST(JsonScene, ATextPastTheLargestSceneIsRefusedBeforeItIsParsed) {
+    const std::string text(sorvel::kMaxSceneBytes + 1, ' ');
+    for (const auto reader : {sorvel::readJsonScene, sorvel::readSvgScene}) {
+        harness::Document document;
+        try {
+            reader("big", text, document);
+            ADD_FAILURE() << "read";
+        } catch (const sorvel::SceneError& e) {
+            EXPECT_NE(std::string(e.what()).find("big: 67108865 bytes, more than a scene may hold (67108864)"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}

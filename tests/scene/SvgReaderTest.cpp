@@ -218,10 +218,72 @@ TEST(SvgScene, ErrorsNameTheLineTheElementAndWhatWasExpected) {
         {"<polygon points='0,0 1'/>", "<polygon> points: expected pairs of numbers"},
         {"<rect width='1' height='1' fill='#12'/>", "<rect> fill: expected a colour"},
         {"<g transform='spin(3)'/>", "<g> transform: unknown transform 'spin'"},
-        {"<circle r='3em'/>", "<circle> r: expected a length in user units"},
+        {"<circle r='3furlongs'/>", "<circle> r: expected a length (a number, px, pt, pc, mm, cm, in, em, ex or %)"},
     };
     for (const Case& c : cases) {
         EXPECT_NE(errorOf(c.body).find(c.message), std::string::npos)
             << c.body << "\n  gave: " << errorOf(c.body);
     }
+}
+
+TEST(SvgScene, TransformListsApplyTheirLastItemFirst) {
+    struct Case {
+        const char* transform;
+        PathPoint expected;  // where (1, 1) goes, in SVG's own coordinates
+    };
+    const Case cases[] = {
+        {"translate(10 5) scale(2)", {12, 7}},
+        {"scale(2) translate(10 5)", {22, 12}},
+        {"translate(10,5)scale(2,3)", {12, 8}},
+        {"rotate(90, 10, 0)", {9, -9}},
+        {"rotate(90 1 0)", {0, 0}},
+        {"rotate(180)", {-1, -1}},
+        {"skewX(45)", {2, 1}},
+        {"skewY(45) translate(1)", {2, 3}},
+        {"matrix(1 2 3 4 5 6)", {9, 12}},
+    };
+    for (const Case& c : cases) {
+        const SvgRead scene(std::string("<polyline points='1,1 2,2' transform='") + c.transform + "'/>");
+        expectNear(svgSegments(scene.path(0))[0].anchor, c.expected, c.transform);
+    }
+}
+
+TEST(SvgPathData, CommandsWhoseMeaningDependsOnTheOneBefore) {
+    struct Case {
+        const char* data;
+        std::size_t anchor;
+        PathPoint at, in, out;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"M5 5 h10 h-3", 2, {12, 5}, {12, 5}, {12, 5}, "relative h from the current point"},
+        {"M5 5 v10 v-3", 2, {5, 12}, {5, 12}, {5, 12}, "relative v"},
+        {"m1 2 3 4 5 6", 2, {9, 12}, {9, 12}, {9, 12}, "pairs after m are relative lines"},
+        {"M1 2 3 4 5 6", 2, {5, 6}, {5, 6}, {5, 6}, "pairs after M are absolute lines"},
+        {"M0 0 C10 0 20 10 20 20 S30 40 40 40", 1, {20, 20}, {20, 10}, {20, 30}, "S after C reflects"},
+        {"M0 0 C10 0 20 10 20 20 S30 40 40 40 S50 60 60 60", 2, {40, 40}, {30, 40}, {50, 40},
+         "S after S reflects"},
+        {"M0 0 C10 0 20 10 20 20 s10 20 20 20 s10 20 20 20", 2, {40, 40}, {30, 40}, {50, 40},
+         "s after s reflects"},
+        {"M0 0 L10 0 S20 10 30 0", 1, {10, 0}, {10, 0}, {10, 0}, "S after L starts at the point"},
+                // A quadratic's cubic has its handles 2/3 of the way to the control point.
+        {"M0 0 Q15 0 15 15 T15 45", 1, {15, 15}, {15, 5}, {15, 25}, "T after Q reflects"},
+        {"M0 0 Q15 0 15 15 T15 45 T15 75", 2, {15, 45}, {15, 35}, {15, 55}, "T after T reflects"},
+        {"M0 0 A1e9 1e9 0 0 1 1 0 L1 10 L0 10 Z", 1, {1, 0}, {2.0f / 3, 0}, {1, 0},
+         "an arc of a turn too small to count still ends"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<sorvel::svg::Subpath> paths = sorvel::svg::parsePathData(c.data);
+        ASSERT_EQ(paths.size(), 1u) << c.why;
+        ASSERT_GT(paths[0].anchors.size(), c.anchor) << c.why;
+        const PathSegment& s = paths[0].anchors[c.anchor];
+        expectNear(s.anchor, c.at, c.why);
+        expectNear(s.inHandle, c.in, std::string(c.why) + " (in)");
+        expectNear(s.outHandle, c.out, std::string(c.why) + " (out)");
+    }
+    // A relative moveto after z starts from where the closed subpath began.
+    const std::vector<sorvel::svg::Subpath> two = sorvel::svg::parsePathData("M10 10 h5 v5 z m1 1 h1");
+    ASSERT_EQ(two.size(), 2u);
+    expectNear(two[1].anchors[0].anchor, {11, 11}, "after z");
+    expectNear(two[1].anchors[1].anchor, {12, 11}, "after z, h");
 }

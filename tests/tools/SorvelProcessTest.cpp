@@ -132,9 +132,7 @@ TEST_F(SorvelProcessTest, SvgAsDrawingProgramsWriteItRendersWithOneWarningPerKin
     const Finished run = sorvel("paths " + svg + " -o " + folder + "d.png");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     for (const char* warning :
-         {"gradients are not drawn; a fill that uses one takes its first stop's colour",
-          "filters are not applied", "<text> skipped: text is not drawn",
-          "strokes are not drawn, only fills"}) {
+         {"filters are not applied", "<text> skipped: text is not drawn"}) {
         const std::size_t first = run.err.find(warning);
         EXPECT_NE(first, std::string::npos) << warning << "\n" << run.err;
         EXPECT_EQ(run.err.find(warning, first + 1), std::string::npos) << "once: " << warning;
@@ -169,7 +167,7 @@ TEST_F(SorvelProcessTest, BrokenScenesEndWithTheirFileTheirPlaceAndAnExitCode) {
                 "40000000 pixels; lower --resolution or raise the limit with --max-pixels N"},
         {"small.json", R"({"falloffA": 5, "falloffB": 5, "paths": [{"anchors": [[0, 0], [100, 100]]}]})",
          " --max-pixels 1000", 2, "about 112 x 112 pixels, more than the limit of 1000 pixels"},
-        {"long.json", manySegments, "", 2,
+        {"long.json", manySegments, "", 1,
          "paths[0]: 32768 segments, more than a path's 16-bit segment count holds (32767)"},
         {"half.json", R"({"value": 0.5, "paths": [{"anchors": [[0, 0], [40, 0]]}]})", "", 3,
          "the module answered '!IMP': a constant path value the path pipeline does not support"},

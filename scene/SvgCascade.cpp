@@ -1,0 +1,145 @@
+// The cascade of SVG styles: what an element inherits, its presentation
+// attributes, the style sheet's rules by specificity and order, and its
+// style attribute, with !important above all of them.
+#include "SvgReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace sorvel::svg {
+
+namespace {
+
+// The properties the reader uses, whether each is inherited, and its
+// initial value ("" where none applies).
+struct PropertyInfo {
+    const char* name;
+    bool inherited;
+    const char* initial;
+};
+constexpr PropertyInfo kProperties[] = {
+    {"fill", true, "black"},          {"fill-opacity", true, "1"},
+    {"fill-rule", true, "nonzero"},   {"stroke", true, "none"},
+    {"stroke-width", true, "1"},      {"stroke-opacity", true, "1"},
+    {"stroke-linejoin", true, "miter"}, {"stroke-linecap", true, "butt"},
+    {"stroke-miterlimit", true, "4"}, {"stroke-dasharray", true, "none"},
+    {"stroke-dashoffset", true, "0"}, {"color", true, "black"},
+    {"visibility", true, "visible"},  {"clip-rule", true, "nonzero"},
+    {"marker-start", true, "none"},   {"marker-mid", true, "none"},
+    {"marker-end", true, "none"},     {"display", false, "inline"},
+    {"opacity", false, "1"},          {"clip-path", false, "none"},
+    {"mask", false, "none"},          {"filter", false, "none"},
+    {"stop-color", false, "black"},   {"stop-opacity", false, "1"},
+    {"overflow", false, ""},
+};
+
+const PropertyInfo* infoOf(const std::string& name) {
+    for (const PropertyInfo& p : kProperties) {
+        if (name == p.name) return &p;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Properties SvgReader::cascade(const pugi::xml_node& node, const Properties& parent) const {
+    Properties out;
+    for (const auto& [name, value] : parent) {
+        const PropertyInfo* info = infoOf(name);
+        if (info && info->inherited) out.emplace(name, value);
+    }
+    auto apply = [&](const Declaration& d) {
+        // marker sets all three.
+        const std::vector<std::string> names =
+            d.property == "marker" ? std::vector<std::string>{"marker-start", "marker-mid", "marker-end"}
+                                   : std::vector<std::string>{d.property};
+        for (const std::string& name : names) {
+            if (!infoOf(name)) continue;
+            if (d.value == "inherit") {
+                const auto up = parent.find(name);
+                if (up != parent.end()) {
+                    out[name] = up->second;
+                } else {
+                    out.erase(name);
+                }
+            } else {
+                out[name] = d.value;
+            }
+        }
+    };
+    std::vector<Declaration> important;
+    for (const pugi::xml_attribute& a : node.attributes()) {
+        if (infoOf(a.name())) apply({a.name(), a.value(), false});
+    }
+    if (!sheet_.empty()) {
+        for (const Declaration& d : sheet_.matching(localName(node), node.attribute("id").value(),
+                                                    node.attribute("class").value())) {
+            if (d.important) important.push_back(d);
+            else apply(d);
+        }
+    }
+    for (const Declaration& d : parseDeclarations(node.attribute("style").value())) {
+        if (d.important) important.push_back(d);
+        else apply(d);
+    }
+    for (const Declaration& d : important) apply(d);
+    return out;
+}
+
+std::string SvgReader::property(const Properties& properties, const std::string& name) {
+    const auto found = properties.find(name);
+    if (found != properties.end()) return found->second;
+    const PropertyInfo* info = infoOf(name);
+    return info ? info->initial : "";
+}
+
+// An opacity: a number or a percentage, clamped to 0 … 1.
+double SvgReader::number(const pugi::xml_node& node, const Properties& properties,
+                         const std::string& name) const {
+    const std::string text = property(properties, name);
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(v)) {
+        fail(node, name, "expected a number or a percentage, got '" + text + "'");
+    }
+    while (*end == ' ') ++end;
+    if (*end == '%') v /= 100, ++end;
+    while (*end == ' ') ++end;
+    if (*end != '\0') fail(node, name, "expected a number or a percentage, got '" + text + "'");
+    return std::clamp(v, 0.0, 1.0);
+}
+
+std::string SvgReader::reference(const std::string& text) {
+    std::string t = text;
+    const std::size_t first = t.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    t = t.substr(first);
+    if (t.rfind("url(", 0) == 0) {
+        const std::size_t close = t.find(')');
+        if (close == std::string::npos) return "";
+        t = t.substr(4, close - 4);
+        t.erase(std::remove_if(t.begin(), t.end(),
+                               [](char c) { return c == '\'' || c == '"' || c == ' '; }),
+                t.end());
+    }
+    if (t.empty() || t[0] != '#') return "";
+    return t.substr(1);
+}
+
+// The element an href (or xlink:href, or any prefix's href) names, or none.
+pugi::xml_node SvgReader::referenced(const pugi::xml_node& node, const char* attribute) const {
+    std::string target;
+    for (const pugi::xml_attribute& a : node.attributes()) {
+        const char* colon = std::strchr(a.name(), ':');
+        if (std::strcmp(colon ? colon + 1 : a.name(), attribute) == 0) {
+            target = a.value();
+            if (!colon) break;  // href wins over xlink:href
+        }
+    }
+    const auto found = ids_.find(reference(target));
+    return found == ids_.end() ? pugi::xml_node() : found->second;
+}
+
+}  // namespace sorvel::svg

@@ -1,0 +1,277 @@
+// Paints of SVG shapes: colours in every form (currentColor through color),
+// linear and radial gradients with their href inheritance, units, transform,
+// spread and stops, and strokes with every property.
+//
+// Every gradient goes to the document in document units: its own transform,
+// then the bounding box's unit square where its units are the bounding box,
+// then the element's transform to the document. So a bounding-box gradient
+// under a rotation or a skew is placed as SVG says, and the document's
+// gradient never needs the art's bounds.
+#include "SvgReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+namespace sorvel::svg {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool equalsLower(const std::string& text, const char* lower) {
+    if (text.size() != std::strlen(lower)) return false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (std::tolower(static_cast<unsigned char>(text[k])) != lower[k]) return false;
+    }
+    return true;
+}
+
+harness::Affine toDocument(const Affine& m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
+
+// The attributes a gradient takes from the ones its href names.
+constexpr const char* kShared[] = {"gradientUnits", "gradientTransform", "spreadMethod"};
+constexpr const char* kLinear[] = {"x1", "y1", "x2", "y2"};
+constexpr const char* kRadial[] = {"cx", "cy", "r", "fx", "fy"};
+
+}  // namespace
+
+std::optional<Colour> SvgReader::colour(const pugi::xml_node& node, const Properties& own,
+                                        const std::string& name, const std::string& raw) const {
+    std::string text = trimmed(raw);
+    if (equalsLower(text, "currentcolor")) {
+        text = trimmed(property(own, "color"));
+        if (equalsLower(text, "currentcolor")) text = "black";
+    }
+    if (equalsLower(text, "none")) return std::nullopt;
+    if (const auto c = parseColourWithAlpha(text)) return c;
+    fail(node, name, "expected a colour (a name, #rgb, #rgba, #rrggbb, #rrggbbaa, rgb(), rgba(), hsl(), "
+                     "hsla(), currentColor, transparent or none), got '" + text + "'");
+}
+
+harness::Paint SvgReader::paint(const pugi::xml_node& node, const Properties& own, const std::string& name,
+                                const Context& inner, const Box& ownBox) {
+    std::string text = trimmed(property(own, name));
+    harness::Paint result;
+    if (text.rfind("url(", 0) == 0) {
+        const pugi::xml_node target = [&] {
+            const auto found = ids_.find(reference(text));
+            return found == ids_.end() ? pugi::xml_node() : found->second;
+        }();
+        const std::string kind = target ? localName(target) : "";
+        const std::size_t close = text.find(')');
+        const std::string fallback = close == std::string::npos ? "" : trimmed(text.substr(close + 1));
+        if (kind == "linearGradient" || kind == "radialGradient") {
+            result = gradient(target, inner, ownBox);
+            text.clear();
+        } else {
+            if (kind == "pattern") {
+                warn("patterns", "patterns are not drawn: a fill or stroke of one takes its fallback "
+                                 "colour, or none");
+            } else {
+                warn("paint references", "a fill or stroke that refers to no gradient takes its "
+                                         "fallback colour, or none");
+            }
+            text = fallback.empty() ? "none" : fallback;
+        }
+    }
+    if (!text.empty()) {
+        const std::optional<Colour> c = colour(node, own, name, text);
+        if (!c) return {};
+        result = harness::Paint::solidColour(c->rgb, c->alpha);
+    }
+    result.opacity *= number(node, own, name + "-opacity");
+    return result;
+}
+
+harness::Paint SvgReader::gradient(const pugi::xml_node& element, const Context& inner,
+                                   const Box& ownBox) {
+    const std::string kind = localName(element);
+    std::map<std::string, std::string> attributes;
+    pugi::xml_node stopsFrom;
+    std::set<const void*> seen;
+    for (pugi::xml_node n = element; n && seen.insert(n.internal_object()).second;
+         n = referenced(n, "href")) {
+        const std::string nKind = localName(n);
+        if (nKind != "linearGradient" && nKind != "radialGradient") break;
+        auto take = [&](const char* name) {
+            if (!attributes.count(name) && n.attribute(name)) attributes[name] = n.attribute(name).value();
+        };
+        for (const char* name : kShared) take(name);
+        if (nKind == kind) {
+            if (kind == "linearGradient") {
+                for (const char* name : kLinear) take(name);
+            } else {
+                for (const char* name : kRadial) take(name);
+            }
+        }
+        if (!stopsFrom) {
+            for (const pugi::xml_node& c : n.children()) {
+                if (localName(c) == "stop") {
+                    stopsFrom = n;
+                    break;
+                }
+            }
+        }
+    }
+    auto attribute = [&](const char* name, const std::string& otherwise) {
+        const auto found = attributes.find(name);
+        return found == attributes.end() ? otherwise : found->second;
+    };
+
+    harness::Gradient g;
+    g.kind = kind == "linearGradient" ? harness::GradientKind::linear : harness::GradientKind::radial;
+    const bool boundingBox = trimmed(attribute("gradientUnits", "")) != "userSpaceOnUse";
+    // A bounding box of no width or height leaves the gradient nothing to span.
+    if (boundingBox && (ownBox.empty || !(ownBox.width() > 0) || !(ownBox.height() > 0))) return {};
+    auto coordinate = [&](const char* name, const std::string& otherwise, Axis axis) {
+        const std::string text = attribute(name, otherwise);
+        try {
+            if (boundingBox) {
+                bool fraction = false;
+                return parseLengthOrFraction(text, fraction);
+            }
+            return parseLength(text, inner.viewport, axis);
+        } catch (const SyntaxError& e) {
+            fail(element, name, e.what());
+        }
+    };
+    if (g.kind == harness::GradientKind::linear) {
+        g.x1 = coordinate("x1", "0%", Axis::x), g.y1 = coordinate("y1", "0%", Axis::y);
+        g.x2 = coordinate("x2", "100%", Axis::x), g.y2 = coordinate("y2", "0%", Axis::y);
+    } else {
+        g.cx = coordinate("cx", "50%", Axis::x), g.cy = coordinate("cy", "50%", Axis::y);
+        g.r = coordinate("r", "50%", Axis::diagonal);
+        g.fx = coordinate("fx", attribute("cx", "50%"), Axis::x);
+        g.fy = coordinate("fy", attribute("cy", "50%"), Axis::y);
+        if (!(g.r > 0)) return {};  // SVG: a radius of zero paints the last stop's colour
+    }
+    const std::string spread = trimmed(attribute("spreadMethod", "pad"));
+    g.spread = spread == "reflect" ? harness::GradientSpread::reflect
+               : spread == "repeat" ? harness::GradientSpread::repeat
+                                    : harness::GradientSpread::pad;
+    Affine own;
+    try {
+        own = parseTransform(attribute("gradientTransform", ""));
+    } catch (const SyntaxError& e) {
+        fail(element, "gradientTransform", e.what());
+    }
+    Affine toUser = own;
+    if (boundingBox) {
+        toUser = own.then({ownBox.width(), 0, 0, ownBox.height(), ownBox.left, ownBox.top});
+    }
+    g.units = harness::GradientUnits::userSpace;
+    g.transform = toDocument(toUser.then(inner.ctm));
+
+    // Stops: offsets clamped to 0 … 1 and never below the one before.
+    double last = 0;
+    if (stopsFrom) {
+        for (const pugi::xml_node& stop : stopsFrom.children()) {
+            if (stop.type() != pugi::node_element || localName(stop) != "stop") continue;
+            const Properties props = cascade(stop, {});
+            harness::GradientStop s;
+            bool fraction = false;
+            double offset = 0;
+            try {
+                offset = parseLengthOrFraction(stop.attribute("offset").as_string("0"), fraction);
+            } catch (const SyntaxError& e) {
+                fail(stop, "offset", e.what());
+            }
+            s.offset = last = std::max(last, std::clamp(offset, 0.0, 1.0));
+            const std::optional<Colour> c =
+                colour(stop, props, "stop-color", property(props, "stop-color"));
+            const Colour stopColour = c ? *c : Colour{{0, 0, 0}, 0};
+            s.colour = stopColour.rgb;
+            s.opacity = stopColour.alpha * number(stop, props, "stop-opacity");
+            g.stops.push_back(s);
+        }
+    }
+    if (g.stops.empty()) return {};
+    if (g.stops.size() == 1) return harness::Paint::solidColour(g.stops[0].colour, g.stops[0].opacity);
+    harness::Paint p;
+    p.kind = harness::PaintKind::gradient;
+    p.gradient = std::move(g);
+    return p;
+}
+
+harness::StrokeStyle SvgReader::strokeStyle(const pugi::xml_node& node, const Properties& own,
+                                            const Context& inner) const {
+    // Widths and dashes scale with the transform's mean scale, √|det|: exact
+    // for rotations and uniform scales; a non-uniform scale would make a
+    // stroke of varying width, which the document's strokes do not hold.
+    const double scale = inner.ctm.meanScale();
+    auto lengthOf = [&](const std::string& name, const std::string& text) {
+        try {
+            return parseLength(text, inner.viewport, Axis::diagonal);
+        } catch (const SyntaxError& e) {
+            fail(node, name, e.what());
+        }
+    };
+    harness::StrokeStyle s;
+    s.width = lengthOf("stroke-width", property(own, "stroke-width")) * scale;
+    const std::string join = trimmed(property(own, "stroke-linejoin"));
+    s.join = join == "round" ? harness::LineJoin::round
+             : join == "bevel" ? harness::LineJoin::bevel
+                               : harness::LineJoin::miter;
+    const std::string cap = trimmed(property(own, "stroke-linecap"));
+    s.cap = cap == "round" ? harness::LineCap::round
+            : cap == "square" ? harness::LineCap::square
+                              : harness::LineCap::butt;
+    const double limit = std::strtod(property(own, "stroke-miterlimit").c_str(), nullptr);
+    s.miterLimit = limit >= 1 && std::isfinite(limit) ? limit : 4;
+    const std::string dashes = trimmed(property(own, "stroke-dasharray"));
+    if (!dashes.empty() && dashes != "none") {
+        std::string item;
+        std::vector<double> list;
+        bool valid = true;
+        double sum = 0;
+        for (std::size_t k = 0; k <= dashes.size(); ++k) {
+            const char c = k < dashes.size() ? dashes[k] : ',';
+            if (c == ',' || std::isspace(static_cast<unsigned char>(c))) {
+                if (!item.empty()) {
+                    const double v = lengthOf("stroke-dasharray", item) * scale;
+                    valid = valid && v >= 0;
+                    sum += v;
+                    list.push_back(v);
+                }
+                item.clear();
+            } else {
+                item += c;
+            }
+        }
+        // A negative length or a sum of zero draws the stroke solid; an odd
+        // list is repeated to make it even.
+        if (valid && sum > 0) {
+            if (list.size() % 2 == 1) list.insert(list.end(), list.begin(), list.end());
+            s.dashes = std::move(list);
+            s.dashOffset = lengthOf("stroke-dashoffset", property(own, "stroke-dashoffset")) * scale;
+        }
+    }
+    return s;
+}
+
+harness::ArtStyle SvgReader::artStyle(const pugi::xml_node& node, const Properties& own,
+                                      const Context& inner, const Box& ownBox) {
+    harness::ArtStyle style;
+    style.fill = paint(node, own, "fill", inner, ownBox);
+    style.fillRule = trimmed(property(own, "fill-rule")) == "evenodd" ? harness::FillRule::evenOdd
+                                                                       : harness::FillRule::nonZero;
+    style.stroke = paint(node, own, "stroke", inner, ownBox);
+    if (style.stroke.kind != harness::PaintKind::none) {
+        style.strokeStyle = strokeStyle(node, own, inner);
+        if (!(style.strokeStyle.width > 0)) style.stroke = {};
+    }
+    // Hidden shapes, and paints of no opacity, paint nothing.
+    const std::string visibility = trimmed(property(own, "visibility"));
+    for (harness::Paint* p : {&style.fill, &style.stroke}) {
+        if (visibility == "hidden" || visibility == "collapse" || !(p->opacity > 0)) *p = {};
+    }
+    return style;
+}
+
+}  // namespace sorvel::svg

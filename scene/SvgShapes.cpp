@@ -1,0 +1,190 @@
+// The shapes of SVG as subpaths in their user space, and as the path arts of
+// the document: one path per subpath, gathered into one compound path when
+// the shape paints; and the per-path profiles of the scene's own attributes.
+#include "SvgReader.h"
+
+#include "document/PathGeometry.h"
+
+#include <cmath>
+
+namespace sorvel::svg {
+
+// Section - Shapes
+// ================
+
+double SvgReader::length(const pugi::xml_node& node, const char* name, const Viewport& viewport,
+                         Axis axis, double otherwise) const {
+    const pugi::xml_attribute a = node.attribute(name);
+    if (!a || std::string(a.value()) == "auto") return otherwise;
+    try {
+        return parseLength(a.value(), viewport, axis);
+    } catch (const SyntaxError& e) {
+        fail(node, name, e.what());
+    }
+}
+
+std::vector<Subpath> SvgReader::geometry(const pugi::xml_node& node, const std::string& kind,
+                                         const Viewport& v) {
+    std::vector<Subpath> subpaths;
+    auto point = [](double x, double y) {
+        const PathPoint p{static_cast<float>(x), static_cast<float>(y)};
+        return PathSegment{p, p, p, 0};
+    };
+    try {
+        if (kind == "path") {
+            subpaths = parsePathData(node.attribute("d").as_string(), kMaxAnchorsPerScene - anchors_);
+        } else if (kind == "rect") {
+            const double w = length(node, "width", v, Axis::x), h = length(node, "height", v, Axis::y);
+            if (!(w > 0) || !(h > 0)) return {};
+            const double rx = length(node, "rx", v, Axis::x, -1), ry = length(node, "ry", v, Axis::y, -1);
+            subpaths.push_back(rectangle(length(node, "x", v, Axis::x), length(node, "y", v, Axis::y), w, h,
+                                         rx < 0 ? std::fmax(ry, 0) : rx, ry < 0 ? std::fmax(rx, 0) : ry));
+        } else if (kind == "circle") {
+            const double r = length(node, "r", v, Axis::diagonal);
+            if (!(r > 0)) return {};
+            subpaths.push_back(ellipse(length(node, "cx", v, Axis::x), length(node, "cy", v, Axis::y), r, r));
+        } else if (kind == "ellipse") {
+            double rx = length(node, "rx", v, Axis::x, -1), ry = length(node, "ry", v, Axis::y, -1);
+            if (rx < 0) rx = ry;  // auto: the other radius
+            if (ry < 0) ry = rx;
+            if (!(rx > 0) || !(ry > 0)) return {};
+            subpaths.push_back(ellipse(length(node, "cx", v, Axis::x), length(node, "cy", v, Axis::y), rx, ry));
+        } else if (kind == "line") {
+            Subpath s;
+            s.anchors = {point(length(node, "x1", v, Axis::x), length(node, "y1", v, Axis::y)),
+                         point(length(node, "x2", v, Axis::x), length(node, "y2", v, Axis::y))};
+            subpaths.push_back(s);
+        } else {
+            const std::vector<double> n = parseNumberList(node.attribute("points").as_string());
+            if (n.size() % 2 != 0) fail(node, "points", "expected pairs of numbers");
+            if (n.size() / 2 > kMaxAnchorsPerPath) {
+                fail(node, "points", std::to_string(n.size() / 2) +
+                                         " points, more than a path's 16-bit segment count holds (32767)");
+            }
+            Subpath s;
+            s.closed = kind == "polygon";
+            for (std::size_t k = 0; k + 1 < n.size(); k += 2) s.anchors.push_back(point(n[k], n[k + 1]));
+            subpaths.push_back(s);
+        }
+    } catch (const SyntaxError& e) {
+        fail(node, kind == "path" ? "d" : "points", e.what());
+    }
+    std::size_t count = 0;
+    for (const Subpath& s : subpaths) count += s.anchors.size();
+    if (count > kMaxAnchorsPerScene - anchors_) {
+        fail(node, "", "more than " + std::to_string(kMaxAnchorsPerScene) +
+                           " anchors in the scene, more than the reader takes");
+    }
+    anchors_ += count;
+    return subpaths;
+}
+
+bool SvgReader::addShape(const pugi::xml_node& node, const std::string& kind, const Properties& own,
+                         const Context& inner, std::vector<ArtHandle>& out, Box& box) {
+    std::vector<Subpath> subpaths = geometry(node, kind, inner.viewport);
+    for (const Subpath& s : subpaths) {
+        GridBounds b{};
+        if (harness::tightPathBounds(s.anchors, s.closed, b)) {
+            box.add(b.left, b.bottom);
+            box.add(b.right, b.top);
+        }
+    }
+    if (subpaths.empty()) return false;
+    for (const char* marker : {"marker-start", "marker-mid", "marker-end"}) {
+        const std::string m = property(own, marker);
+        if (!m.empty() && m != "none") warn("markers", "markers are not drawn");
+    }
+    harness::ArtStyle style = artStyle(node, own, inner, box);
+    const bool fills = style.fill.kind != harness::PaintKind::none;
+    const bool strokes = style.stroke.kind != harness::PaintKind::none;
+    const bool paints = !inner.hidden && (fills || strokes);
+    // A shape of only a fill or only a stroke takes its opacity in that
+    // paint; one of both needs a group, or the stroke would show the fill
+    // through it.
+    bool folded = false;
+    const double opacity = number(node, own, "opacity");
+    if (opacity < 1 && !(fills && strokes)) {
+        style.fill.opacity *= opacity;
+        style.stroke.opacity *= opacity;
+        folded = true;
+    }
+    for (Subpath& s : subpaths) transform(s, inner.ctm);
+    if (!inner.listed) {
+        if (paints) out.push_back(pathArts(std::move(subpaths), style));
+        return folded;
+    }
+    // Every subpath is a path of the scene; those of a painting shape are
+    // also filled and stroked together as one compound path.
+    std::vector<ArtHandle> parts;
+    const bool single = subpaths.size() == 1;
+    for (Subpath& s : subpaths) {
+        ScenePath path;
+        path.origin = where(node);
+        path.paints = paints;
+        readProfiles(node, path, s.anchors.size());
+        path.art = document_.addPath(std::move(s.anchors), s.closed,
+                                     single && paints ? style : harness::ArtStyle{});
+        parts.push_back(path.art);
+        scene_.paths.push_back(std::move(path));
+    }
+    if (!paints) return folded;
+    out.push_back(single ? parts[0] : document_.addCompoundPath(std::move(parts), style));
+    return folded;
+}
+
+ArtHandle SvgReader::pathArts(std::vector<Subpath> subpaths, const harness::ArtStyle& style) {
+    if (subpaths.size() == 1) {
+        return document_.addPath(std::move(subpaths[0].anchors), subpaths[0].closed, style);
+    }
+    std::vector<ArtHandle> parts;
+    for (Subpath& s : subpaths) parts.push_back(document_.addPath(std::move(s.anchors), s.closed, harness::ArtStyle{}));
+    return document_.addCompoundPath(std::move(parts), style);
+}
+
+ArtHandle SvgReader::rectangleArt(double x, double y, double width, double height, const Affine& ctm) {
+    Subpath s = rectangle(x, y, width, height, 0, 0);
+    transform(s, ctm);
+    harness::ArtStyle style = harness::ArtStyle::filled({});
+    return document_.addPath(std::move(s.anchors), true, style);
+}
+
+// Section - Profiles
+// ==================
+
+Quantity SvgReader::quantity(const pugi::xml_node& node, const pugi::xml_attribute& a, std::size_t anchors) {
+    const std::string text = a.value();
+    std::vector<AnchorValues> entries;
+    try {
+        std::size_t at = 0;
+        while (at <= text.size()) {
+            std::size_t end = text.find(';', at);
+            if (end == std::string::npos) end = text.size();
+            const std::vector<double> v = parseNumberList(text.substr(at, end - at));
+            if (v.size() == 1) {
+                entries.push_back({float(v[0]), float(v[0]), float(v[0])});
+            } else if (v.size() == 3) {
+                entries.push_back({float(v[0]), float(v[1]), float(v[2])});
+            } else {
+                throw SyntaxError("expected v or first,second,third in entry " +
+                                  std::to_string(entries.size() + 1));
+            }
+            at = end + 1;
+        }
+    } catch (const SyntaxError& e) {
+        fail(node, a.name(), e.what());
+    }
+    if (entries.size() == 1 && text.find(';') == std::string::npos) return Quantity{entries[0].second, {}};
+    if (anchors == 0 || entries.size() != anchors) {
+        fail(node, a.name(), "expected one entry per anchor (" + std::to_string(anchors) + "), got " +
+                                 std::to_string(entries.size()));
+    }
+    return Quantity{0, std::move(entries)};
+}
+
+void SvgReader::readProfiles(const pugi::xml_node& node, ScenePath& path, std::size_t n) {
+    if (auto a = node.attribute((prefix_ + "falloff-a").c_str())) path.falloffA = quantity(node, a, n);
+    if (auto a = node.attribute((prefix_ + "falloff-b").c_str())) path.falloffB = quantity(node, a, n);
+    if (auto a = node.attribute((prefix_ + "value").c_str())) path.pathValue = quantity(node, a, n);
+}
+
+}  // namespace sorvel::svg

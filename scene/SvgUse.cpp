@@ -1,0 +1,87 @@
+// References and viewports: <use> draws what it names where it says, a
+// <symbol> or a nested <svg> maps its view box onto its own viewport and
+// cuts what lies outside.
+#include "SvgReader.h"
+
+namespace sorvel::svg {
+
+void SvgReader::walkViewport(const pugi::xml_node& node, const Properties& own, Context inner, double x,
+                             double y, double width, double height, std::vector<ArtHandle>& out,
+                             Box& box) {
+    if (!(width > 0) || !(height > 0)) return;  // a viewport of no area draws nothing
+    const Affine parentCtm = inner.ctm;
+    Affine toViewport{1, 0, 0, 1, x, y};
+    inner.viewport = {width, height};
+    if (const pugi::xml_attribute a = node.attribute("viewBox")) {
+        try {
+            const ViewBox viewBox = parseViewBox(a.value());
+            toViewport = viewBoxTransform(viewBox, node.attribute("preserveAspectRatio").value(), width,
+                                          height)
+                             .then(toViewport);
+            inner.viewport = {viewBox.width, viewBox.height};
+        } catch (const SyntaxError& e) {
+            fail(node, "viewBox", e.what());
+        }
+    }
+    inner.ctm = toViewport.then(parentCtm);
+    std::vector<ArtHandle> arts;
+    Box content;
+    walkChildren(node, inner, arts, content);
+    box.add(content, toViewport);
+    if (arts.empty()) return;
+    // What lies outside the viewport is cut away, as overflow: hidden says for
+    // every viewport but the root's (the canvas cuts that one).
+    if (property(own, "overflow") == "visible" || property(own, "overflow") == "auto") {
+        out.insert(out.end(), arts.begin(), arts.end());
+        return;
+    }
+    if (inner.hidden) return;
+    harness::GroupArt group;
+    group.children = std::move(arts);
+    group.clip = rectangleArt(x, y, width, height, parentCtm);
+    out.push_back(document_.addGroup(std::move(group)));
+}
+
+void SvgReader::walkUse(const pugi::xml_node& use, const Properties& own, const Context& inner,
+                        std::vector<ArtHandle>& out, Box& box) {
+    const pugi::xml_node target = referenced(use, "href");
+    if (!target) {
+        warn("references", "a <use> whose reference is missing is skipped");
+        return;
+    }
+    for (pugi::xml_node up = use; up; up = up.parent()) {
+        if (up == target || active_.count(up.internal_object())) {
+            fail(use, "href", "refers to '#" + std::string(target.attribute("id").value()) +
+                                  "', which holds this <use>: a cycle of references");
+        }
+    }
+    active_.insert(use.internal_object());
+    const double x = length(use, "x", inner.viewport, Axis::x);
+    const double y = length(use, "y", inner.viewport, Axis::y);
+    const std::string kind = localName(target);
+    Context shifted = inner;
+    if (kind == "symbol" || kind == "svg") {
+        const Viewport& v = inner.viewport;
+        const Properties targetOwn = cascade(target, own);
+        Context symbol = inner;
+        symbol.properties = targetOwn;
+        // The <use>'s width and height, where it has them, size the viewport.
+        auto side = [&](const char* name, Axis axis, double otherwise) {
+            if (use.attribute(name)) return length(use, name, v, axis);
+            return length(target, name, v, axis, otherwise);
+        };
+        const double ox = kind == "svg" ? length(target, "x", v, Axis::x) : 0;
+        const double oy = kind == "svg" ? length(target, "y", v, Axis::y) : 0;
+        walkViewport(target, targetOwn, symbol, x + ox, y + oy, side("width", Axis::x, v.width),
+                     side("height", Axis::y, v.height), out, box);
+    } else {
+        const Affine shift{1, 0, 0, 1, x, y};
+        shifted.ctm = shift.then(inner.ctm);
+        Box content;
+        walkElement(target, shifted, out, content);
+        box.add(content, shift);
+    }
+    active_.erase(use.internal_object());
+}
+
+}  // namespace sorvel::svg
