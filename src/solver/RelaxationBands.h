@@ -131,6 +131,20 @@ private:
 
     int32_t cellOf(int32_t bandRow, int32_t column) const { return (top_ + bandRow) * grid_.width + column; }
 
+    // A band reads 2 or 3 planes along each of its H rows: more streams than
+    // the hardware prefetcher follows once the grid is out of the caches. So
+    // each row asks for its cells kPrefetchCells ahead of the front (64 and
+    // 128 measure alike). Inner blocks only, and never farther than
+    // kMinWidth - 2: the addresses then stay inside the grid, the ring row
+    // beyond the band's end included.
+    static constexpr int32_t kPrefetchCells = kMinWidth - 2 < 64 ? kMinWidth - 2 : 64;
+    static void prefetchAhead(const Rows& rows, int32_t k) {
+        const int32_t at = forward ? k + kPrefetchCells : k - kPrefetchCells;
+        __builtin_prefetch(rows.values + at, 1);
+        if (hasBias) __builtin_prefetch(rows.bias + at, 0);
+        __builtin_prefetch(rows.flags + at, 0);
+    }
+
     bool load(const Rows& rows, Block& block, int32_t c) const {
         const bool edge = c - (H - 1) * L < 1 || c + L - 1 > rows.width - 2;
         return edge ? load<true>(rows, block, c) : load<false>(rows, block, c);
@@ -150,6 +164,7 @@ private:
                 block.old[v][j] = Lanes::load(rows.values + k);
                 if (hasBias) block.source[v][j] = Lanes::load(rows.bias + k);
                 flagRows[j] = rows.flags + k;
+                if (!edge) prefetchAhead(rows, k);
             }
             Lanes::transpose(block.old[v]);
             if (hasBias) Lanes::transpose(block.source[v]);
