@@ -1,5 +1,5 @@
 // The fast sweep, written once over a set of lanes and built once per
-// instruction set (Relaxation_sse2.cpp, Relaxation_avx2.cpp), each file with
+// instruction set (Relaxation_sse2.cpp, _avx2.cpp, _avx512.cpp), each file with
 // its own compiler flags. Only those files instantiate what is below.
 //
 // A cell's new value depends only on which of its four neighbours the sweep
@@ -31,6 +31,7 @@
 
 void relaxSweepSse2(ValueGrid& grid, int32_t weightTerm, bool forward);
 void relaxSweepAvx2(ValueGrid& grid, int32_t weightTerm, bool forward);
+void relaxSweepAvx512(ValueGrid& grid, int32_t weightTerm, bool forward);
 
 // A set of lanes supplies, on top of the arithmetic of a cell update, with
 // `L` = Lanes::count: splat, load, store (unaligned), min, max, bitAnd, bitOr,

@@ -11,7 +11,10 @@ namespace {
 // The cell-wise passes follow the sweeps' instruction set: the AVX2 loops
 // where the sweeps run AVX2, the plain loops otherwise (a test that holds a
 // whole pipeline against the plain sweep holds it against these too).
-bool vectorCells() { return activeSweepIsa() == SweepIsa::avx2; }
+bool vectorCells() {
+    const SweepIsa isa = activeSweepIsa();
+    return isa == SweepIsa::avx2 || (isa == SweepIsa::avx512 && sweepIsaSupported(SweepIsa::avx2));
+}
 
 }  // namespace
 
