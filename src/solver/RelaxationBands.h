@@ -286,25 +286,34 @@ private:
     V laneRow_[Vectors];  // lane j of vector v: band row v L + j
 };
 
-// The whole sweep: the first and last rows, and the rows below the last
-// whole band, the plain way; the bands top down going forward, bottom up back.
+// The whole sweep: the first and last rows the plain way; the bands top down
+// going forward, bottom up back; below the last whole band, one band of a
+// single vector where the rows left make one (the plain path costs several
+// times a band's instructions an update, and those rows are a tenth of a
+// 256-row level); the rows still left the plain way.
 template <class Lanes, int32_t Vectors, bool forward, bool hasBias>
 void sweepInBands(ValueGrid& grid, int32_t weightTerm) {
     using Front = BandFront<Lanes, Vectors, forward, hasBias>;
+    using Narrow = BandFront<Lanes, 1, forward, hasBias>;
     const int32_t w = grid.width, rows = grid.rows();
     if (w < Front::kMinWidth || rows < Front::H + 2) {
         relaxCells(grid, weightTerm, 0, grid.cellCount, forward);
         return;
     }
     const int32_t bands = (rows - 2) / Front::H;
-    const int32_t bandsEnd = (1 + bands * Front::H) * w;
+    const int32_t narrowTop = 1 + bands * Front::H;
+    // Narrow::kMinWidth is below Front's, so only the rows decide.
+    const bool narrow = Vectors > 1 && rows - 1 - narrowTop >= Narrow::H;
+    const int32_t bandsEnd = (narrow ? narrowTop + Narrow::H : narrowTop) * w;
     Front front(grid, weightTerm);
     if (forward) {
         relaxCells(grid, weightTerm, 0, w, true);
         for (int32_t b = 0; b < bands; ++b) front.run(1 + b * Front::H);
+        if (narrow) Narrow(grid, weightTerm).run(narrowTop);
         relaxCells(grid, weightTerm, bandsEnd, grid.cellCount, true);
     } else {
         relaxCells(grid, weightTerm, bandsEnd, grid.cellCount, false);
+        if (narrow) Narrow(grid, weightTerm).run(narrowTop);
         for (int32_t b = bands - 1; b >= 0; --b) front.run(1 + b * Front::H);
         relaxCells(grid, weightTerm, 0, w, false);
     }

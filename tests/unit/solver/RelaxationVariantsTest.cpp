@@ -97,8 +97,9 @@ using RelaxationVariantsTest = HostTest;
 
 TEST_F(RelaxationVariantsTest, EveryFastSweepMatchesThePlainSweepBitForBit) {
     // Bands are 8 rows (4-lane) or 16 rows (8- and 16-lane) tall and need a
-    // width of 46, 154 or 306; smaller grids, the ring and the rows below the
-    // last band take the plain path inside the fast sweep.
+    // width of 46, 154 or 306; below the last band a band of one vector (4 or
+    // 8 rows) runs where the rows left make one. Smaller grids, the ring and
+    // the rows still left take the plain path inside the fast sweep.
     const Case cases[] = {
         {2, 2, false, 0, Values::anywhere, 30, Oddity::none, "2 x 2: every cell on the ring"},
         {3, 5, true, 0, Values::anywhere, 10, Oddity::none, "odd sizes too small for a band"},
@@ -118,6 +119,9 @@ TEST_F(RelaxationVariantsTest, EveryFastSweepMatchesThePlainSweepBitForBit) {
         {160, 40, true, 3000, Values::nearOne, 2, Oddity::none, "values near ValueOne: the upper clamp"},
         {160, 40, false, 0, Values::anywhere, 60, Oddity::none, "mostly fixed"},
         {330, 70, true, -5000000, Values::anywhere, 1, Oddity::none, "wide: many interior blocks"},
+        {170, 28, false, 0, Values::anywhere, 5, Oddity::none, "10 rows below the 8-lane band: a narrow band"},
+        {200, 31, true, -171798691, Values::anywhere, 5, Oddity::none, "14 rows below: narrow bands of 4 and 8 rows"},
+        {170, 28, true, 0, Values::anywhere, 5, Oddity::biasBeyondRange, "a narrow band meeting a bias of 2^29"},
         {305, 18, false, 0, Values::anywhere, 5, Oddity::none, "one column short of a 16-lane band"},
         {306, 18, true, 0, Values::anywhere, 5, Oddity::none, "exactly one 16-lane band"},
         {307, 35, false, -171798691, Values::anywhere, 3, Oddity::none, "16 lanes: odd width, two bands, a row left"},
