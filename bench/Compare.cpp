@@ -4,12 +4,15 @@
 // Cholesky). Prints one line per result:
 //   compare WORKLOAD PEER time_ratio=R rms_lsb=E max_lsb=M
 //   sweep SIZE isa=NAME fast_over_plain=R      (and sweep_bias, with a bias plane)
+//   stream SIZE ns_per_cell=X                 (the floor: one vectorized pass a cell)
 //   sweep 4096 over_stream=R, solve 4096 over_stream=R, memory peak_over_level0=P
+//   pipeline paths|art SIZE over_stream=R     (one whole call through the module)
 //   scaling exponent=X   (the art pipeline end to end, 1024 to 8192 squared)
-// R of a peer is its median time over the solver's (5 runs each, alternating);
-// E and M are errors against the converged solution in 8-bit steps.
-// `--sweeps` runs the sweep, solve and memory lines only; `--scaling` the
-// scaling line only.
+// Every R is a median time over another median, both sides run alternately:
+// 5 runs each, 3 for a peer slower than 10 s. E and M are errors against the
+// converged solution in 8-bit steps. `--sweeps` runs the stream, sweep, solve
+// and memory lines only; `--pipelines` the stream and pipeline lines only;
+// `--scaling` the scaling line only.
 #include "BenchHost.h"
 #include "Scenes.h"
 #include "client/SorvelClient.h"
@@ -23,6 +26,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/photo.hpp>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +52,81 @@ double secondsOf(const std::function<void()>& run) {
 double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// The medians of two sides run one after the other, `runs` times: what they
+// share of the machine's state (caches, clock, neighbours' load) drifts alike.
+// Both sides `runs` times, or 3 when the first side's first run took longer
+// than `slow` seconds.
+struct Medians {
+    double first, second;
+    int runs;
+    double ratio() const { return first / second; }
+};
+
+Medians interleaved(int runs, const std::function<double()>& first, const std::function<double()>& second,
+                    double slow = 1e300) {
+    std::vector<double> a, b;
+    for (int i = 0; i < runs; ++i) {
+        a.push_back(first());
+        b.push_back(second());
+        if (i == 0 && a[0] > slow) runs = 3;
+    }
+    return {median(a), median(b), runs};
+}
+
+// Which library answers the BLAS calls of the direct solve, as the loader
+// bound them, and OpenBLAS's own description where it is the one.
+void printBlas() {
+    void* gemm = dlsym(RTLD_DEFAULT, "dgemm_");
+    Dl_info info{};
+    const char* file = gemm && dladdr(gemm, &info) && info.dli_fname ? info.dli_fname : "none";
+    char resolved[4096];
+    if (realpath(file, resolved)) file = resolved;
+    using ConfigFn = char* (*)();
+    auto config = reinterpret_cast<ConfigFn>(dlsym(RTLD_DEFAULT, "openblas_get_config"));
+    std::printf("# blas: %s (%s)\n", file, config ? config() : "not OpenBLAS");
+}
+
+// Compare - Stream
+// ================
+
+// The floor of any sweep: one pass that reads a value and a flag and writes
+// the value back, 9 bytes a cell as a sweep moves them, vectorized. The
+// clones let the loader pick the widest vectors the processor has.
+__attribute__((target_clones("avx2", "default"))) void streamOnce(int32_t* __restrict v,
+                                                                  const uint8_t* __restrict f, int32_t n) {
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t keep = -int32_t(f[k] & kFixedFlag);
+        v[k] = (v[k] & keep) | (((v[k] >> 1) + 1) & ~keep);
+    }
+}
+
+// Its own planes, so that a pass leaves the grids it is compared with alone;
+// about 2 % of the cells fixed.
+class Stream {
+public:
+    explicit Stream(int32_t side) : values_(std::size_t(side) * side, 0), flags_(values_.size(), 0) {
+        for (std::size_t k = 0; k < flags_.size(); k += 50) flags_[k] = kFixedFlag;
+        once();
+    }
+    int32_t cells() const { return static_cast<int32_t>(values_.size()); }
+    double once() {
+        return secondsOf([&] { streamOnce(values_.data(), flags_.data(), cells()); });
+    }
+
+private:
+    std::vector<int32_t> values_;
+    std::vector<uint8_t> flags_;
+};
+
+// The cost of a pass a cell, printed once for each size.
+void printStream(int32_t side) {
+    Stream stream(side);
+    std::vector<double> times;
+    for (int i = 0; i < 9; ++i) times.push_back(stream.once());
+    std::printf("stream %d ns_per_cell=%.3f\n", side, median(times) * 1e9 / stream.cells());
+    std::fflush(stdout);
 }
 
 SolveSettings defaultSettings(int32_t iterations = 7) {
@@ -199,44 +279,30 @@ void compareWorkload(const Workload& workload, int32_t side) {
         {"cholmod", 1024, [&](const ValueGrid& g) { return directSolve(g); }},
     };
     for (const Peer& peer : peers) {
-        std::vector<double> theirs, ours;
         Field field;
-        // Inpainting at 1024 squared takes minutes: one run there.
-        const int runs = std::string(peer.name).rfind("opencv", 0) == 0 && side >= 1024 ? 1 : 5;
-        for (int i = 0; i < runs; ++i) {
-            ours.push_back(solveOnce());
+        auto theirs = [&] {
             workload.paint(grid, 5u);
-            theirs.push_back(secondsOf([&] { field = peer.run(grid); }));
-        }
+            return secondsOf([&] { field = peer.run(grid); });
+        };
+        const Medians m = interleaved(5, theirs, solveOnce, 10.0);
         const Error error = errorOf(field, converged);
         std::printf("compare %s %s time_ratio=%.1f rms_lsb=%.3f max_lsb=%.3f\n", name.c_str(), peer.name,
-                    median(theirs) / median(ours), error.rms, error.max);
-        std::printf("# %s %s: %.4f s, sorvel %.4f s\n", name.c_str(), peer.name, median(theirs), median(ours));
+                    m.ratio(), error.rms, error.max);
+        std::printf("# %s %s: %.4f s, sorvel %.4f s, %d runs each\n", name.c_str(), peer.name, m.first, m.second,
+                    m.runs);
         std::fflush(stdout);
     }
     grid.freeAll();
 }
 
-// One pass that reads values and flags and writes values: the floor of any sweep.
-double streamPass(ValueGrid& grid) {
-    int32_t* v = grid.values;
-    const uint8_t* f = grid.flags;
-    const int32_t n = grid.cellCount;
-    double best = 1e9;
-    for (int i = 0; i < 9; ++i)
-        best = std::min(best, secondsOf([&] {
-                            for (int32_t k = 0; k < n; ++k) v[k] = f[k] & kFixedFlag ? v[k] : (v[k] >> 1) + 1;
-                        }));
-    return best;
-}
-
-// The median of `runs` sweeps, alternating direction, from a state the first
-// sweeps of a solve leave.
-double sweepSeconds(ValueGrid& grid, SweepIsa isa, int32_t weightTerm, int runs) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-        times.push_back(secondsOf([&] { relaxSweepWith(isa, grid, weightTerm, i % 2 == 0); }));
-    return median(times);
+// The median of `runs` sweeps alternating direction against as many of
+// another side, run alternately, from a state the first sweeps of a solve
+// leave.
+Medians sweepAgainst(ValueGrid& grid, SweepIsa isa, int32_t weightTerm, int runs,
+                     const std::function<double()>& other) {
+    int sweep = 0;
+    auto once = [&] { return secondsOf([&] { relaxSweepWith(isa, grid, weightTerm, sweep++ % 2 == 0); }); };
+    return interleaved(runs, once, other);
 }
 
 void compareSweeps(BenchHost& bench) {
@@ -250,34 +316,104 @@ void compareSweeps(BenchHost& bench) {
             const int32_t weightTerm = static_cast<int32_t>((bias ? kFalloffWeight : 0.0) * ValueOne);
             const int runs = side >= 4096 ? 9 : side >= 1024 ? 41 : 401;
             for (int i = 0; i < 2; ++i) relaxSweepReference(grid, weightTerm, i % 2 == 0);
-            const double plain = sweepSeconds(grid, SweepIsa::plain, weightTerm, runs / 4 + 3);
             for (SweepIsa isa : kSweepIsas) {
                 if (isa == SweepIsa::plain || !sweepIsaSupported(isa)) continue;
-                const double fast = sweepSeconds(grid, isa, weightTerm, runs);
+                int plainSweep = 0;
+                const Medians m = sweepAgainst(grid, isa, weightTerm, runs, [&] {
+                    return secondsOf([&] { relaxSweepWith(SweepIsa::plain, grid, weightTerm, plainSweep++ % 2 == 0); });
+                });
                 std::printf("%s %d isa=%s fast_over_plain=%.2f\n", bias ? "sweep_bias" : "sweep", side,
-                            sweepIsaName(isa), plain / fast);
+                            sweepIsaName(isa), 1.0 / m.ratio());
             }
-            if (side == 4096 && !bias)
-                std::printf("sweep 4096 over_stream=%.2f\n",
-                            sweepSeconds(grid, chosenSweepIsa(), weightTerm, runs) / streamPass(grid));
+            if (side == 4096 && !bias) {
+                Stream stream(side);
+                const Medians m = sweepAgainst(grid, chosenSweepIsa(), weightTerm, runs, [&] { return stream.once(); });
+                std::printf("sweep 4096 over_stream=%.2f\n", m.ratio());
+            }
             std::fflush(stdout);
             grid.freeAll();
         }
 
     ValueGrid grid = squareGrid(4096);
     const double level0 = double(bench.host.liveBytes());
-    const double stream = streamPass(grid);
-    std::vector<double> times;
+    Stream stream(4096);
     double peak = 0;
-    for (int i = 0; i < 5; ++i) {
-        paintTwoSidedCurves(grid, 3u);
-        bench.host.resetPeak();
-        times.push_back(secondsOf([&] { solveWithSettings(grid, defaultSettings()); }));
-        peak = std::max(peak, double(bench.host.peakBytes()));
-    }
-    std::printf("solve 4096 over_stream=%.1f\n", median(times) / stream);
+    const Medians m = interleaved(
+        5,
+        [&] {
+            paintTwoSidedCurves(grid, 3u);
+            bench.host.resetPeak();
+            const double seconds = secondsOf([&] { solveWithSettings(grid, defaultSettings()); });
+            peak = std::max(peak, double(bench.host.peakBytes()));
+            return seconds;
+        },
+        [&] { return stream.once(); });
+    std::printf("solve 4096 over_stream=%.1f\n", m.ratio());
     std::printf("memory peak_over_level0=%.3f\n", peak / level0);
     grid.freeAll();
+}
+
+// Compare - Pipelines
+// ===================
+
+// A whole call of either pipeline through the module file, as
+// sorvel_bench's pipeline benchmarks make it, against passes of its size.
+void comparePipelines() {
+    harness::Host host;
+    harness::SorvelClient client(host, harness::executableFolder() + "Sorvel.ztp");
+    harness::Document& document = host.document();
+    for (int32_t side : {1024, 4096}) {
+        Stream stream(side);
+        auto callOnce = [&](const std::function<int32_t(ArtHandle*)>& call) {
+            ArtHandle art = nullptr;
+            const double seconds = secondsOf([&] {
+                if (call(&art) != 0) {
+                    std::fprintf(stderr, "sorvel_compare: a pipeline failed at %d\n", side);
+                    std::exit(1);
+                }
+            });
+            document.removeArt(art);
+            return seconds;
+        };
+
+        const std::vector<ArtHandle> paths = crossingCurves(document, static_cast<float>(side));
+        SorvelParams pathParams{};
+        client.suite().setFalloffDefaults(&pathParams, 1.0f);
+        PathProfiles profiles{};
+        profiles.falloffA.constant = 8;
+        profiles.falloffB.constant = 24;
+        profiles.pathValue.constant = 1;
+        profiles.spreadPathValue = 1;
+        const Medians pathRuns = interleaved(
+            5,
+            [&] {
+                return callOnce([&](ArtHandle* art) {
+                    return client.suite().diffusePaths(paths.data(), static_cast<int32_t>(paths.size()),
+                                                       &pathParams, &profiles, nullptr, nullptr, art);
+                });
+            },
+            [&] { return stream.once(); });
+        std::printf("pipeline paths %d over_stream=%.1f\n", side, pathRuns.ratio());
+        std::printf("# pipeline paths %d: %.4f s\n", side, pathRuns.first);
+        for (ArtHandle art : paths) document.removeArt(art);
+
+        const std::vector<ArtHandle> arts = filledShapes(document, static_cast<float>(side));
+        SorvelParams artParams{};
+        client.suite().setFeatherDefaults(&artParams, 8, 1, 0.25f);
+        const Medians artRuns = interleaved(
+            5,
+            [&] {
+                return callOnce([&](ArtHandle* art) {
+                    return client.suite().diffuseArt(arts.data(), static_cast<int32_t>(arts.size()), &artParams,
+                                                     0, nullptr, art);
+                });
+            },
+            [&] { return stream.once(); });
+        std::printf("pipeline art %d over_stream=%.1f\n", side, artRuns.ratio());
+        std::printf("# pipeline art %d: %.4f s\n", side, artRuns.first);
+        for (ArtHandle art : arts) document.removeArt(art);
+        std::fflush(stdout);
+    }
 }
 
 // The art pipeline through the module file, from 1024 to 8192 squared: the
@@ -329,16 +465,23 @@ int main(int argc, char** argv) {
         measureArtScaling();
         return 0;
     }
+    for (int32_t side : {1024, 4096}) printStream(side);
+    if (only == "--pipelines") {
+        comparePipelines();
+        return 0;
+    }
     const bool sweepsOnly = only == "--sweeps";
     {
         BenchHost bench;
         std::printf("# isa chosen: %s\n", sweepIsaName(chosenSweepIsa()));
+        printBlas();
         compareSweeps(bench);
         if (sweepsOnly) return 0;
         for (int32_t side : {512, 1024, 2048, 4096})
             for (const Workload& workload : kWorkloads) compareWorkload(workload, side);
     }
     // One host at a time: the module gets a host of its own.
+    comparePipelines();
     measureArtScaling();
     return 0;
 }

@@ -96,7 +96,11 @@ void paintFalloffWithBias(ValueGrid& grid, int32_t* bias, uint32_t seed) {
     SolveSettings settings;
     settings.iterations = 7;
     settings.maxDepth = -1;
-    solveWithSettings(grid, settings);
+    // Solved without a bias plane: `bias` holds nothing yet, and a solve reads
+    // the bias plane of any grid that has one.
+    ValueGrid unbiased = grid;
+    unbiased.bias = nullptr;
+    solveWithSettings(unbiased, settings);
     ValueGrid distances = grid;
     distances.values = bias;
     for (int32_t k = 0; k < grid.cellCount; ++k) bias[k] = grid.values[k];

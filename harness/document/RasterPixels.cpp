@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace harness {
 
@@ -78,20 +79,38 @@ ResultCode planTileCopy(const RasterArt& raster, const RasterSlice& box, const R
     return 0;
 }
 
-// Visits every pixel channel of a checked copy: (plane, index in the plane, tile byte).
-template <class Visit>
-void walkTileCopy(const RasterArt& raster, const TileCopy& copy, Visit visit) {
+// Visits every row of every channel of a checked copy, channel by channel
+// within a row: (plane, index of the row's first pixel in the plane, tile
+// byte of its first pixel). A row's pixels lie columnBytes apart in the tile.
+// Channels that share a plane are written in channel order, so the last of
+// them wins as it would pixel by pixel.
+template <class VisitRow>
+void eachTileRow(const RasterArt& raster, const TileCopy& copy, VisitRow visit) {
     const int64_t width = raster.width();
     for (int64_t row = 0; row < copy.rows; ++row) {
         const int64_t rasterStart = (copy.rasterRow + row) * width + copy.rasterColumn;
         const int64_t tileStart = copy.firstByte + row * copy.rowBytes;
-        for (int64_t column = 0; column < copy.columns; ++column) {
-            for (int k = 0; k < copy.channels; ++k) {
-                visit(copy.planes[k], static_cast<std::size_t>(rasterStart + column),
-                      static_cast<std::size_t>(tileStart + column * copy.columnBytes + k));
-            }
-        }
+        for (int k = 0; k < copy.channels; ++k)
+            visit(static_cast<std::size_t>(copy.planes[k]), static_cast<std::size_t>(rasterStart),
+                  static_cast<std::size_t>(tileStart + k));
     }
+}
+
+// One row of `count` pixels: packed on one side, `step` bytes apart on the other.
+void gatherRow(uint8_t* packed, const uint8_t* spread, std::size_t count, std::size_t step) {
+    if (step == 1) {
+        std::memcpy(packed, spread, count);
+        return;
+    }
+    for (std::size_t c = 0; c < count; ++c) packed[c] = spread[c * step];
+}
+
+void scatterRow(uint8_t* spread, const uint8_t* packed, std::size_t count, std::size_t step) {
+    if (step == 1) {
+        std::memcpy(spread, packed, count);
+        return;
+    }
+    for (std::size_t c = 0; c < count; ++c) spread[c * step] = packed[c];
 }
 
 }  // namespace
@@ -106,9 +125,9 @@ ResultCode takeRasterInfo(RasterArt& raster, const RasterInfo& info, std::size_t
         return kBadArgument;
     }
     if (static_cast<uint64_t>(width * height * planes) > byteLimit) return overLimit;
-    std::vector<std::vector<uint8_t>> made(
-        static_cast<std::size_t>(planes),
-        std::vector<uint8_t>(static_cast<std::size_t>(width * height), 0));
+    // Each plane made zeroed in place, not copied from a zeroed one.
+    std::vector<std::vector<uint8_t>> made(static_cast<std::size_t>(planes));
+    for (auto& plane : made) plane.resize(static_cast<std::size_t>(width * height));
     raster.planes.swap(made);
     raster.info = info;
     raster.bounds = GridBounds{static_cast<float>(info.left), static_cast<float>(info.top),
@@ -121,8 +140,9 @@ ResultCode readRasterTile(const RasterArt& raster, const RasterSlice& box, Raste
     TileCopy copy;
     if (ResultCode refused = planTileCopy(raster, box, tile, tileBox, copy)) return refused;
     auto* bytes = static_cast<uint8_t*>(tile.data);
-    walkTileCopy(raster, copy, [&](int plane, std::size_t pixel, std::size_t byte) {
-        bytes[byte] = raster.planes[static_cast<std::size_t>(plane)][pixel];
+    const auto columns = static_cast<std::size_t>(copy.columns), step = static_cast<std::size_t>(copy.columnBytes);
+    eachTileRow(raster, copy, [&](std::size_t plane, std::size_t pixel, std::size_t byte) {
+        scatterRow(bytes + byte, raster.planes[plane].data() + pixel, columns, step);
     });
     return 0;
 }
@@ -132,8 +152,9 @@ ResultCode writeRasterTile(RasterArt& raster, const RasterSlice& box, const Rast
     TileCopy copy;
     if (ResultCode refused = planTileCopy(raster, box, tile, tileBox, copy)) return refused;
     const auto* bytes = static_cast<const uint8_t*>(tile.data);
-    walkTileCopy(raster, copy, [&](int plane, std::size_t pixel, std::size_t byte) {
-        raster.planes[static_cast<std::size_t>(plane)][pixel] = bytes[byte];
+    const auto columns = static_cast<std::size_t>(copy.columns), step = static_cast<std::size_t>(copy.columnBytes);
+    eachTileRow(raster, copy, [&](std::size_t plane, std::size_t pixel, std::size_t byte) {
+        gatherRow(raster.planes[plane].data() + pixel, bytes + byte, columns, step);
     });
     return 0;
 }

@@ -98,6 +98,20 @@ public:
     ArtHandle art = nullptr;
 };
 
+// One row of the mask: a pixel is fixed where the two renderings differ by
+// kShowsBackground or more (less, inverted). One loop for each choice, each
+// over plain arrays, so that the compiler vectorizes them.
+void maskRow(uint8_t* __restrict flags, const uint8_t* __restrict output, const uint8_t* __restrict other,
+             int32_t count, bool swapped, bool invert) {
+    const uint8_t shown = invert ? 0 : kFixedFlag, hidden = invert ? kFixedFlag : 0;
+    if (swapped)
+        for (int32_t k = 0; k < count; ++k)
+            flags[k] = int32_t{output[k]} - int32_t{other[k]} >= kShowsBackground ? shown : hidden;
+    else
+        for (int32_t k = 0; k < count; ++k)
+            flags[k] = int32_t{other[k]} - int32_t{output[k]} >= kShowsBackground ? shown : hidden;
+}
+
 // A tile buffer of the call's, given back on the way out.
 struct OwnedTile {
     ~OwnedTile() { releaseTileQuietly(tile); }
@@ -129,13 +143,9 @@ void maskPass(bool swapped, ArtSetHandle artSet, const RasterizeSettings& settin
     const auto* output = static_cast<const uint8_t*>(tile.data);
     const auto* other = static_cast<const uint8_t*>(copy.tile.data);
     int64_t cell = 0;
-    for (int32_t k = 0; k < tile.bufferBytes;) {
-        for (const int32_t rowEnd = k + tile.rowBytes; k < rowEnd; ++k, ++cell) {
-            const int32_t o = output[k];
-            const int32_t c = other[k];
-            const int32_t d = swapped ? o - c : c - o;
-            grid.flags[cell] = (invert ? d < kShowsBackground : d >= kShowsBackground) ? kFixedFlag : 0;
-        }
+    for (int32_t k = 0; k < tile.bufferBytes; k += tile.rowBytes) {
+        maskRow(grid.flags + cell, output + k, other + k, tile.rowBytes, swapped, invert);
+        cell += tile.rowBytes;
         for (int32_t column = tile.rowBytes; column < grid.width; ++column) grid.flags[cell++] = 0;
     }
     grid.markEdges();

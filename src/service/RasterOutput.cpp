@@ -24,17 +24,25 @@ void requireGridHoldsTile(const RasterTile& tile, const ValueGrid& grid) {
     require(cellsReached <= grid.cellCount);
 }
 
-// Visits (byte index, cell index) for every byte of the tile, row by row.
-template <class Visit>
-void walkTile(const RasterTile& tile, const ValueGrid& grid, Visit visit) {
-    const int32_t skip = grid.width - tile.rowBytes;
+// Visits (first byte, first cell, byte count) for every row of the tile, the
+// last partial row included: whole rows, so that each row's loop runs over
+// plain arrays the compiler can vectorize.
+template <class VisitRow>
+void walkTileRows(const RasterTile& tile, const ValueGrid& grid, VisitRow visit) {
     int64_t cell = 0;
-    for (int32_t byte = 0; byte < tile.bufferBytes;) {
-        const int32_t rowEnd = tile.bufferBytes - byte > tile.rowBytes ? byte + tile.rowBytes
-                                                                       : tile.bufferBytes;
-        for (; byte < rowEnd; ++byte, ++cell) visit(byte, cell);
-        cell += skip;
+    for (int32_t byte = 0; byte < tile.bufferBytes; byte += tile.rowBytes, cell += grid.width) {
+        const int32_t count = tile.bufferBytes - byte > tile.rowBytes ? tile.rowBytes : tile.bufferBytes - byte;
+        visit(byte, cell, count);
     }
+}
+
+void valuesToPixels(uint8_t* __restrict pixels, const int32_t* __restrict values, int32_t count) {
+    for (int32_t k = 0; k < count; ++k)
+        pixels[k] = static_cast<uint8_t>(static_cast<uint32_t>(values[k]) >> kPixelShift);
+}
+
+void pixelsToValues(int32_t* __restrict values, const uint8_t* __restrict pixels, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) values[k] = static_cast<int32_t>(uint32_t{pixels[k]} << kPixelShift);
 }
 
 }  // namespace
@@ -42,16 +50,16 @@ void walkTile(const RasterTile& tile, const ValueGrid& grid, Visit visit) {
 void gridToTile(const ValueGrid& grid, RasterTile& tile) {
     requireGridHoldsTile(tile, grid);
     auto* bytes = static_cast<uint8_t*>(tile.data);
-    walkTile(tile, grid, [&](int32_t byte, int64_t cell) {
-        bytes[byte] = static_cast<uint8_t>(static_cast<uint32_t>(grid.values[cell]) >> kPixelShift);
+    walkTileRows(tile, grid, [&](int32_t byte, int64_t cell, int32_t count) {
+        valuesToPixels(bytes + byte, grid.values + cell, count);
     });
 }
 
 void tileToGrid(const RasterTile& tile, ValueGrid& grid) {
     requireGridHoldsTile(tile, grid);
     const auto* bytes = static_cast<const uint8_t*>(tile.data);
-    walkTile(tile, grid, [&](int32_t byte, int64_t cell) {
-        grid.values[cell] = static_cast<int32_t>(uint32_t{bytes[byte]} << kPixelShift);
+    walkTileRows(tile, grid, [&](int32_t byte, int64_t cell, int32_t count) {
+        pixelsToValues(grid.values + cell, bytes + byte, count);
     });
 }
 

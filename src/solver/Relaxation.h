@@ -76,9 +76,9 @@ void relaxCell(ValueGrid& grid, int32_t weightTerm, int32_t k);
 
 // The sweeps by instruction set: plain is the reference, sse2 the x86-64
 // baseline, which runs everywhere; the others run where the processor and the
-// system support them.
-enum class SweepIsa : int32_t { plain, sse2, avx2 };
-constexpr SweepIsa kSweepIsas[] = {SweepIsa::plain, SweepIsa::sse2, SweepIsa::avx2};
+// system support them. chosenSweepIsa() is never avx512: see sweepIsaFor.
+enum class SweepIsa : int32_t { plain, sse2, avx2, avx512 };
+constexpr SweepIsa kSweepIsas[] = {SweepIsa::plain, SweepIsa::sse2, SweepIsa::avx2, SweepIsa::avx512};
 const char* sweepIsaName(SweepIsa isa);
 bool sweepIsaSupported(SweepIsa isa);
 // The best supported one.
@@ -88,5 +88,9 @@ SweepIsa chosenSweepIsa();
 // Raises 'CANT' for an instruction set this machine does not support.
 SweepIsa activeSweepIsa();
 void useSweepIsa(SweepIsa isa);
+// What relaxSweep runs on `grid`: the active one, except that with avx2
+// active, grids with a bias plane and at least 1024 columns take avx512
+// where the processor has it (faster there, slower elsewhere).
+SweepIsa sweepIsaFor(const ValueGrid& grid);
 // The sweep of `isa`, which must be supported.
 void relaxSweepWith(SweepIsa isa, ValueGrid& grid, int32_t weightTerm, bool forward);

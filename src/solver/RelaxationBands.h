@@ -1,5 +1,5 @@
 // The fast sweep, written once over a set of lanes and built once per
-// instruction set (Relaxation_sse2.cpp, Relaxation_avx2.cpp), each file with
+// instruction set (Relaxation_sse2.cpp, _avx2.cpp, _avx512.cpp), each file with
 // its own compiler flags. Only those files instantiate what is below.
 //
 // A cell's new value depends only on which of its four neighbours the sweep
@@ -31,6 +31,7 @@
 
 void relaxSweepSse2(ValueGrid& grid, int32_t weightTerm, bool forward);
 void relaxSweepAvx2(ValueGrid& grid, int32_t weightTerm, bool forward);
+void relaxSweepAvx512(ValueGrid& grid, int32_t weightTerm, bool forward);
 
 // A set of lanes supplies, on top of the arithmetic of a cell update, with
 // `L` = Lanes::count: splat, load, store (unaligned), min, max, bitAnd, bitOr,
@@ -131,6 +132,20 @@ private:
 
     int32_t cellOf(int32_t bandRow, int32_t column) const { return (top_ + bandRow) * grid_.width + column; }
 
+    // A band reads 2 or 3 planes along each of its H rows: more streams than
+    // the hardware prefetcher follows once the grid is out of the caches. So
+    // each row asks for its cells kPrefetchCells ahead of the front (64 and
+    // 128 measure alike). Inner blocks only, and never farther than
+    // kMinWidth - 2: the addresses then stay inside the grid, the ring row
+    // beyond the band's end included.
+    static constexpr int32_t kPrefetchCells = kMinWidth - 2 < 64 ? kMinWidth - 2 : 64;
+    static void prefetchAhead(const Rows& rows, int32_t k) {
+        const int32_t at = forward ? k + kPrefetchCells : k - kPrefetchCells;
+        __builtin_prefetch(rows.values + at, 1);
+        if (hasBias) __builtin_prefetch(rows.bias + at, 0);
+        __builtin_prefetch(rows.flags + at, 0);
+    }
+
     bool load(const Rows& rows, Block& block, int32_t c) const {
         const bool edge = c - (H - 1) * L < 1 || c + L - 1 > rows.width - 2;
         return edge ? load<true>(rows, block, c) : load<false>(rows, block, c);
@@ -150,6 +165,7 @@ private:
                 block.old[v][j] = Lanes::load(rows.values + k);
                 if (hasBias) block.source[v][j] = Lanes::load(rows.bias + k);
                 flagRows[j] = rows.flags + k;
+                if (!edge) prefetchAhead(rows, k);
             }
             Lanes::transpose(block.old[v]);
             if (hasBias) Lanes::transpose(block.source[v]);
@@ -270,25 +286,34 @@ private:
     V laneRow_[Vectors];  // lane j of vector v: band row v L + j
 };
 
-// The whole sweep: the first and last rows, and the rows below the last
-// whole band, the plain way; the bands top down going forward, bottom up back.
+// The whole sweep: the first and last rows the plain way; the bands top down
+// going forward, bottom up back; below the last whole band, one band of a
+// single vector where the rows left make one (the plain path costs several
+// times a band's instructions an update, and those rows are a tenth of a
+// 256-row level); the rows still left the plain way.
 template <class Lanes, int32_t Vectors, bool forward, bool hasBias>
 void sweepInBands(ValueGrid& grid, int32_t weightTerm) {
     using Front = BandFront<Lanes, Vectors, forward, hasBias>;
+    using Narrow = BandFront<Lanes, 1, forward, hasBias>;
     const int32_t w = grid.width, rows = grid.rows();
     if (w < Front::kMinWidth || rows < Front::H + 2) {
         relaxCells(grid, weightTerm, 0, grid.cellCount, forward);
         return;
     }
     const int32_t bands = (rows - 2) / Front::H;
-    const int32_t bandsEnd = (1 + bands * Front::H) * w;
+    const int32_t narrowTop = 1 + bands * Front::H;
+    // Narrow::kMinWidth is below Front's, so only the rows decide.
+    const bool narrow = Vectors > 1 && rows - 1 - narrowTop >= Narrow::H;
+    const int32_t bandsEnd = (narrow ? narrowTop + Narrow::H : narrowTop) * w;
     Front front(grid, weightTerm);
     if (forward) {
         relaxCells(grid, weightTerm, 0, w, true);
         for (int32_t b = 0; b < bands; ++b) front.run(1 + b * Front::H);
+        if (narrow) Narrow(grid, weightTerm).run(narrowTop);
         relaxCells(grid, weightTerm, bandsEnd, grid.cellCount, true);
     } else {
         relaxCells(grid, weightTerm, bandsEnd, grid.cellCount, false);
+        if (narrow) Narrow(grid, weightTerm).run(narrowTop);
         for (int32_t b = bands - 1; b >= 0; --b) front.run(1 + b * Front::H);
         relaxCells(grid, weightTerm, 0, w, false);
     }

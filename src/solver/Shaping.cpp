@@ -1,13 +1,20 @@
 #include "solver/Shaping.h"
 
 #include "base/Failure.h"
+#include "solver/Relaxation.h"
+#include "solver/ShapingCells.h"
 
 #include <cstring>
 
 namespace {
 
-// The double nearest to 1 / ValueOne.
-constexpr double kPerValueOne = 1.862645152700404e-9;
+// The cell-wise passes follow the sweeps' instruction set: the AVX2 loops
+// where the sweeps run AVX2, the plain loops otherwise (a test that holds a
+// whole pipeline against the plain sweep holds it against these too).
+bool vectorCells() {
+    const SweepIsa isa = activeSweepIsa();
+    return isa == SweepIsa::avx2 || (isa == SweepIsa::avx512 && sweepIsaSupported(SweepIsa::avx2));
+}
 
 }  // namespace
 
@@ -37,11 +44,10 @@ int32_t* toFalloffBias(ValueGrid& grid, float scale, bool positive) {
     const float s = scale * (1.0f / 536870912.0f);
     const float m = positive ? 536870912.0f : -536870912.0f;
     int32_t* values = grid.values;
-    for (int32_t k = 0; k < grid.cellCount; ++k) {
-        const float d = static_cast<float>(static_cast<uint32_t>(values[k])) * s;
-        const double w = falloffWeight(static_cast<double>(d));
-        values[k] = static_cast<int32_t>(w * static_cast<double>(m));
-    }
+    if (vectorCells())
+        falloffBiasCellsAvx2(values, grid.cellCount, s, m);
+    else
+        for (int32_t k = 0; k < grid.cellCount; ++k) values[k] = falloffBiasCell(values[k], s, m);
     return values;
 }
 
@@ -56,17 +62,15 @@ void createPlacedWithBias(PlacedGrid& placed, const GridBounds& bounds, ValueGri
 
 void multiplyBy(ValueGrid& grid, const ValueGrid& other) {
     require(grid.width == other.width && grid.cellCount == other.cellCount);
-    for (int32_t k = 0; k < grid.cellCount; ++k) {
-        const double product = static_cast<double>(static_cast<uint32_t>(other.values[k])) *
-                               static_cast<double>(static_cast<uint32_t>(grid.values[k]));
-        grid.values[k] = truncateToValue(product * kPerValueOne);
-    }
+    if (vectorCells())
+        productCellsAvx2(grid.values, other.values, grid.cellCount);
+    else
+        for (int32_t k = 0; k < grid.cellCount; ++k) grid.values[k] = productCell(grid.values[k], other.values[k]);
 }
 
 void easeValues(ValueGrid& grid) {
-    for (int32_t k = 0; k < grid.cellCount; ++k) {
-        const double b = static_cast<double>(static_cast<uint32_t>(grid.values[k])) * kPerValueOne;
-        // 268435455.5 is ValueOne / 2.
-        grid.values[k] = truncateToValue((3.0 - b * b) * (b * 268435455.5));
-    }
+    if (vectorCells())
+        easeCellsAvx2(grid.values, grid.cellCount);
+    else
+        for (int32_t k = 0; k < grid.cellCount; ++k) grid.values[k] = easeCell(grid.values[k]);
 }

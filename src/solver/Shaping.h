@@ -1,6 +1,8 @@
 // The numeric pieces around the solver: the falloff weight, the solver's
 // settings and the cell-wise operations the path pipeline applies before and
 // after its solves. Every value is in the grids' fixed point (ValueOne = 1.0).
+// The cell-wise passes run AVX2 loops where the sweeps do (activeSweepIsa())
+// and plain loops otherwise, with the same bits either way.
 #pragma once
 
 #include <sorvel/SorvelSuite.h>

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 TEST(HarnessHostTest, ObtainsAndReturnsByNameAndVersionWithALog) {
     harness::Host host;
     const BasicSuite* basic = host.basicSuite();
@@ -55,4 +58,43 @@ TEST(HarnessHostTest, LeakReportNamesLiveBlocksAndPoisonFillsNewOnes) {
     EXPECT_EQ(blocks.disposeBlock(block), 0);
     EXPECT_EQ(blocks.disposeBlock(block), harness::kUnknownBlock);
     EXPECT_EQ(host.leakReport(), "");
+}
+
+// Large freed blocks are kept for reuse, as a host's memory manager keeps its
+// pages; a kept block is gone for every count, report and budget.
+TEST(HarnessHostTest, AFreedLargeBlockIsKeptOutOfEveryCountAndPoisonedWhenHandedOutAgain) {
+    harness::Host host;
+    const WBBlocksSuite& blocks = harness::blocksSuiteTable;
+    const std::size_t large = harness::kKeptBlockBytes * 2;
+    void* first = nullptr;
+    ASSERT_EQ(blocks.newBlock(large, "values", &first), 0);
+    std::fill_n(static_cast<unsigned char*>(first), large, 0);
+    ASSERT_EQ(blocks.disposeBlock(first), 0);
+    EXPECT_EQ(host.liveBlockCount(), 0u);
+    EXPECT_EQ(host.liveBytes(), 0u);
+    EXPECT_EQ(host.leakReport(), "");
+    EXPECT_EQ(host.blocks().keptBytes(), large);
+    EXPECT_EQ(blocks.disposeBlock(first), harness::kUnknownBlock) << "a kept block is no block of the module's";
+
+    // The budget counts live bytes only: the kept block takes none of it.
+    host.faults().setAllocationBudget(large, kNoMemory);
+    host.poisonNewBlocks(true);
+    void* again = nullptr;
+    ASSERT_EQ(blocks.newBlock(large - 16, "values", &again), 0);
+    EXPECT_EQ(again, first) << "the kept block holds the new one";
+    EXPECT_EQ(host.blocks().keptBytes(), 0u);
+    EXPECT_EQ(host.leakReport(), "values (" + std::to_string(large - 16) + " bytes)\n");
+    const auto* bytes = static_cast<const unsigned char*>(again);
+    const std::size_t zeros = static_cast<std::size_t>(std::count(bytes, bytes + large - 16, 0));
+    EXPECT_LT(zeros, large / 64) << "a reused block is poisoned as a new one is";
+    void* beyond = nullptr;
+    EXPECT_EQ(blocks.newBlock(32, "flags", &beyond), kNoMemory) << "the budget still holds";
+    ASSERT_EQ(blocks.disposeBlock(again), 0);
+
+    // A kept block never serves a request of less than half its size.
+    void* small = nullptr;
+    ASSERT_EQ(blocks.newBlock(large / 2 - 1, "flags", &small), 0);
+    EXPECT_NE(small, first);
+    EXPECT_EQ(blocks.disposeBlock(small), 0);
+    EXPECT_EQ(host.liveBlockCount(), 0u);
 }

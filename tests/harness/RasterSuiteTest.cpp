@@ -209,6 +209,28 @@ TEST_F(RasterSuiteTest, TheChannelMapNamesTheRasterPlaneOfEachInterleavedChannel
               (std::vector<std::vector<uint8_t>>{{20, 21}, {40, 41}, {50, 51}}));
 }
 
+TEST_F(RasterSuiteTest, ChannelsSharingAPlaneWriteItInChannelOrderAndReadItEach) {
+    // Rows of two pixels inside a wider, taller raster; both channels of the
+    // tile name plane 0, so the later channel's bytes are what the plane keeps.
+    const ArtHandle handle = newRaster(rasterInfo(0, 0, 4, 3, 4, 1));
+    std::vector<uint8_t> buffer{1, 2, 3, 4, 99, 5, 6, 7, 8, 99};
+    RasterTile tile = tileOver(buffer, 5, 2);
+    tile.bounds = slice(0, 0, 2, 2, 0, 2);
+    tile.channelMap[0] = 0;
+    tile.channelMap[1] = 0;
+    const RasterSlice box = slice(1, 1, 3, 3, 0, 2);
+    ASSERT_EQ(rasters.writeTile(handle, &box, &tile, &tile.bounds), 0);
+    EXPECT_EQ(raster(handle).planes[0], (std::vector<uint8_t>{0, 0, 0, 0, 0, 2, 4, 0, 0, 6, 8, 0}));
+    EXPECT_EQ(raster(handle).planes[1], std::vector<uint8_t>(12, 0)) << "no channel names plane 1";
+
+    std::vector<uint8_t> read(10, 0xEE);
+    RasterTile back = tileOver(read, 5, 2);
+    back.bounds = tile.bounds;
+    back.channelMap[1] = 0;
+    ASSERT_EQ(rasters.readTile(handle, &box, &back, &back.bounds), 0);
+    EXPECT_EQ(read, (std::vector<uint8_t>{2, 2, 4, 4, 0xEE, 6, 6, 8, 8, 0xEE})) << "padding untouched";
+}
+
 TEST_F(RasterSuiteTest, APlaneIsReadWithAnAllZeroMapAndWrittenBackWithItsOwnNumber) {
     // The art pipeline's tile: one plane of 2 x 1 pixels, a box of planes
     // i ... i + 1, channelMap all 0 to read, channelMap[0] = i to write.

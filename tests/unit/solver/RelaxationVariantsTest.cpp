@@ -96,9 +96,10 @@ std::string describe(const Case& c, SweepIsa isa, uint32_t seed, int sweep) {
 using RelaxationVariantsTest = HostTest;
 
 TEST_F(RelaxationVariantsTest, EveryFastSweepMatchesThePlainSweepBitForBit) {
-    // Bands are 8 rows (4-lane) or 16 rows (8-lane) tall and need a width of
-    // 46 or 154; smaller grids, the ring and the rows below the last band take
-    // the plain path inside the fast sweep.
+    // Bands are 8 rows (4-lane) or 16 rows (8- and 16-lane) tall and need a
+    // width of 46, 154 or 306; below the last band a band of one vector (4 or
+    // 8 rows) runs where the rows left make one. Smaller grids, the ring and
+    // the rows still left take the plain path inside the fast sweep.
     const Case cases[] = {
         {2, 2, false, 0, Values::anywhere, 30, Oddity::none, "2 x 2: every cell on the ring"},
         {3, 5, true, 0, Values::anywhere, 10, Oddity::none, "odd sizes too small for a band"},
@@ -118,6 +119,18 @@ TEST_F(RelaxationVariantsTest, EveryFastSweepMatchesThePlainSweepBitForBit) {
         {160, 40, true, 3000, Values::nearOne, 2, Oddity::none, "values near ValueOne: the upper clamp"},
         {160, 40, false, 0, Values::anywhere, 60, Oddity::none, "mostly fixed"},
         {330, 70, true, -5000000, Values::anywhere, 1, Oddity::none, "wide: many interior blocks"},
+        {170, 28, false, 0, Values::anywhere, 5, Oddity::none, "10 rows below the 8-lane band: a narrow band"},
+        {200, 31, true, -171798691, Values::anywhere, 5, Oddity::none, "14 rows below: narrow bands of 4 and 8 rows"},
+        {170, 28, true, 0, Values::anywhere, 5, Oddity::biasBeyondRange, "a narrow band meeting a bias of 2^29"},
+        {305, 18, false, 0, Values::anywhere, 5, Oddity::none, "one column short of a 16-lane band"},
+        {306, 18, true, 0, Values::anywhere, 5, Oddity::none, "exactly one 16-lane band"},
+        {307, 35, false, -171798691, Values::anywhere, 3, Oddity::none, "16 lanes: odd width, two bands, a row left"},
+        {700, 52, true, 19173961, Values::anywhere, 2, Oddity::none, "16 lanes: many interior blocks, bias"},
+        {320, 36, true, 3000, Values::nearOne, 2, Oddity::none, "16 lanes: values near ValueOne"},
+        {320, 36, false, 0, Values::nearZero, 40, Oddity::none, "16 lanes: values near 0, mostly fixed"},
+        {320, 36, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "16 lanes: a start above ValueOne"},
+        {320, 36, true, 0, Values::anywhere, 5, Oddity::biasBeyondRange, "16 lanes: a bias of 2^29"},
+        {320, 36, false, 0, Values::anywhere, 5, Oddity::edgeFlagInside, "16 lanes: an edge flag inside"},
         {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedBelowZero, "a fixed value below 0"},
         {160, 40, true, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "a fixed value of 2^31 - 1"},
         {160, 40, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "an unfixed start above ValueOne"},
@@ -156,6 +169,8 @@ TEST_F(RelaxationVariantsTest, WholeSolvesGiveThePlainPathsValues) {
         {256, 192, false, 0.0, -1, "weight 0, every level"},
         {200, 144, true, -0.01, -1, "a falloff weight with bias: levels until the weight passes 1"},
         {160, 160, false, 0.3, 2, "a positive weight, two levels"},
+        {640, 400, true, -0.01, -1, "wide enough for 16-lane bands on two levels"},
+        {1040, 72, true, -0.01, -1, "bias and 1024 columns or more: avx2 runs 16-lane bands where it can"},
     };
     const SweepIsa before = activeSweepIsa();
     for (const Solve& s : solves) {

@@ -1,0 +1,77 @@
+// The fast sweep with AVX-512: bands of one vector of sixteen rows. Built with
+// -mavx512f and run only where the processor has it (Relaxation.cpp chooses).
+// Lane masks are kept as vectors of all-ones lanes, as the template expects;
+// the mask registers only carry them from a compare to a blend.
+#include "solver/RelaxationBands.h"
+
+#include <immintrin.h>
+
+namespace {
+
+struct Avx512Lanes {
+    using Value = __m512i;
+    static constexpr int32_t count = 16;
+
+    static Value splat(int32_t x) { return _mm512_set1_epi32(x); }
+    static Value load(const int32_t* p) { return _mm512_loadu_si512(p); }
+    static void store(int32_t* p, Value x) { _mm512_storeu_si512(p, x); }
+    static Value add(Value a, Value b) { return _mm512_add_epi32(a, b); }
+    static Value sub(Value a, Value b) { return _mm512_sub_epi32(a, b); }
+    static Value shiftRight(Value a, int bits) { return _mm512_srai_epi32(a, static_cast<unsigned>(bits)); }
+    static Value min(Value a, Value b) { return _mm512_min_epi32(a, b); }
+    static Value max(Value a, Value b) { return _mm512_max_epi32(a, b); }
+    static Value clampToValue(Value c) { return min(max(c, _mm512_setzero_si512()), splat(ValueOne)); }
+    static Value bitAnd(Value a, Value b) { return _mm512_and_si512(a, b); }
+    static Value bitOr(Value a, Value b) { return _mm512_or_si512(a, b); }
+    static Value lanesOf(__mmask16 mask) { return _mm512_maskz_mov_epi32(mask, _mm512_set1_epi32(-1)); }
+    static Value equal(Value a, Value b) { return lanesOf(_mm512_cmpeq_epi32_mask(a, b)); }
+    static Value greater(Value a, Value b) { return lanesOf(_mm512_cmpgt_epi32_mask(a, b)); }
+    static Value select(Value mask, Value a, Value b) {
+        return _mm512_mask_blend_epi32(_mm512_test_epi32_mask(mask, mask), b, a);
+    }
+    static bool anyBits(Value a) { return _mm512_test_epi32_mask(a, a) != 0; }
+
+    // A lane over, across the whole register in one step.
+    static Value shiftUp(Value v, Value above) { return _mm512_alignr_epi32(v, above, 15); }
+    static Value shiftDown(Value v, Value below) { return _mm512_alignr_epi32(below, v, 1); }
+
+    // 4 x 4 blocks within each 128-bit lane, then the lanes themselves
+    // transposed as a 4 x 4 matrix.
+    static void transpose(Value (&r)[16]) {
+        Value t[16], u[16];
+        for (int i = 0; i < 8; ++i) {
+            t[2 * i] = _mm512_unpacklo_epi32(r[2 * i], r[2 * i + 1]);
+            t[2 * i + 1] = _mm512_unpackhi_epi32(r[2 * i], r[2 * i + 1]);
+        }
+        for (int i = 0; i < 4; ++i) {
+            u[4 * i] = _mm512_unpacklo_epi64(t[4 * i], t[4 * i + 2]);
+            u[4 * i + 1] = _mm512_unpackhi_epi64(t[4 * i], t[4 * i + 2]);
+            u[4 * i + 2] = _mm512_unpacklo_epi64(t[4 * i + 1], t[4 * i + 3]);
+            u[4 * i + 3] = _mm512_unpackhi_epi64(t[4 * i + 1], t[4 * i + 3]);
+        }
+        // Lane i of u[4 i + m] holds rows 4 i ... 4 i + 3 of column 4 L + m in lane L.
+        for (int m = 0; m < 4; ++m) {
+            const Value v0 = _mm512_shuffle_i32x4(u[m], u[4 + m], 0x44);
+            const Value v1 = _mm512_shuffle_i32x4(u[m], u[4 + m], 0xEE);
+            const Value v2 = _mm512_shuffle_i32x4(u[8 + m], u[12 + m], 0x44);
+            const Value v3 = _mm512_shuffle_i32x4(u[8 + m], u[12 + m], 0xEE);
+            r[m] = _mm512_shuffle_i32x4(v0, v2, 0x88);
+            r[4 + m] = _mm512_shuffle_i32x4(v0, v2, 0xDD);
+            r[8 + m] = _mm512_shuffle_i32x4(v1, v3, 0x88);
+            r[12 + m] = _mm512_shuffle_i32x4(v1, v3, 0xDD);
+        }
+    }
+
+    // Sixteen rows of sixteen flag bytes: each row widened, then transposed.
+    static void loadFlags(const uint8_t* const (&rows)[16], Value (&out)[16]) {
+        for (int j = 0; j < 16; ++j)
+            out[j] = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j])));
+        transpose(out);
+    }
+};
+
+}  // namespace
+
+void relaxSweepAvx512(ValueGrid& grid, int32_t weightTerm, bool forward) {
+    sweepInBands<Avx512Lanes, 1>(grid, weightTerm, forward);
+}

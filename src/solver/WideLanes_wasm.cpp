@@ -1,0 +1,12 @@
+// WebAssembly has no 256- or 512-bit lanes: sweepIsaSupported never offers
+// avx2 or avx512 there, so the entries the dispatch names for them are never
+// reached. Each refuses as a broken invariant does, should that ever change.
+#include "base/Failure.h"
+#include "solver/RelaxationBands.h"
+#include "solver/ShapingCells.h"
+
+void relaxSweepAvx2(ValueGrid&, int32_t, bool) { require(false); }
+void relaxSweepAvx512(ValueGrid&, int32_t, bool) { require(false); }
+void falloffBiasCellsAvx2(int32_t*, int32_t, float, float) { require(false); }
+void easeCellsAvx2(int32_t*, int32_t) { require(false); }
+void productCellsAvx2(int32_t*, const int32_t*, int32_t) { require(false); }
