@@ -81,14 +81,4 @@ Scene readScene(const std::string& file, harness::Document& document);
 Scene readJsonScene(const std::string& file, const std::string& text, harness::Document& document);
 Scene readSvgScene(const std::string& file, const std::string& text, harness::Document& document);
 
-// Flags ------------------------------------------------------------------------
-
-// A flag's bit from its name in the public header (kSorvelInvertMask) or
-// without the prefix (invertMask); nullopt for an unknown name.
-std::optional<uint16_t> flagBit(const std::string& name);
-// Bits from a comma-separated list of names; throws SceneError naming the
-// first unknown name and the names known.
-uint16_t flagsFromList(const std::string& list, const std::string& where);
-std::string knownFlagNames();
-
 }  // namespace sorvel

@@ -1,5 +1,6 @@
 // JSON scenes (the format is described in the README's gallery section).
 #include "Colors.h"
+#include "Flags.h"
 #include "Scene.h"
 
 #include "client/PathBuilders.h"
@@ -26,7 +27,10 @@ public:
     explicit Reader(std::string file) : file_(std::move(file)) {}
 
     [[noreturn]] void fail(const std::string& where, const std::string& expected) const {
-        throw SceneError(file_ + ": " + where + ": expected " + expected);
+        refuse(where, "expected " + expected);
+    }
+    [[noreturn]] void refuse(const std::string& where, const std::string& what) const {
+        throw SceneError(file_ + ": " + where + ": " + what);
     }
 
     float number(const json& value, const std::string& where) const {
@@ -239,7 +243,13 @@ void readArt(const Reader& in, const json& value, Scene& scene) {
         for (std::size_t k = 0; k < flags.size(); ++k) {
             const std::string where = "art.flags[" + std::to_string(k) + "]";
             if (!flags[k].is_string()) in.fail(where, "a flag name");
-            bits |= flagsFromList(flags[k].get<std::string>(), where);
+            const std::optional<uint16_t> bit = flagNamed(flags[k].get<std::string>());
+            if (!bit) {
+                in.refuse(where, "unknown flag '" + flags[k].get<std::string>() +
+                                     "'; expected one of " + flagNames() +
+                                     " (without kSorvel too, in any letter case)");
+            }
+            bits |= *bit;
         }
         art.flags = bits;
     }

@@ -1,4 +1,4 @@
-// The --flags list: a plain list replaces the default set's flags, signed
+// Flag lists (--flags, a scene's art.flags): a plain list replaces the default set's flags, signed
 // names edit them; names with or without kSorvel, in any letter case.
 #include "Flags.h"
 
