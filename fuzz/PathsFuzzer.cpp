@@ -83,6 +83,17 @@ PathSegment anySegment(FuzzedDataProvider& data, float scale) {
     return segment;
 }
 
+// Fills `items` past its first `decoded` entries with copies of them, in
+// doubling blocks: a long array costs a few copies, not an instrumented loop.
+template <class T>
+void repeatToFill(std::vector<T>& items, std::size_t decoded) {
+    for (std::size_t done = decoded; done < items.size();) {
+        const std::size_t n = std::min(done, items.size() - done);
+        std::memcpy(items.data() + done, items.data(), n * sizeof(T));
+        done += n;
+    }
+}
+
 // A path of nearly kMostSegments segments from a few decoded ones repeated,
 // within a tenth of a unit: long enough for the counts' edges, cheap to decode
 // and to step.
@@ -91,7 +102,8 @@ std::vector<PathSegment> longPath(FuzzedDataProvider& data) {
     for (PathSegment& segment : pattern) segment = anySegment(data, 0.05f);
     const int n = kMostSegments - data.ConsumeIntegralInRange<int>(0, 3);
     std::vector<PathSegment> path(static_cast<std::size_t>(n));
-    for (int s = 0; s < n; ++s) path[static_cast<std::size_t>(s)] = pattern[s % pattern.size()];
+    std::copy(pattern.begin(), pattern.end(), path.begin());
+    repeatToFill(path, pattern.size());
     return path;
 }
 
@@ -117,10 +129,10 @@ void anyQuantity(FuzzedDataProvider& data, int segments, const Distances& draw, 
     entries.resize(static_cast<std::size_t>(segments));
     // Long arrays repeat a few decoded entries.
     const std::size_t decoded = std::min<std::size_t>(entries.size(), kMaxSegments);
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        entries[k] = k < decoded ? AnchorValues{draw.next(data), draw.next(data), draw.next(data)}
-                                 : entries[k % decoded];
+    for (std::size_t k = 0; k < decoded; ++k) {
+        entries[k] = AnchorValues{draw.next(data), draw.next(data), draw.next(data)};
     }
+    repeatToFill(entries, decoded);
     quantity.profile = entries.data();
 }
 
@@ -246,7 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
         // A few off, or near the largest count the record holds.
         const int off = data.ConsumeIntegralInRange<int>(1, 3);
         int count = std::max(1, data.ConsumeBool() ? segments + off : segments - off);
-        if (data.ConsumeIntegralInRange<int>(0, 3) == 0) count = kMostSegments - off + 1;
+        if (data.ConsumeIntegralInRange<int>(0, 15) == 0) count = kMostSegments - off + 1;
         profiles.anchorCount = static_cast<int16_t>(count);
         if (!profiles.falloffAIsProfile) {
             profiles.falloffAIsProfile = 1;
@@ -256,7 +268,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
         ProfileQuantity* quantities[] = {&profiles.falloffA, &profiles.falloffB, &profiles.pathValue};
         for (int k = 0; k < 3; ++k) {
             if (arrays[k]->empty()) continue;
-            arrays[k]->resize(static_cast<std::size_t>(count), arrays[k]->front());
+            const std::size_t had = arrays[k]->size();
+            arrays[k]->resize(static_cast<std::size_t>(count));
+            repeatToFill(*arrays[k], std::min(had, arrays[k]->size()));
             quantities[k]->profile = arrays[k]->data();
         }
         break;
