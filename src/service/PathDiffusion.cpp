@@ -249,10 +249,13 @@ ArtHandle PathDiffusion::run() {
     bounds_.top += margin;
     bounds_.right += margin;
     require(isFinite(bounds_));
-    // Restoring multiplies back by max, which undoes the scaling only while
-    // the reciprocal keeps its precision (a normal number) and no finite
-    // value overflows on the way there and back; every value lies between
-    // min and max, so those two decide.
+    // Restoring multiplies back by max: each value becomes x * (1/max) * max
+    // in single precision, which is x again, bit for bit, only when max is a
+    // power of two; otherwise a value may come back rounded. What is required
+    // here keeps that rounding small: the reciprocal must be a normal number
+    // (a subnormal one has lost bits, and values would come back far off)
+    // and no finite value may overflow on the way there and back; every
+    // value lies between min and max, so those two decide.
     const float scale = 1.0f / range_.max;
     auto roundTrips = [&](float v) { return !std::isfinite(v) || std::isfinite(v * scale * range_.max); };
     require(std::isnormal(scale) && roundTrips(range_.min) && roundTrips(range_.max));
