@@ -60,6 +60,29 @@ TEST(TransferTableTest, TheCurveFieldsOfALowBand) {
     EXPECT_EQ(feather.invert, 0);
 }
 
+TEST(TransferTableTest, ABandIsWholeBytesWideAndOnlyPastHalfAByteRoundsUp) {
+    // featherAmount x 255 in single precision, plus 0.49 in double, truncated:
+    // exactly 12.5 bytes is a band of 12, not 13.
+    struct Case {
+        const char* reason;
+        float amount;
+        int bytes;
+    } cases[] = {
+        {"12.5 bytes exactly", 0x1.919192p-5f, 12},
+        {"one step above 12.5", 0x1.919194p-5f, 12},
+        {"12.52 bytes", 12.52f / 255.0f, 13},
+        {"12.49 bytes", 12.49f / 255.0f, 12},
+        {"half a byte", 0.5f / 255.0f, 0},
+        {"0.52 bytes", 0.52f / 255.0f, 1},
+    };
+    for (const Case& c : cases) {
+        const FeatherFuncs both(paramsWith(kSorvelFeatherLow | kSorvelFeatherHigh, c.amount));
+        EXPECT_EQ(both.lowEnd, static_cast<float>(c.bytes) / 255.0f) << c.reason;
+        EXPECT_EQ(both.highStart, static_cast<float>(255 - c.bytes) / 255.0f) << c.reason;
+    }
+    static_assert(0x1.919192p-5f * 255.0f == 12.5f, "the first case is 12.5 bytes exactly");
+}
+
 TEST(TransferTableTest, IdentityInversionAndDegenerateAmounts) {
     std::vector<uint8_t> identity(256), inverted(256);
     for (int j = 0; j < 256; ++j) identity[j] = static_cast<uint8_t>(j), inverted[j] = static_cast<uint8_t>(255 - j);
