@@ -20,10 +20,11 @@
 // value must come back bit for bit or at least finite where it was finite.
 #include "FuzzSession.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -83,10 +84,32 @@ PathSegment anySegment(FuzzedDataProvider& data, float scale) {
     return segment;
 }
 
+// A profile array kept from input to input: its storage only grows, so a
+// long array costs no fresh pages and no filling of entries about to be
+// overwritten.
+class Entries {
+public:
+    AnchorValues* data() { return store_.data(); }
+    const AnchorValues* data() const { return store_.data(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    AnchorValues& front() { return store_.front(); }
+    void clear() { size_ = 0; }
+    void resize(std::size_t n) {
+        if (store_.size() < n) store_.resize(n);
+        size_ = n;
+    }
+
+private:
+    std::vector<AnchorValues> store_;
+    std::size_t size_ = 0;
+};
+
 // Fills `items` past its first `decoded` entries with copies of them, in
 // doubling blocks: a long array costs a few copies, not an instrumented loop.
-template <class T>
-void repeatToFill(std::vector<T>& items, std::size_t decoded) {
+template <class Items>
+void repeatToFill(Items& items, std::size_t decoded) {
+    using T = std::remove_reference_t<decltype(*items.data())>;
     for (std::size_t done = decoded; done < items.size();) {
         const std::size_t n = std::min(done, items.size() - done);
         std::memcpy(items.data() + done, items.data(), n * sizeof(T));
@@ -101,10 +124,11 @@ std::vector<PathSegment> longPath(FuzzedDataProvider& data) {
     std::vector<PathSegment> pattern(data.ConsumeIntegralInRange<std::size_t>(1, 4));
     for (PathSegment& segment : pattern) segment = anySegment(data, 0.05f);
     const int n = kMostSegments - data.ConsumeIntegralInRange<int>(0, 3);
-    std::vector<PathSegment> path(static_cast<std::size_t>(n));
-    std::copy(pattern.begin(), pattern.end(), path.begin());
-    repeatToFill(path, pattern.size());
-    return path;
+    // Repeated in a buffer kept from input to input, then copied once.
+    static std::vector<PathSegment> repeated(kMostSegments);
+    std::copy(pattern.begin(), pattern.end(), repeated.begin());
+    repeatToFill(repeated, pattern.size());
+    return std::vector<PathSegment>(repeated.begin(), repeated.begin() + n);
 }
 
 struct Distances {
@@ -119,7 +143,7 @@ struct Distances {
 
 // One quantity: a constant, or an array of one entry per segment.
 void anyQuantity(FuzzedDataProvider& data, int segments, const Distances& draw, int32_t& isProfile,
-                 ProfileQuantity& quantity, std::vector<AnchorValues>& entries) {
+                 ProfileQuantity& quantity, Entries& entries) {
     if (data.ConsumeBool()) {
         isProfile = 0;
         quantity.constant = draw.next(data);
@@ -130,7 +154,7 @@ void anyQuantity(FuzzedDataProvider& data, int segments, const Distances& draw, 
     // Long arrays repeat a few decoded entries.
     const std::size_t decoded = std::min<std::size_t>(entries.size(), kMaxSegments);
     for (std::size_t k = 0; k < decoded; ++k) {
-        entries[k] = AnchorValues{draw.next(data), draw.next(data), draw.next(data)};
+        entries.data()[k] = AnchorValues{draw.next(data), draw.next(data), draw.next(data)};
     }
     repeatToFill(entries, decoded);
     quantity.profile = entries.data();
@@ -138,7 +162,7 @@ void anyQuantity(FuzzedDataProvider& data, int segments, const Distances& draw, 
 
 // The values of one quantity, constant or entries, as floats.
 void valuesOf(int32_t isProfile, const ProfileQuantity& quantity,
-              const std::vector<AnchorValues>& entries, std::vector<float>& values) {
+              const Entries& entries, std::vector<float>& values) {
     if (!isProfile) {
         values.assign(1, quantity.constant);
         return;
@@ -240,7 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     profiles.anchorCount = static_cast<int16_t>(segments);
     // Kept from input to input: the long paths' arrays would otherwise cost
     // fresh pages on every call.
-    static std::vector<AnchorValues> a, b, v;
+    static Entries a, b, v;
     a.clear();
     b.clear();
     v.clear();
@@ -262,9 +286,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
         profiles.anchorCount = static_cast<int16_t>(count);
         if (!profiles.falloffAIsProfile) {
             profiles.falloffAIsProfile = 1;
-            a.assign(1, AnchorValues{1, 1, 1});
+            a.resize(1);
+            a.front() = AnchorValues{1, 1, 1};
         }
-        std::vector<AnchorValues>* arrays[] = {&a, &b, &v};
+        Entries* arrays[] = {&a, &b, &v};
         ProfileQuantity* quantities[] = {&profiles.falloffA, &profiles.falloffB, &profiles.pathValue};
         for (int k = 0; k < 3; ++k) {
             if (arrays[k]->empty()) continue;
@@ -296,7 +321,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     static std::vector<AnchorValues> vBefore;
     valuesOf(profiles.falloffAIsProfile, profiles.falloffA, a, aBefore);
     valuesOf(profiles.falloffBIsProfile, profiles.falloffB, b, bBefore);
-    vBefore = v;
+    vBefore.assign(v.data(), v.data() + v.size());
 
     const ArtHandle* list = deviation == Deviation::nullPathArray ? nullptr : paths.data();
     int32_t listCount = static_cast<int32_t>(paths.size());
