@@ -20,7 +20,7 @@ constexpr int kMaxArts = 6;
 // The host's memory for one call, rasters included: a smaller raster than the
 // path target's, since every curve of a scribbled shape crosses it as often
 // as it likes and each crossing costs the host's rasterizer a cell a pixel.
-constexpr std::size_t kArtBudget = 12u << 10;
+constexpr std::size_t kArtBudget = 8u << 10;
 
 enum class Deviation : uint8_t {
     none,
