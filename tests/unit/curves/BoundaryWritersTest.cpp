@@ -19,9 +19,9 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // A value as the writers store it: scaled, truncated, within [0, ValueOne].
+// Clamped before the conversion, so values far beyond either end stay defined.
 int32_t stored(float v) {
-    const int32_t scaled = static_cast<int32_t>(static_cast<double>(v) * ValueOne);
-    return scaled < 0 ? 0 : scaled > ValueOne ? ValueOne : scaled;
+    return static_cast<int32_t>(std::clamp(static_cast<double>(v) * ValueOne, 0.0, double{ValueOne}));
 }
 
 struct Cell {
