@@ -17,9 +17,9 @@
 namespace {
 
 constexpr int kMaxArts = 6;
-// The host's memory for one call, rasters included: a smaller raster than the
-// path target's, since every curve of a scribbled shape crosses it as often
-// as it likes and each crossing costs the host's rasterizer a cell a pixel.
+// The host's memory for one call, rasters included: both renderings, the
+// grid and its coarse levels of a raster of some nine hundred pixels. Most
+// inputs draw within it; a few in a hundred are refused for memory.
 constexpr std::size_t kArtBudget = 8u << 10;
 
 enum class Deviation : uint8_t {

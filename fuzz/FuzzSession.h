@@ -19,10 +19,10 @@
 namespace fuzz {
 
 // Live bytes of host blocks a fuzzed call may hold at once, rasters
-// included: the module's grids for a raster of a few thousand pixels, which
+// included: the module's planes for a grid of a thousand cells or so, which
 // is what most inputs draw. A larger grid is refused by the host, quickly,
-// instead of costing the run its speed; the few inputs that ask for a large
-// budget get kLargeBlockBudget.
+// instead of costing the run its speed; one input in 256 (and every long
+// path) gets kLargeBlockBudget, a grid of some twenty thousand cells.
 constexpr std::size_t kBlockBudget = 12u << 10;
 constexpr std::size_t kLargeBlockBudget = 256u << 10;
 // Relaxation sweeps a fuzzed call may ask for, to keep each input quick.
