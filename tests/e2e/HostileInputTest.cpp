@@ -364,6 +364,15 @@ TEST_F(HostileInputTest, EveryRowAnswersItsCodeOrASoundRasterAndLeavesNothingBeh
              c.profiles.falloffB.constant = 1;
          },
          kCant, 0, 0, false},
+        // The lowest distance infinite, the largest 2^-126: scaled by 2^126 the
+        // finite -50 would overflow, and come back infinite.
+        {"an infinite lowest distance beside a tiny largest: a finite one would overflow", P::kPaths,
+         [&](HostileCall& c) {
+             c.a = {{-kInfinity, 0x1p-126f, 0x1p-126f}, {-50, 0x1p-126f, 0x1p-126f}};
+             c.profiles.anchorCount = 2;
+             c.profiles.falloffB.constant = 0x1p-126f;
+         },
+         kCant, 0, 0, false},
         // 1 / 0x1.8p+127 is subnormal: scaled by it and back, a value comes back
         // changed, so the call stops before scaling. The grown rectangle is finite.
         {"a largest distance of 0x1.8p+127 on both sides, constants", P::kPaths,
