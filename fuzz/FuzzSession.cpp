@@ -1,7 +1,10 @@
 #include "FuzzSession.h"
 
+#include "basic/WBBasicControl.h"
 #include "client/PathBuilders.h"
 #include "loader/ModuleLoader.h"
+
+#include <iterator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +62,102 @@ SorvelParams anyParams(FuzzedDataProvider& data) {
     return params;
 }
 
+namespace {
+
+using harness::Operation;
+
+// Every operation a call may meet, releases left out (see planTrouble).
+constexpr Operation kFaultable[] = {
+    Operation::obtainSuite,      Operation::newBlock,          Operation::registerSuite,
+    Operation::pinPlugin,        Operation::namePlugin,        Operation::registerNotifier,
+    Operation::enterHostContext, Operation::userCancelled,     Operation::reportProgress,
+    Operation::showAlert,        Operation::makeUnicodeString, Operation::lookupIndexedString,
+    Operation::showAboutBox,     Operation::hostStringSource,  Operation::createArt,
+    Operation::readArtBounds,    Operation::createArtSet,      Operation::loadArtSet,
+    Operation::readSegmentCount, Operation::readSegments,      Operation::readClosed,
+    Operation::readArtSetBounds, Operation::rasterizeArtSet,   Operation::readRasterInfo,
+    Operation::writeRasterInfo,  Operation::readRasterMatrix,  Operation::writeRasterMatrix,
+    Operation::writeRasterBounds, Operation::readTile,         Operation::writeTile,
+    Operation::concatTranslation, Operation::concatScaling,    Operation::WBBasicAllocateBlock,
+};
+
+// The module's own codes, a host code it does not know, and odd values.
+constexpr ResultCode kFaultCodes[] = {kCant, kNoMemory, fourCharCode("PARM"), fourCharCode("STOP"),
+                                      -1, 1, kMessageNotHandled};
+
+}  // namespace
+
+void planTrouble(FuzzedDataProvider& data) {
+    const uint8_t choice = data.ConsumeIntegral<uint8_t>();
+    if (choice & 1) {
+        const Operation operation =
+            kFaultable[data.ConsumeIntegralInRange<std::size_t>(0, std::size(kFaultable) - 1)];
+        const int nth = data.ConsumeIntegralInRange<int>(1, 48);
+        const ResultCode code =
+            kFaultCodes[data.ConsumeIntegralInRange<std::size_t>(0, std::size(kFaultCodes) - 1)];
+        host().faults().failCall(operation, nth, code);
+    }
+    // The host counts polls over its whole life; the cancel comes at the nth from now.
+    if (choice & 2) {
+        host().cancelAfterPolls(host().cancelPolls() + data.ConsumeIntegralInRange<int>(1, 64));
+    }
+}
+
+void clearTrouble() {
+    host().clearFaults();
+    host().cancelAfterPolls(0);
+}
+
+ArtHandle wrongKindArt() {
+    return host().document().addRaster(2, 2, {std::vector<uint8_t>(4, 128)},
+                                       ArtMatrix{1, 0, 0, 1, 0, 0});
+}
+
+ArtHandle removedArt() {
+    harness::Document& document = host().document();
+    const ArtHandle gone = harness::addPolyline(document, {{0, 0}, {4, 4}});
+    document.removeArt(gone);
+    return gone;
+}
+
+ArtHandle unknownArt() { return reinterpret_cast<ArtHandle>(uintptr_t{0xBAD0}); }
+
+ReentrantCalls::ReentrantCalls() {
+    hooks_.progress = [this](int32_t, int32_t) { callInside(); };
+    hooks_.cancelRequested = [this] {
+        callInside();
+        return false;
+    };
+    harness::installedUserHooks = &hooks_;
+}
+
+ReentrantCalls::~ReentrantCalls() { harness::installedUserHooks = nullptr; }
+
+void ReentrantCalls::callInside() {
+    if (called_) return;
+    called_ = true;
+    harness::Document& document = host().document();
+    const ArtHandle line = harness::addPolyline(document, {{0, 0}, {6, 2}});
+    SorvelParams params;
+    client().suite().setFalloffDefaults(&params, 1.0f);
+    params.iterations = 2;
+    PathProfiles profiles{};
+    profiles.falloffA.constant = profiles.falloffB.constant = 2.0f;
+    profiles.pathValue.constant = 1.0f;
+    ArtHandle made = kSentinel;
+    const ResultCode answer =
+        client().suite().diffusePaths(&line, 1, &params, &profiles, nullptr, nullptr, &made);
+    if (answer != 0) {
+        require(made == nullptr, "an inner call's failure with a result that is not null");
+    } else {
+        require(document.rasterArt(made) != nullptr, "an inner call's success without a raster art");
+        document.removeArt(made);
+    }
+    document.removeArt(line);
+}
+
+int basicBlocks() { return WBBasicLiveBlockCount(); }
+
 void checkAnswer(ResultCode answer, ArtHandle result, bool mayReturnAtOnce) {
     harness::Document& document = host().document();
     if (answer != 0) {
@@ -80,8 +179,9 @@ void checkAnswer(ResultCode answer, ArtHandle result, bool mayReturnAtOnce) {
     document.removeArt(result);
 }
 
-void checkNothingLeft(std::size_t artsBefore) {
+void checkNothingLeft(std::size_t artsBefore, int basicBefore) {
     require(host().leakReport().empty(), "a block left live");
+    require(basicBlocks() == basicBefore, "a basic-library block left live");
     require(host().document().artCount() == artsBefore, "an art left behind");
     require(host().document().artSetCount() == 0, "an art set left behind");
 }

@@ -6,6 +6,7 @@
 
 #include "Host.h"
 #include "client/SorvelClient.h"
+#include "suites/UserHooks.h"
 
 #include <sorvel/SorvelSuite.h>
 
@@ -17,12 +18,15 @@
 
 namespace fuzz {
 
-// Live bytes of host blocks a fuzzed call may hold at once: the module's
-// grids for a raster of a few hundred thousand pixels. A larger input is refused by
-// the host instead of exhausting the machine.
-constexpr std::size_t kBlockBudget = 8u << 20;
+// Live bytes of host blocks a fuzzed call may hold at once, rasters
+// included: the module's planes for a grid of a thousand cells or so, which
+// is what most inputs draw. A larger grid is refused by the host, quickly,
+// instead of costing the run its speed; one input in 256 (and every long
+// path) gets kLargeBlockBudget, a grid of some twenty thousand cells.
+constexpr std::size_t kBlockBudget = 12u << 10;
+constexpr std::size_t kLargeBlockBudget = 256u << 10;
 // Relaxation sweeps a fuzzed call may ask for, to keep each input quick.
-constexpr int16_t kMaxIterations = 64;
+constexpr int16_t kMaxIterations = 8;
 
 harness::Host& host();
 // The module, loaded and started once per process, the suite acquired.
@@ -40,11 +44,49 @@ float anyFloat(FuzzedDataProvider& data, float scale);
 // Parameters as a client fills them: a default set, then any field overridden.
 SorvelParams anyParams(FuzzedDataProvider& data);
 
+// Trouble before the call under test ----------------------------------------
+// One byte says whether the host misbehaves during the call. If it does, more
+// bytes choose an operation (any the host serves except those that release
+// something: a refused release leaves the host holding what it refused to
+// let go, which is no fault of the module), its nth call from now and the
+// code it answers; and the poll from which userCancelled answers yes.
+void planTrouble(FuzzedDataProvider& data);
+// Takes back whatever planTrouble planned and did not come due.
+void clearTrouble();
+
+// Handles a careless client passes: an art of the wrong kind (a small raster
+// art, live in the document until the caller removes it), one that was
+// removed, one the host never handed out.
+ArtHandle wrongKindArt();
+ArtHandle removedArt();
+ArtHandle unknownArt();
+
+// While it lives, the host's progress reports and cancel polls each make one
+// call of the suite from inside the call under test (once per scope): the
+// inner call must answer a code like any other, leave its result sound, and
+// break nothing of the outer call.
+class ReentrantCalls {
+public:
+    ReentrantCalls();
+    ~ReentrantCalls();
+    ReentrantCalls(const ReentrantCalls&) = delete;
+    ReentrantCalls& operator=(const ReentrantCalls&) = delete;
+
+private:
+    void callInside();
+    bool called_ = false;
+    harness::UserHooks hooks_;
+};
+
+// Basic-library blocks (the module's objects) live now.
+int basicBlocks();
+
 // The answer of one call through the suite and what it left: `result` as
 // the slot left it, starting from a sentinel.
 void checkAnswer(ResultCode answer, ArtHandle result, bool mayReturnAtOnce);
-// Nothing left behind: no block live, no art beyond `artsBefore`, no art set.
-void checkNothingLeft(std::size_t artsBefore);
+// Nothing left behind: no host block live, no basic-library block beyond
+// `basicBefore`, no art beyond `artsBefore`, no art set.
+void checkNothingLeft(std::size_t artsBefore, int basicBefore);
 // The module still answers a plain path call with a raster art.
 void checkNextCall();
 

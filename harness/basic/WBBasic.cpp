@@ -58,5 +58,17 @@ ResultCode WBBasicFreeBlock(void* block) {
 
 int32_t WBBasicLiveBlockCount() { return liveBlocks; }
 
+int32_t WBBasicFreeAllBlocks() {
+    const int32_t freed = liveBlocks;
+    while (liveChain.next != &liveChain) {
+        BlockHeader* header = liveChain.next;
+        liveChain.next = header->next;
+        std::free(header);
+    }
+    liveChain.previous = &liveChain;
+    liveBlocks = 0;
+    return freed;
+}
+
 void WBBasicSetCallHook(WBBasicCallHook hook) { callHook = hook; }
 }

@@ -11,6 +11,13 @@ extern "C" {
 // Blocks handed out by WBBasicAllocateBlock and not yet freed.
 int32_t WBBasicLiveBlockCount();
 
+// Frees every live block, as the host does with a plug-in's objects when it
+// drops the plug-in; answers how many there were. Only for a caller that
+// knows the module holds none of them any more (a fuzz run between inputs,
+// after the module's lifecycle has ended and only what it keeps on purpose
+// is left).
+int32_t WBBasicFreeAllBlocks();
+
 // Which of the library's two functions is being called.
 enum WBBasicCall : int32_t { WBBasicAllocateCall = 0, WBBasicFreeCall = 1 };
 

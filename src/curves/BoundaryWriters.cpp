@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 // Boundary writers - Chords
 // =========================
@@ -112,6 +113,16 @@ struct ChordAxes {
     }
 };
 
+// A chord whose differences are both below the smallest normal float draws
+// nothing, like one of zero length: its lines are at most one apart, and a
+// line away from s0 the step (k - s0) / d of a subnormal d is infinite, which
+// times a zero difference across is not a number. From the smallest normal d
+// on, t stays finite.
+bool tooShortToStep(float dx, float dy) {
+    return std::fabs(dx) < std::numeric_limits<float>::min() &&
+           std::fabs(dy) < std::numeric_limits<float>::min();
+}
+
 bool finitePoints(float x0, float x1, float y0, float y1) {
     return std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1);
 }
@@ -123,7 +134,7 @@ void writeChordOneSided(PlacedGrid& grid, float x0, float x1, float y0, float y1
     require(finitePoints(x0, x1, y0, y1) && std::isfinite(value0) && std::isfinite(value1));
     const float dx = x1 - x0;
     const float dy = y1 - y0;
-    if (dx == 0 && dy == 0) return;
+    if (tooShortToStep(dx, dy)) return;
     const ChordAxes axes(x0, x1, y0, y1, dx, dy);
     const ChordFrame frame(grid, axes.rowsMajor);
     const float dv = value1 - value0;
@@ -140,7 +151,7 @@ void writeChordTwoSided(PlacedGrid& grid, float x0, float x1, float y0, float y1
             std::isfinite(b0) && std::isfinite(b1));
     const float dx = x1 - x0;
     const float dy = y1 - y0;
-    if (dx == 0 && dy == 0) return;
+    if (tooShortToStep(dx, dy)) return;
     const ChordAxes axes(x0, x1, y0, y1, dx, dy);
     const ChordFrame frame(grid, axes.rowsMajor);
     // Side A lies toward (-dy, dx): the lower column when travelling up the

@@ -111,6 +111,29 @@ void scaleAnchorValues(AnchorValues* values, int16_t n, float factor) {
     }
 }
 
+namespace {
+
+// Whether every finite falloff value stays finite scaled by `scale` and back
+// by `max`. The range's ends would decide alone if they were finite, but an
+// infinite end (the range passes over none) says nothing about the finite
+// values beside it, so each value is looked at.
+bool falloffsRoundTrip(const PathProfiles& profiles, float scale, float max) {
+    auto survives = [&](float v) { return !std::isfinite(v) || std::isfinite(v * scale * max); };
+    auto quantity = [&](const ProfileQuantity& q, int32_t isProfile) {
+        if (!isProfile) return survives(constantOf(q));
+        const AnchorValues* entries = profileOf(q);
+        for (int32_t k = 0; k < profiles.anchorCount; ++k) {
+            if (!survives(entries[k].first) || !survives(entries[k].second) || !survives(entries[k].third))
+                return false;
+        }
+        return true;
+    };
+    return quantity(profiles.falloffA, profiles.falloffAIsProfile) &&
+           quantity(profiles.falloffB, profiles.falloffBIsProfile);
+}
+
+}  // namespace
+
 // Path diffusion - Writing the paths
 // ==================================
 
@@ -249,13 +272,14 @@ ArtHandle PathDiffusion::run() {
     bounds_.top += margin;
     bounds_.right += margin;
     require(isFinite(bounds_));
-    // Restoring multiplies back by max, which undoes the scaling only while
-    // the reciprocal keeps its precision (a normal number) and no finite
-    // value overflows on the way there and back; every value lies between
-    // min and max, so those two decide.
+    // Restoring multiplies back by max: each value becomes x * (1/max) * max
+    // in single precision, which is x again, bit for bit, only when max is a
+    // power of two; otherwise a value may come back rounded. What is required
+    // here keeps that rounding small: the reciprocal must be a normal number
+    // (a subnormal one has lost bits, and values would come back far off)
+    // and no finite value may overflow on the way there and back.
     const float scale = 1.0f / range_.max;
-    auto roundTrips = [&](float v) { return !std::isfinite(v) || std::isfinite(v * scale * range_.max); };
-    require(std::isnormal(scale) && roundTrips(range_.min) && roundTrips(range_.max));
+    require(std::isnormal(scale) && falloffsRoundTrip(profiles_, scale, range_.max));
 
     scaleFalloffs(scale);
     scaled_ = true;

@@ -308,6 +308,15 @@ TEST_F(HostileInputTest, EveryRowAnswersItsCodeOrASoundRasterAndLeavesNothingBeh
         // Coordinates ---------------------------------------------------------------------------
         {"a path whose anchors are all at zero", P::kPaths,
          [&](HostileCall& c) { c.arts = {line(0, 0, 0, 0)}; }, 0, 18, 18},
+        // A chord a subnormal distance long draws nothing, as one of no length does.
+        {"a path from a subnormal coordinate back to zero draws like one at zero", P::kPaths,
+         [&](HostileCall& c) { c.arts = {line(tiny, tiny, 0, 0)}; }, 0, 18, 18},
+        {"a path from zero to the largest subnormal coordinate", P::kPaths,
+         [&](HostileCall& c) { c.arts = {line(0, 0, 0x1.fffffcp-127f, 0)}; }, 0, 18, 18},
+        {"a path from 1e-38 back to zero", P::kPaths,
+         [&](HostileCall& c) { c.arts = {line(1e-38f, 0, 0, 0)}; }, 0, 18, 18},
+        {"a path from the smallest normal coordinate back to zero", P::kPaths,
+         [&](HostileCall& c) { c.arts = {line(0x1p-126f, 0, 0, 0)}; }, 0, 18, 18},
         {"a path at a coordinate that is not a number", P::kPaths,
          [&](HostileCall& c) { c.arts = {line(0, kNaN, 40, 0)}; }, kCant, 0, 0, false},
         {"a path at infinity", P::kPaths, [&](HostileCall& c) { c.arts = {line(-kInfinity, 0, 40, 0)}; },
@@ -353,6 +362,27 @@ TEST_F(HostileInputTest, EveryRowAnswersItsCodeOrASoundRasterAndLeavesNothingBeh
              c.a = {{0x1.d7fd4ap+126f, -0x1.4c86fp+3f, -0x1.fffffep+127f}, {1, 1, 1}};
              c.profiles.anchorCount = 2;
              c.profiles.falloffB.constant = 1;
+         },
+         kCant, 0, 0, false},
+        // The lowest distance infinite, the largest 2^-126: scaled by 2^126 the
+        // finite -50 would overflow, and come back infinite.
+        {"an infinite lowest distance beside a tiny largest: a finite one would overflow", P::kPaths,
+         [&](HostileCall& c) {
+             c.a = {{-kInfinity, 0x1p-126f, 0x1p-126f}, {-50, 0x1p-126f, 0x1p-126f}};
+             c.profiles.anchorCount = 2;
+             c.profiles.falloffB.constant = 0x1p-126f;
+         },
+         kCant, 0, 0, false},
+        // 1 / 0x1.8p+127 is subnormal: scaled by it and back, a value comes back
+        // changed, so the call stops before scaling. The grown rectangle is finite.
+        {"a largest distance of 0x1.8p+127 on both sides, constants", P::kPaths,
+         [&](HostileCall& c) { c.profiles.falloffA.constant = c.profiles.falloffB.constant = 0x1.8p+127f; },
+         kCant, 0, 0, false},
+        {"a largest distance of 0x1.8p+127 on both sides, arrays", P::kPaths,
+         [&](HostileCall& c) {
+             c.a = {{1, 0x1.8p+127f, 3}, {0x1.8p+127f, 0.1f, 5}};
+             c.b = {{0x1.8p+127f, 7, 0.3f}, {2, 0x1.8p+127f, 11}};
+             c.profiles.anchorCount = 2;
          },
          kCant, 0, 0, false},
         {"an art falloff of zero", P::kArt, [&](HostileCall& c) { c.params.falloffDistance = 0; }, 0},

@@ -2,7 +2,9 @@
 
 #include <sorvel/SorvelSuite.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -119,6 +121,59 @@ TEST_F(ModuleTest, NotificationsAndOtherMessagesGetTheDefaultAnswers) {
     }
     EXPECT_EQ(module.send("WB Cache", "Plug-in Purge"), 0);
     EXPECT_TRUE(host.alerts().empty());
+}
+
+// Notifier records of the host's layout with odd fields, sent straight to
+// the module's entry point: the module reads the plug-in data, the basic
+// suite and the type text, and nothing else of the record, so garbage in the
+// other fields, an unknown plug-in handle, a missing type or basic suite
+// change no answer and leave no context entered.
+TEST_F(ModuleTest, NotifierRecordsWithOddFieldsAreAnsweredAndLeaveNothingEntered) {
+    ASSERT_EQ(module.send("WB Interface", "Startup"), 0);
+    std::string error;
+    void* library = harness::openLibrary(harness::executableFolder() + "Sorvel.ztp", error);
+    ASSERT_NE(library, nullptr) << error;
+    const auto entry = reinterpret_cast<harness::PluginModule::EntryPoint>(harness::findSymbol(library, "main"));
+    ASSERT_NE(entry, nullptr);
+    void* const garbage = reinterpret_cast<void*>(uintptr_t{0xDEAD0BAD0});
+    struct Case {
+        const char* reason;
+        void* hostPrivate;
+        PluginHandle plugin;
+        bool started;  // the plug-in data the host keeps, or none
+        bool basicSuite;
+        void* notifier;
+        const char* type;
+        int contexts;  // contexts entered for it
+    };
+    const Case cases[] = {
+        {"garbage in the fields not read", garbage, module.handle(), true, true, garbage,
+         "ZT Application Started Notifier", 1},
+        {"no type text", nullptr, module.handle(), true, true, nullptr, nullptr, 1},
+        {"an empty type text", nullptr, module.handle(), true, true, nullptr, "", 1},
+        {"an unknown plug-in handle", nullptr, static_cast<PluginHandle>(garbage), true, true, nullptr,
+         "ZT Application Started Notifier", 1},
+        {"no basic suite", garbage, module.handle(), true, false, garbage, "ZT Application Started Notifier", 1},
+        {"no plug-in data: not started, nothing done", garbage, module.handle(), false, true, garbage,
+         "ZT Application Started Notifier", 0},
+    };
+    for (const Case& c : cases) {
+        NotifierMessage record{};
+        record.base.hostPrivate = c.hostPrivate;
+        record.base.pluginHandle = c.plugin;
+        record.base.pluginData = c.started ? module.pluginData() : nullptr;
+        record.base.basicServices = c.basicSuite ? host.basicSuite() : nullptr;
+        record.notifier = c.notifier;
+        record.notifierType = c.type;
+        const int entered = host.contextsEntered();
+        EXPECT_EQ(entry("ZT Notifier", "ZT Notify", &record.base), 0) << c.reason;
+        EXPECT_EQ(record.base.pluginData, c.started ? module.pluginData() : nullptr) << c.reason;
+        EXPECT_EQ(host.contextsEntered() - entered, c.contexts) << c.reason;
+        EXPECT_EQ(host.contextDepth(), 0) << c.reason;
+        EXPECT_EQ(module.notify("ZT Notify", "ZT Application Started Notifier"), 0) << c.reason << ": the next";
+    }
+    EXPECT_TRUE(host.alerts().empty());
+    harness::closeLibrary(library);
 }
 
 TEST_F(ModuleTest, MessagesBeforeStartupReachNothing) {

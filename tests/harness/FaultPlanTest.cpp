@@ -105,6 +105,20 @@ TEST(FaultPlanWithoutHostTest, TheBasicLibraryServesWhenNoHostPlansAnything) {
     EXPECT_EQ(place, nullptr);
 }
 
+TEST(FaultPlanWithoutHostTest, FreeingEveryBlockEmptiesTheLibraryWhichServesOn) {
+    ASSERT_EQ(WBBasicLiveBlockCount(), 0) << "blocks of no one else's are freed";
+    void* kept[3] = {};
+    for (void*& block : kept) ASSERT_EQ(WBBasicAllocateBlock(16, &block), 0);
+    EXPECT_EQ(WBBasicFreeAllBlocks(), 3);
+    EXPECT_EQ(WBBasicLiveBlockCount(), 0);
+    EXPECT_EQ(WBBasicFreeAllBlocks(), 0) << "nothing left the second time";
+    void* block = nullptr;
+    EXPECT_EQ(WBBasicAllocateBlock(8, &block), 0);
+    EXPECT_EQ(WBBasicLiveBlockCount(), 1);
+    EXPECT_EQ(WBBasicFreeBlock(block), 0);
+    EXPECT_EQ(WBBasicLiveBlockCount(), 0);
+}
+
 TEST_F(FaultPlanTest, TheBudgetRefusesBlocksThatWouldPassItUntilBytesAreGivenBack) {
     host.setAllocationBudget(100, 33);
     void* a = nullptr;

@@ -19,9 +19,9 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // A value as the writers store it: scaled, truncated, within [0, ValueOne].
+// Clamped before the conversion, so values far beyond either end stay defined.
 int32_t stored(float v) {
-    const int32_t scaled = static_cast<int32_t>(static_cast<double>(v) * ValueOne);
-    return scaled < 0 ? 0 : scaled > ValueOne ? ValueOne : scaled;
+    return static_cast<int32_t>(std::clamp(static_cast<double>(v) * ValueOne, 0.0, double{ValueOne}));
 }
 
 struct Cell {
@@ -172,6 +172,12 @@ TEST_F(WriterTest, ChordsFixTheCellsOfEveryLineTheyCross) {
         {"just below halfway stays down: the half is added in double", false, 0, 1, 0.49999997f,
          0.49999997f, 'x', {{0, 0, One}, {1, 0, One}}},
         {"zero length writes nothing", false, 2.5f, 2.5f, 2.5f, 2.5f, 'x', {}},
+        // A line away t would be 1 / 2^-149, infinite, and its u not a number.
+        {"a subnormal length writes nothing, like zero length", false, 0x1p-149f, 0, 2, 2, 'x', {}},
+        {"two-sided, a subnormal length along both axes writes nothing", true, 3, 3,
+         0x1p-127f, -0x1p-130f, 'y', {}},
+        {"the smallest normal length is still a chord", false, 0x1p-126f, 0, 2, 2, 'x',
+         {{1, 2, One}, {0, 2, One}}},
         {"two-sided right: side A above", true, 0.5f, 4.5f, 0.25f, 0.25f, 'x',
          {{1, 1, A}, {1, 0, B}, {2, 1, A}, {2, 0, B}, {3, 1, A}, {3, 0, B}, {4, 1, A}, {4, 0, B}}},
         {"two-sided left: side A below, one column beyond each end", true, 4.5f, 0.5f, 0.25f, 0.25f, 'x',
@@ -286,6 +292,10 @@ TEST_F(WriterTest, CellsOutsideTheColumnsOrRowsRaiseCantAfterTheCellsBefore) {
         {"an infinite coordinate", true, 0, 3, 0, kInf, 'x', {}},
         {"a value that is not a number", false, 0, 3, 0, 0, 'x', {}, 0.0f, kNaN},
         {"an infinite value", true, 0, 3, 0, 0, 'x', {}, -kInf, 1.0f},
+        {"a value difference that overflows", false, 0, 3, 0, 0, 'x', {},
+         -std::numeric_limits<float>::max(), std::numeric_limits<float>::max()},
+        {"two-sided, side A's difference overflows", true, 0, 3, 0, 0, 'x', {},
+         std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()},
     };
     for (const ChordCase& c : cases) {
         clear();

@@ -202,6 +202,46 @@ TEST_F(CoarseLevelTest, HoleFillingTriesDirectionsInOrderAndAFilledHoleDoesNotSp
     EXPECT_EQ(coarse.flags[3 * 4 + 2], kEdgeFlag);
 }
 
+// Holes on the level's last row or column are edge cells: they try the
+// previous row, the next row, the previous column and the next column, in
+// that order, where an inner cell starts with the next column. Every
+// neighbour there shows a step, each with near children of its own value, so
+// the value a hole takes names the direction that filled it.
+TEST_F(CoarseLevelTest, AHoleOnTheLastRowOrColumnTakesTheFirstEdgeDirectionThatPasses) {
+    struct Neighbour {
+        int32_t dx, dy, near;
+    };
+    const Neighbour kAround[] = {{0, -1, 10}, {0, 1, 20}, {-1, 0, 30}, {1, 0, 40}};
+    struct Case {
+        const char* where;
+        int32_t hx, hy;
+        int32_t value;
+    } const cases[] = {
+        {"the last row: the previous row before either column", 2, 3, 10},
+        {"the last column: the previous row before the next row and the previous column", 3, 2, 10},
+        {"the last corner: the previous row before the previous column", 3, 3, 10},
+        {"the first row, for contrast: the next row", 1, 0, 20},
+    };
+    for (const Case& c : cases) {
+        OwnedGrid fine(8, 8);  // a coarse level of 4 x 4, no remainder
+        for (const Neighbour& n : kAround) {
+            const int32_t nx = c.hx + n.dx, ny = c.hy + n.dy;
+            if (nx < 0 || ny < 0 || nx >= 4 || ny >= 4) continue;
+            for (int32_t i = 0; i < 2; ++i)
+                for (int32_t j = 0; j < 2; ++j) {
+                    const bool near = n.dx ? (n.dx > 0 ? i == 0 : i == 1) : (n.dy > 0 ? j == 0 : j == 1);
+                    fine.fix(2 * nx + i, 2 * ny + j, near ? n.near : 900);
+                }
+        }
+        CoarseLevel level = makeCoarseLevel(fine);
+        LevelGuard guard{level};
+        ASSERT_TRUE(restrict(level)) << c.where;
+        const int32_t hole = c.hy * 4 + c.hx;
+        EXPECT_EQ(level.coarse.flags[hole], kEdgeFlag | kFixedFlag) << c.where;
+        EXPECT_EQ(level.coarse.values[hole], c.value) << c.where;
+    }
+}
+
 TEST_F(CoarseLevelTest, ProlongWritesOnlyUnfixedChildrenOfMainCells) {
     OwnedGrid fine(6, 2);
     fine.setValues({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});

@@ -42,13 +42,15 @@ struct Case {
     int32_t fixedPercent;  // fixed cells scattered, besides runs along rows and columns
     Oddity oddity;
     const char* why;
+    int32_t oddRow = -1;  // the oddity's row; -1: a random inner row
 };
 
 constexpr int32_t kOne = ValueOne;
 
 // Unfixed cells start from leftovers of an earlier solve; fixed cells come
 // scattered and in runs, so the front crosses between fixed and unfixed
-// cells in every lane. The oddity, if any, sits at a random inner cell.
+// cells in every lane. The oddity, if any, sits at a random inner column of
+// the case's row, or of a random inner row.
 void fillRandom(OwnedGrid& grid, const Case& c, uint32_t seed) {
     Random random{seed};
     auto value = [&] {
@@ -72,7 +74,7 @@ void fillRandom(OwnedGrid& grid, const Case& c, uint32_t seed) {
     }
     grid.markEdges();
     if (c.oddity == Oddity::none || w < 3 || h < 3) return;
-    const int32_t x = random.in(1, w - 2), y = random.in(1, h - 2);
+    const int32_t x = random.in(1, w - 2), y = c.oddRow >= 0 ? c.oddRow : random.in(1, h - 2);
     switch (c.oddity) {
         case Oddity::fixedBelowZero: grid.fix(x, y, -3); break;
         case Oddity::fixedAboveOne: grid.fix(x, y, 2147483647); break;
@@ -133,6 +135,14 @@ TEST_F(RelaxationVariantsTest, EveryFastSweepMatchesThePlainSweepBitForBit) {
         {320, 36, false, 0, Values::anywhere, 5, Oddity::edgeFlagInside, "16 lanes: an edge flag inside"},
         {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedBelowZero, "a fixed value below 0"},
         {160, 40, true, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "a fixed value of 2^31 - 1"},
+        // Bands start at row 1 and are 8 or 16 rows tall: the rows a band reads
+        // above and below it must be checked like its own.
+        {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 on the ring above the first band", 0},
+        {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 above the second 4-lane band", 8},
+        {160, 40, true, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 above the second 8-lane band", 16},
+        {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 below the first 4-lane band", 9},
+        {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 below the first 8-lane band", 17},
+        {160, 34, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 on the ring below the last band", 33},
         {160, 40, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "an unfixed start above ValueOne"},
         {160, 40, true, 0, Values::anywhere, 5, Oddity::biasBeyondRange, "a bias of 2^29"},
         {160, 40, false, 0, Values::anywhere, 5, Oddity::edgeFlagInside, "an edge flag inside the ring"},
