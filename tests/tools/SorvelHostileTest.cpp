@@ -262,10 +262,16 @@ TEST_F(SorvelHostileTest, EveryHostileSceneEndsWithItsMessageOrASoundPictureWith
          "--resolution 1e+300: expected a number of pixels per point above 0 and at most 1000", 5, 100},
         {"wide.json", text(kLine), "art --width 1e30", "", 2,
          "--width 1e30: expected a number of pixels from 2 to 1000000", 5, 100},
+        // Past the largest raster the host makes, refused before the module
+        // solves it, not answered '!ARG' after seconds and gigabytes.
+        {"raised.json", text(kLine), "paths --resolution 1000 --max-pixels 2147483647", "", 2,
+         "--max-pixels 2147483647: expected a number of pixels from 1 to 268435456", 5, 100},
+        {"host.json", text(kLine), "paths --resolution 1000 --max-pixels 268435456", "", 2,
+         "about 34000 x 24000 pixels, more than the limit of 268435456 pixels and than any --max-pixels allows", 5, 100},
         {"far.json", text(R"({"paths": [{"anchors": [[0, 0], [1e30, 1e30]]}]})"), "paths --resolution 1000",
-         "", 2, "the raster would be about 1e+33 x 1e+33 pixels, more than the limit of 40000000", 5, 100},
+         "", 2, "about 1e+33 x 1e+33 pixels, more than the limit of 40000000 pixels and than any --max-pixels allows (268435456, the largest raster the host makes); lower --resolution or --width/--height", 5, 100},
         {"farart.json", text(R"({"paths": [{"anchors": [[0, 0], [3e38, 0], [0, 3e38]]}]})"), "art", "", 2,
-         "the raster would be about 3e+38 x 3e+38 pixels", 5, 100},
+         "about 3e+38 x 3e+38 pixels, more than the limit of 40000000 pixels and than any --max-pixels", 5, 100},
         // What is not a scene, and a canvas of no area.
         {"", nullptr, "paths", "", 1, ": a folder, not a scene file", 5, 100},
         {"flat.svg", text(svgOf(R"(viewBox="0 0 0 10")", R"(<rect width="5" height="5"/>)")), "paths", "",
