@@ -290,7 +290,7 @@ TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndIts
         {"past 0.5 the feather bands overlap", logo + "--feather 7", 2,
          "--feather 7: expected a fraction of the 8-bit range from 0 to 0.5", "", -1},
         {"a negative limit", logo + "--max-pixels -1", 2,
-         "--max-pixels -1: expected a number of pixels from 1 to 2147483647", "", -1},
+         "--max-pixels -1: expected a number of pixels from 1 to 268435456", "", -1},
         {"nan would turn the limit off", logo + "--max-pixels nan", 2,
          "--max-pixels nan: expected a finite number, a number of pixels from 1", "", -1},
         {"levels below -1", logo + "--max-depth -2", 2,

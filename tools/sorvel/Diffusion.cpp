@@ -188,7 +188,13 @@ double resolutionFor(const PictureSize& size, double width, double height) {
 // Section - Session
 // =================
 
-Session::Session(const std::string& modulePath) : client_(host_, modulePath) {}
+Session::Session(const std::string& modulePath)
+    : ownHost_(std::make_unique<harness::Host>()),
+      ownClient_(std::make_unique<harness::SorvelClient>(*ownHost_, modulePath)),
+      host_(*ownHost_),
+      client_(*ownClient_) {}
+
+Session::Session(harness::Host& host, harness::SorvelClient& client) : host_(host), client_(client) {}
 
 std::vector<ArtHandle> Session::pathsOf(const std::vector<const ScenePath*>& paths, double scale) {
     std::vector<ArtHandle> arts;

@@ -14,6 +14,7 @@
 #include "render/Rasterizer.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,7 +65,11 @@ struct CallOutcome {
 // The module's side of one run: the host, the module started, the suite held.
 class Session {
 public:
+    // A host of its own with the module at `modulePath` started in it.
     explicit Session(const std::string& modulePath);
+    // Over a host and a module already started, which outlive the session: a
+    // process that runs many scenes (a fuzz target) starts the module once.
+    Session(harness::Host& host, harness::SorvelClient& client);
     harness::Host& host() { return host_; }
     harness::SorvelClient& client() { return client_; }
 
@@ -78,8 +83,12 @@ public:
     CallOutcome diffuseArt(const Scene& scene, const ArtRequest& request);
 
 private:
-    harness::Host host_;
-    harness::SorvelClient client_;
+    // Set only when the session started them itself; declared first, so
+    // that they are made before the references below are bound to them.
+    std::unique_ptr<harness::Host> ownHost_;
+    std::unique_ptr<harness::SorvelClient> ownClient_;
+    harness::Host& host_;
+    harness::SorvelClient& client_;
 
     // The scene's paths that paint, each checked to fit the path suite's
     // 16-bit count; at a scale other than 1, scaled copies of them.

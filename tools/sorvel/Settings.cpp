@@ -69,6 +69,21 @@ int32_t checkedInteger(const std::string& name, const std::string& text, int64_t
     return static_cast<int32_t>(value);
 }
 
+namespace {
+
+// What a size past the limit is told: to raise the limit only while raising
+// it could help, since no raster is larger than the host's largest.
+std::string pastLimit(double pixels, double maxPixels) {
+    const std::string limit = ", more than the limit of " + countText(maxPixels) + " pixels";
+    if (pixels > Limits::kLargestMaxPixels) {
+        return limit + " and than any --max-pixels allows (" + countText(Limits::kLargestMaxPixels) +
+               ", the largest raster the host makes); lower --resolution or --width/--height";
+    }
+    return limit + "; lower --resolution or raise the limit with --max-pixels N";
+}
+
+}  // namespace
+
 void refuseRasterSize(double width, double height, double maxPixels) {
     const std::string size = countText(width) + " x " + countText(height) + " pixels";
     if (!std::isfinite(width) || !std::isfinite(height)) {
@@ -82,11 +97,7 @@ void refuseRasterSize(double width, double height, double maxPixels) {
                       "or give --width/--height");
     }
     const double pixels = width * height;
-    if (pixels > maxPixels) {
-        throw Refusal("the raster would be about " + size + ", more than the limit of " +
-                      countText(maxPixels) +
-                      " pixels; lower --resolution or raise the limit with --max-pixels N");
-    }
+    if (pixels > maxPixels) throw Refusal("the raster would be about " + size + pastLimit(pixels, maxPixels));
 }
 
 void refuseCanvasSize(double width, double height, double maxPixels) {
@@ -97,8 +108,7 @@ void refuseCanvasSize(double width, double height, double maxPixels) {
     }
     if (!std::isfinite(width * height) || width * height > maxPixels) {
         throw Refusal("the picture of the scene's canvas would be about " + size +
-                      ", more than the limit of " + countText(maxPixels) +
-                      " pixels; lower --resolution or raise the limit with --max-pixels N");
+                      pastLimit(width * height, maxPixels));
     }
 }
 

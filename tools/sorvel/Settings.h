@@ -5,6 +5,8 @@
 
 #include "Flags.h"
 
+#include "document/RasterPixels.h"
+
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -53,7 +55,10 @@ struct Limits {
     static constexpr int kLargestIterations = 32767;
     static constexpr int kDeepestLevels = 30;          // a 32-bit grid halves no more often
     static constexpr int kLargestSide = 1000000;       // pixels, --width and --height
-    static constexpr double kLargestMaxPixels = 2147483647; // the module counts pixels in 32 bits
+    // The largest raster plane the host makes: a larger raster would be
+    // solved in full (seconds and gigabytes) only to be refused by the host
+    // when the module hands it back.
+    static constexpr double kLargestMaxPixels = double(harness::kLargestPlaneBytes);
 };
 
 // A raster of `width` x `height` pixels: refused when it is not finite, has
