@@ -99,12 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     if (size < 2) return 0;
     const Options options = optionsFrom(bytes[0], bytes[1]);
     const std::string text(reinterpret_cast<const char*>(bytes) + 2, size - 2);
+    harness::SorvelClient& client = fuzz::client();  // started before anything is counted
     harness::Host& host = fuzz::host();
     harness::Document& document = host.document();
     const std::vector<ArtHandle> artsBefore = document.arts();
     const std::set<ArtHandle> before(artsBefore.begin(), artsBefore.end());
+    const int basicBefore = fuzz::basicBlocks();
 
-    sorvel::Session session(host, fuzz::client());
+    sorvel::Session session(host, client);
     try {
         const sorvel::Scene scene = options.svg ? sorvel::readSvgScene("fuzz.svg", text, document)
                                                 : sorvel::readJsonScene("fuzz.json", text, document);
@@ -135,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     host.clearAllocationBudget();
 
     removeAddedArts(document, before);
-    fuzz::checkNothingLeft(artsBefore.size());
+    fuzz::checkNothingLeft(artsBefore.size(), basicBefore);
     fuzz::checkNextCall();
     fuzz::forgetRecords();
     return 0;
