@@ -103,9 +103,14 @@ bool straightOn(const agg::vertex_dist& a, const agg::vertex_dist& b, const agg:
     return dot > 0 && std::fabs(cross) <= 1e-6 * dot;
 }
 
-// The polyline's dashes: open pieces along it where the pattern is on.
+// The polyline's dashes: open pieces along it where the pattern is on. On a
+// closed polyline whose pattern is on both where it ends and where it starts,
+// the last dash runs on into the first, one piece joined at the start as the
+// rest of the path is (no caps there); a pattern on all the way round leaves
+// the polyline whole and closed.
 void dashInto(const Polyline& line, const std::vector<double>& dashes, double offset,
               std::vector<Polyline>& pieces) {
+    const std::size_t firstPiece = pieces.size();
     std::vector<OutlinePoint> points = line.points;
     if (line.closed && !points.empty()) points.push_back(points.front());
     std::size_t dash = 0;
@@ -120,8 +125,9 @@ void dashInto(const Polyline& line, const std::vector<double>& dashes, double of
         dash = (dash + 1) % dashes.size();
         left = dashes[dash];
     }
+    const bool startsOn = dash % 2 == 0;
     Polyline piece;
-    if (dash % 2 == 0 && !points.empty()) piece.points.push_back(points.front());
+    if (startsOn && !points.empty()) piece.points.push_back(points.front());
     for (std::size_t k = 0; k + 1 < points.size(); ++k) {
         const OutlinePoint from = points[k];
         const OutlinePoint to = points[k + 1];
@@ -144,7 +150,19 @@ void dashInto(const Polyline& line, const std::vector<double>& dashes, double of
         left -= length - along;
         if (dash % 2 == 0) piece.points.push_back(to);
     }
-    if (dash % 2 == 0 && piece.points.size() > 1) pieces.push_back(std::move(piece));
+    if (dash % 2 != 0 || piece.points.size() < 2) return;
+    if (line.closed && startsOn) {
+        if (pieces.size() == firstPiece) {
+            piece.closed = true;
+        } else {
+            // The last dash ends on the start, where the first one begins.
+            Polyline& first = pieces[firstPiece];
+            piece.points.insert(piece.points.end(), first.points.begin() + 1, first.points.end());
+            first = std::move(piece);
+            return;
+        }
+    }
+    pieces.push_back(std::move(piece));
 }
 
 using Stroker = agg::math_stroke<agg::pod_bvector<agg::point_d, 6>>;

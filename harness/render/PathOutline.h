@@ -65,8 +65,9 @@ std::vector<double> dashPattern(const StrokeStyle& style, double scale);
 
 // The polygons of the stroke's outline of `centre` (in pixels at `scale`
 // pixels per unit), to be filled non-zero: each subpath dashed (the pattern
-// restarting at each, its offset taken modulo the period; drawn solid when
-// the pattern would make more than 2^18 dashes), then each piece
+// restarting at each, its offset taken modulo the period; on a closed
+// subpath a dash running through its start is one piece, joined there; drawn
+// solid when the pattern would make more than 2^18 dashes), then each piece
 // widened by AGG's math_stroke: the width, miter joins falling back to bevels
 // past the miter limit, round and bevel joins, butt, round and square caps. A
 // closed piece gives two rings, an open one a single polygon round it with

@@ -27,7 +27,10 @@
 // chords cut the same way but with L measured at 64 pixels a unit whatever
 // the resolution (so its joins, which follow the chords, are those the
 // visible bounds measure): each subpath dashed (the pattern restarting at
-// each, its offset taken modulo the period, solid past 2^18 dashes), corners
+// each, its offset taken modulo the period, solid past 2^18 dashes; on a
+// closed subpath the pattern on where it ends and where it starts makes the
+// last dash and the first one dash, joined at the start with the path's
+// join, and a pattern on all the way round strokes it closed), corners
 // straighter than a millionth of a radian left out, then each piece widened
 // by AGG's math_stroke, walked as AGG's stroke generator walks a path: the
 // width; miter joins falling back to bevels past the miter limit, round or

@@ -189,6 +189,54 @@ TEST_F(ArtworkTest, DashesRunAlongThePathFromTheirOffsetAndTheStrokeLiesOverTheF
     EXPECT_EQ(probe(raster, 0, 7.5f, 10.5f, 1, 0, 20), 255);
 }
 
+TEST_F(ArtworkTest, ADashThroughAClosedPathsStartIsOneDashJoinedThere) {
+    // A square from (10, 10) round to (10, 30) and back down to its start,
+    // 80 long, stroked 4 wide with butt caps: 6 on, 3 off from offset 3 puts
+    // a dash from 2 before the start to 3 past it, which a cap on each side
+    // of the start would leave notched at the outer corner (9, 9).
+    struct Case {
+        const char* reason;
+        std::vector<double> dashes;
+        double offset;
+        harness::LineJoin join;
+        PathPoint at;
+        bool painted;
+    } cases[] = {
+        {"miter: the corner filled", {6, 3}, 3, harness::LineJoin::miter, {9, 9}, true},
+        {"miter: its tip", {6, 3}, 3, harness::LineJoin::miter, {8.2f, 8.2f}, true},
+        {"the dash's end before the start", {6, 3}, 3, harness::LineJoin::miter, {9, 11.5f}, true},
+        {"not before it", {6, 3}, 3, harness::LineJoin::miter, {9, 12.5f}, false},
+        {"the dash past the start", {6, 3}, 3, harness::LineJoin::miter, {12.5f, 9}, true},
+        {"not past it", {6, 3}, 3, harness::LineJoin::miter, {13.5f, 9}, false},
+        {"round: the arc", {6, 3}, 3, harness::LineJoin::round, {8.9f, 8.9f}, true},
+        {"round: not the miter's tip", {6, 3}, 3, harness::LineJoin::round, {8.2f, 8.2f}, false},
+        {"bevel: not past the line across the corner", {6, 3}, 3, harness::LineJoin::bevel,
+         {8.7f, 8.7f}, false},
+        {"off at the end: the first dash starts with its cap", {6, 3}, 0,
+         harness::LineJoin::miter, {9, 9}, false},
+        {"off at the end: the first dash itself", {6, 3}, 0, harness::LineJoin::miter,
+         {11, 9}, true},
+        {"off at the start: the last dash ends with its cap", {6, 3}, 7,
+         harness::LineJoin::miter, {9, 9}, false},
+        {"off at the start: the last dash itself", {6, 3}, 7, harness::LineJoin::miter,
+         {9, 11}, true},
+        {"a dash longer than the path: closed, joined at the start", {100, 1}, 0,
+         harness::LineJoin::miter, {9, 9}, true},
+        {"and the inside stays open", {100, 1}, 0, harness::LineJoin::miter, {20, 20}, false},
+    };
+    const GridBounds bounds{0, 40, 40, 0};
+    for (const Case& c : cases) {
+        harness::ArtStyle style = stroked(kBlack, 4);
+        style.strokeStyle.join = c.join;
+        style.strokeStyle.miterLimit = 4;
+        style.strokeStyle.dashes = c.dashes;
+        style.strokeStyle.dashOffset = c.offset;
+        const ArtHandle art = addShape(rectangle(10, 10, 30, 30), true, style);
+        const harness::RasterArt& raster = *render({art}, bounds, kOnePlane, 288, kOverWhite);
+        EXPECT_EQ(probe(raster, 0, c.at.x, c.at.y, 4, 0, 40), c.painted ? 0 : 255) << c.reason;
+    }
+}
+
 TEST_F(ArtworkTest, AGradientsColourFollowsItsStopsItsSpreadAndItsUnits) {
     // 100 units, a pixel each; pixel x's centre is at x + 0.5.
     harness::Gradient ramp;
