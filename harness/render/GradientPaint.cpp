@@ -24,8 +24,10 @@ Shade shadeOf(double red, double green, double blue, double alpha) {
 }
 
 // The shade at `offset` between the stops (at `offsets`, in order and in
-// 0 … 1): colour and opacity interpolated premultiplied, as compositing
-// renderers blend stops of different opacity.
+// 0 … 1): colour and opacity each interpolated on its own, straight, as SVG
+// gradients are (not premultiplied: a transparent black stop fades its
+// neighbour through its darker shades). Compositing multiplies the colour by
+// the alpha per pixel.
 Shade shadeAlong(const std::vector<GradientStop>& stops, const std::vector<double>& offsets,
                  double offset, double opacity) {
     std::size_t next = 0;
@@ -39,10 +41,7 @@ Shade shadeAlong(const std::vector<GradientStop>& stops, const std::vector<doubl
     const double alphaA = unit(a.opacity);
     const double alphaB = unit(b.opacity);
     const double alpha = alphaA + (alphaB - alphaA) * f;
-    auto channel = [&](uint8_t ca, uint8_t cb) {
-        const double premultiplied = ca * alphaA + (cb * alphaB - ca * alphaA) * f;
-        return alpha > 0.0 ? premultiplied / alpha : 0.0;
-    };
+    auto channel = [&](uint8_t ca, uint8_t cb) { return ca + (cb - ca) * f; };
     return shadeOf(channel(a.colour.red, b.colour.red), channel(a.colour.green, b.colour.green),
                    channel(a.colour.blue, b.colour.blue), alpha * unit(opacity));
 }

@@ -51,7 +51,8 @@
 // projection onto its axis; radial: the circle through the point of the
 // family from the focal point, held inside the circle, to the circle), spread
 // by pad, reflect or repeat, and looked up in a table of 1024 shades whose
-// colours and opacities are interpolated between the stops premultiplied. A
+// colours and opacities are interpolated between the stops each on its own
+// (straight, not premultiplied: compositing multiplies per pixel). A
 // gradient in bounding-box units spans the tight bounds of the art's
 // geometry; with no area there, or a transform that cannot be inverted, it
 // paints nothing. A fraction above 0 never rounds to an alpha of 0.

@@ -262,6 +262,8 @@ TEST_F(ArtworkTest, AGradientsColourFollowsItsStopsItsSpreadAndItsUnits) {
     turned.transform = harness::Affine{2, 0, 0, 2, 0, 0};
     harness::Gradient fading = ramp;
     fading.stops = {stop(0, kBlack, 1), stop(1, kBlack, 0)};
+    harness::Gradient fadingHue = ramp;  // red to a transparent blue
+    fadingHue.stops = {stop(0, kRed, 1), stop(1, kBlue, 0)};
     harness::Gradient radial;
     radial.kind = harness::GradientKind::radial;
     radial.units = harness::GradientUnits::userSpace;
@@ -301,6 +303,11 @@ TEST_F(ArtworkTest, AGradientsColourFollowsItsStopsItsSpreadAndItsUnits) {
         {"bounding box: the middle of the box", unit, 20, 80, 49, {125, 125, 125}},
         {"own transform: 50 units stretched to 100", turned, 0, 100, 49, {126, 126, 126}},
         {"stop opacity: black at 0.505 over white", fading, 0, 100, 49, {126, 126, 126}},
+        // Colour and opacity each interpolated straight: half way to blue at
+        // 0.505 (premultiplied, the transparent stop would add no blue and
+        // leave red at 0.505, {255, 126, 126}).
+        {"stops of different opacities: the colours mix straight", fadingHue, 0, 100, 49,
+         {191, 126, 190}},
         {"radial: 0.7 from the centre, the first stop", radial, 0, 100, 50, {251, 251, 251}},
         {"radial: near the circle, the last", radial, 0, 100, 89, {3, 3, 3}},
         {"radial: past it, padded", radial, 0, 100, 95, {0, 0, 0}},
