@@ -256,8 +256,7 @@ harness::StrokeStyle SvgReader::strokeStyle(const Properties& own, const Context
     return s;
 }
 
-harness::ArtStyle SvgReader::artStyle(const pugi::xml_node& node, const Properties& own,
-                                      const Context& inner, const Box& ownBox) {
+harness::ArtStyle SvgReader::artStyle(const Properties& own, const Context& inner, const Box& ownBox) {
     harness::ArtStyle style;
     style.fill = paint(own, "fill", inner, ownBox);
     style.fillRule = trimmed(property(own, "fill-rule")) == "evenodd" ? harness::FillRule::evenOdd

@@ -136,8 +136,7 @@ private:
     pugi::xml_node referenced(const pugi::xml_node& node, const char* attribute) const;
 
     // Paints (SvgPaint.cpp)
-    harness::ArtStyle artStyle(const pugi::xml_node& node, const Properties& own, const Context& inner,
-                               const Box& ownBox);
+    harness::ArtStyle artStyle(const Properties& own, const Context& inner, const Box& ownBox);
     harness::Paint paint(const Properties& own, const std::string& name, const Context& inner,
                          const Box& ownBox);
     static std::optional<Colour> colour(const Properties& own, const std::string& text);

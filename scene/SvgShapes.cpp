@@ -114,7 +114,7 @@ bool SvgReader::addShape(const pugi::xml_node& node, const std::string& kind, co
         const std::string m = property(own, marker);
         if (!m.empty() && m != "none") warn("markers", "markers are not drawn");
     }
-    harness::ArtStyle style = artStyle(node, own, inner, box);
+    harness::ArtStyle style = artStyle(own, inner, box);
     const bool fills = style.fill.kind != harness::PaintKind::none;
     const bool strokes = style.stroke.kind != harness::PaintKind::none;
     const bool paints = !inner.hidden && (fills || strokes);

@@ -391,8 +391,11 @@ TEST(SvgArtwork, ManyElementsAndLongFilesNameTheirLines) {
     std::string body;
     for (int k = 0; k < 100000; ++k) body += "<rect width='1' height='1'/>\n";
     body += "<path d='M0 0 L5'/>";
-    const std::string message = errorOf(body);
-    EXPECT_NE(message.find("line 100001 <path> d: expected a number"), std::string::npos) << message;
+    const Svg svg(body);
+    ASSERT_EQ(svg.scene.warnings.size(), 1u);
+    EXPECT_NE(svg.scene.warnings[0].find("line 100001 <path> d: expected a number"), std::string::npos)
+        << svg.scene.warnings[0];
+    EXPECT_EQ(svg.scene.paths.size(), 100001u) << "every rectangle, and the path up to its error";
 }
 
 TEST(SvgArtwork, NestedViewportsPlaceTheirContentAndSwitchDrawsItsFirstChoice) {
