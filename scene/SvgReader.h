@@ -63,11 +63,15 @@ private:
     StyleSheet sheet_;
     std::map<std::string, pugi::xml_node> ids_;
     std::set<const void*> active_;         // elements being drawn through a reference
-    // A kind of warning: its text, and for a malformed value the places
-    // found (an element and attribute each, the first named in the text).
+    // A kind of warning: its text, and for a malformed value (a kind per
+    // attribute) the elements found with it, by offset, the first named in
+    // the text. Past kPlacesCounted of one kind they are no longer told apart,
+    // so that a file of a million broken elements costs no more than its size.
+    static constexpr std::size_t kPlacesCounted = 100000;
     struct Warning {
         std::string text;
-        std::set<std::string> places;
+        std::set<std::ptrdiff_t> places;
+        bool pastCount = false;
     };
     std::map<std::string, Warning> warned_;  // by kind
     std::size_t elementsDrawn_ = 0, anchors_ = 0;

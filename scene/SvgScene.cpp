@@ -95,7 +95,12 @@ void SvgReader::recover(const pugi::xml_node& node, const std::string& attribute
     Warning& w = warned_["malformed " + attribute];
     if (w.text.empty()) w.text = where(node) + " " + attribute + ": " + what + "; " + outcome;
     // An element drawn again through <use> is the same place.
-    w.places.insert(std::to_string(node.offset_debug()) + " " + attribute);
+    const std::ptrdiff_t place = node.offset_debug();
+    if (w.places.size() < kPlacesCounted) {
+        w.places.insert(place);
+    } else if (!w.places.count(place)) {
+        w.pastCount = true;
+    }
 }
 
 // Section - The file as a whole
@@ -132,8 +137,9 @@ Scene SvgReader::read() {
                           "applied (" + std::to_string(sheet_.rulesLeftOut()) + " left out)");
     }
     for (const auto& [kind, w] : warned_) {
-        const std::string more =
-            w.places.size() > 1 ? " (and " + std::to_string(w.places.size() - 1) + " more)" : "";
+        const std::string more = w.places.size() > 1 ? " (and " + std::string(w.pastCount ? "more than " : "") +
+                                                           std::to_string(w.places.size() - 1) + " more)"
+                                                     : "";
         scene_.warnings.push_back(file_ + ": " + w.text + more);
     }
     return std::move(scene_);

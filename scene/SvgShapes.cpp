@@ -6,7 +6,6 @@
 #include "document/PathGeometry.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace sorvel::svg {
 
@@ -21,12 +20,11 @@ double SvgReader::length(const pugi::xml_node& node, const char* name, const Vie
         return parseLength(a.value(), viewport, axis);
     } catch (const SyntaxError& e) {
         // As if not given: a shape's missing size is 0, which leaves it undrawn.
-        const std::string kind = localName(node);
-        const bool size = (kind == "rect" && (std::strcmp(name, "width") == 0 || std::strcmp(name, "height") == 0)) ||
-                          (kind == "circle" && std::strcmp(name, "r") == 0);
+        const std::string kind = localName(node), attribute = name;
+        const bool size = (kind == "rect" && (attribute == "width" || attribute == "height")) ||
+                          (kind == "circle" && attribute == "r");
         recover(node, name, e.what(),
-                size ? "the <" + kind + "> is not drawn"
-                     : otherwise == 0 ? "taken as 0" : "ignored");
+                size ? "the <" + kind + "> is not drawn" : otherwise == 0 ? "taken as 0" : "ignored");
     }
     return otherwise;
 }
