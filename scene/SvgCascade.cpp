@@ -1,11 +1,10 @@
 // The cascade of SVG styles: what an element inherits, its presentation
 // attributes, the style sheet's rules by specificity and order, and its
-// style attribute, with !important above all of them.
+// style attribute, with !important above all of them; a declaration of a
+// value its property does not take is left out, with a warning.
 #include "SvgReader.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace sorvel::svg {
