@@ -1,5 +1,6 @@
-// The command line's scene readers, JSON and SVG, over any text: a malformed
-// file is answered with a SceneError and its message, never a crash, a hang,
+// The command line's scene readers, JSON and SVG, over any text: a file that
+// cannot be read is answered with a SceneError and its message (an SVG file's
+// malformed values are drawn around, with warnings), never a crash, a hang,
 // another exception or an unbounded allocation.
 #include "Scene.h"
 

@@ -13,8 +13,16 @@
 
 namespace sorvel::svg {
 
-// Malformed text inside one attribute; the reader adds the file and element.
+// Malformed text inside one attribute; the reader adds the file and element,
+// and draws around it as SVG renderers do.
 class SyntaxError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Text past one of the reader's limits: the file is refused, never drawn
+// around, so that no file costs more than the limits allow.
+class LimitError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -34,14 +42,26 @@ struct Subpath {
     bool closed = false;
 };
 
-// The subpaths of path data: every command, absolute and relative; quadratic
-// curves and arcs become cubics. Throws SyntaxError naming what was expected
-// and where, also for a subpath past kMaxAnchorsPerPath anchors or path data
+// What path data draws: every command, absolute and relative, quadratic
+// curves and arcs as cubics. At an error, as the SVG rules for path data say,
+// the path ends after the last complete segment before it, and `error` names
+// what was expected and where (empty when the data is whole).
+struct PathData {
+    std::vector<Subpath> subpaths;
+    std::string error;
+};
+// Throws LimitError for a subpath past kMaxAnchorsPerPath anchors or path data
 // past `anchorBudget` anchors in all (subpaths counted).
-std::vector<Subpath> parsePathData(const std::string& data,
-                                   std::size_t anchorBudget = kMaxAnchorsPerScene);
+PathData parsePathData(const std::string& data, std::size_t anchorBudget = kMaxAnchorsPerScene);
 
-// Numbers of a points attribute or any list separated by commas and spaces.
+// Numbers of a points attribute or any list separated by commas and spaces,
+// up to the first error, and that error (empty when there is none).
+struct NumberList {
+    std::vector<double> numbers;
+    std::string error;
+};
+NumberList readNumberList(const std::string& text);
+// The same, all or nothing: throws SyntaxError at the first error.
 std::vector<double> parseNumberList(const std::string& text);
 
 // Shapes as the subpaths of their outlines ----------------------------------
@@ -86,12 +106,23 @@ double parseLengthOrFraction(const std::string& text, bool& isFraction);
 struct ViewBox {
     double x = 0, y = 0, width = 0, height = 0;
 };
-// Four numbers; throws SyntaxError for any other count or a size of no area.
+// Four numbers; throws SyntaxError for any other count. A box of no area is
+// read, for the caller to refuse with noAreaError().
 ViewBox parseViewBox(const std::string& text);
+bool hasArea(const ViewBox& box);
+std::string noAreaError(const std::string& text);
 // The view box onto a viewport of `width` × `height` at (0, 0) as
 // preserveAspectRatio says (xMidYMid meet when empty; every alignment,
 // meet, slice and none). Throws SyntaxError for an unknown value.
 Affine viewBoxTransform(const ViewBox& box, const std::string& aspect, double width, double height);
+
+// Property values -------------------------------------------------------------
+
+// What is wrong with `value` for `property` ("expected …, got '…'"), or empty
+// when the property takes it (or the reader does not check that property).
+std::string invalidValue(const std::string& property, const std::string& value);
+// An opacity: a number or a percentage, clamped to 0 … 1; nullopt for any other text.
+std::optional<double> parseOpacity(const std::string& text);
 
 // Styles ------------------------------------------------------------------------
 

@@ -1,11 +1,10 @@
 // The cascade of SVG styles: what an element inherits, its presentation
 // attributes, the style sheet's rules by specificity and order, and its
-// style attribute, with !important above all of them.
+// style attribute, with !important above all of them; a declaration of a
+// value its property does not take is left out, with a warning.
 #include "SvgReader.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace sorvel::svg {
@@ -44,7 +43,7 @@ const PropertyInfo* infoOf(const std::string& name) {
 
 }  // namespace
 
-Properties SvgReader::cascade(const pugi::xml_node& node, const Properties& parent) const {
+Properties SvgReader::cascade(const pugi::xml_node& node, const Properties& parent) {
     Properties out;
     for (const auto& [name, value] : parent) {
         const PropertyInfo* info = infoOf(name);
@@ -64,6 +63,8 @@ Properties SvgReader::cascade(const pugi::xml_node& node, const Properties& pare
                 } else {
                     out.erase(name);
                 }
+            } else if (const std::string problem = invalidValue(name, d.value); !problem.empty()) {
+                recover(node, name, problem, "ignored");
             } else {
                 out[name] = d.value;
             }
@@ -95,20 +96,8 @@ std::string SvgReader::property(const Properties& properties, const std::string&
     return info ? info->initial : "";
 }
 
-// An opacity: a number or a percentage, clamped to 0 … 1.
-double SvgReader::number(const pugi::xml_node& node, const Properties& properties,
-                         const std::string& name) const {
-    const std::string text = property(properties, name);
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(v)) {
-        fail(node, name, "expected a number or a percentage, got '" + text + "'");
-    }
-    while (*end == ' ') ++end;
-    if (*end == '%') v /= 100, ++end;
-    while (*end == ' ') ++end;
-    if (*end != '\0') fail(node, name, "expected a number or a percentage, got '" + text + "'");
-    return std::clamp(v, 0.0, 1.0);
+double SvgReader::number(const Properties& properties, const std::string& name) {
+    return parseOpacity(property(properties, name)).value_or(1);
 }
 
 std::string SvgReader::reference(const std::string& text) {

@@ -123,18 +123,20 @@ ArtHandle SvgReader::maskArt(const pugi::xml_node& node, const Properties& own, 
     const Axis axes[] = {Axis::x, Axis::y, Axis::x, Axis::y};
     for (int k = 0; k < 4; ++k) {
         const pugi::xml_attribute a = mask.attribute(names[k]);
-        const std::string value = a ? a.value() : defaults[k];
-        try {
+        auto place = [&](const std::string& value) {
             if (regionInBox) {
                 bool fraction = false;
                 const double v = parseLengthOrFraction(value, fraction);
                 const double size = k % 2 == 0 ? ownBox.width() : ownBox.height();
-                region[k] = (k < 2 ? (k == 0 ? ownBox.left : ownBox.top) : 0) + v * size;
-            } else {
-                region[k] = parseLength(value, inner.viewport, axes[k]);
+                return (k < 2 ? (k == 0 ? ownBox.left : ownBox.top) : 0) + v * size;
             }
+            return parseLength(value, inner.viewport, axes[k]);
+        };
+        try {
+            region[k] = place(a ? a.value() : defaults[k]);
         } catch (const SyntaxError& e) {
-            fail(mask, names[k], e.what());
+            recover(mask, names[k], e.what(), "ignored");
+            region[k] = place(defaults[k]);
         }
     }
     const ArtHandle clip = rectangleArt(region[0], region[1], region[2], region[3], inner.ctm);

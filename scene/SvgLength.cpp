@@ -87,10 +87,13 @@ double parseLength(const std::string& text, const Viewport& viewport, Axis axis)
 ViewBox parseViewBox(const std::string& text) {
     const std::vector<double> v = parseNumberList(text);
     if (v.size() != 4) throw SyntaxError("expected four numbers: min-x min-y width height");
-    if (!(v[2] > 0) || !(v[3] > 0)) {
-        throw SyntaxError("expected a width and a height above 0, got " + trimmed(text));
-    }
     return {v[0], v[1], v[2], v[3]};
+}
+
+bool hasArea(const ViewBox& box) { return box.width > 0 && box.height > 0; }
+
+std::string noAreaError(const std::string& text) {
+    return "expected a width and a height above 0, got " + trimmed(text);
 }
 
 Affine viewBoxTransform(const ViewBox& box, const std::string& aspect, double width, double height) {

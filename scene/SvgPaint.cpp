@@ -41,21 +41,18 @@ constexpr const char* kRadial[] = {"cx", "cy", "r", "fx", "fy"};
 
 }  // namespace
 
-std::optional<Colour> SvgReader::colour(const pugi::xml_node& node, const Properties& own,
-                                        const std::string& name, const std::string& raw) const {
+// The cascade has checked the text, so what is no colour is none.
+std::optional<Colour> SvgReader::colour(const Properties& own, const std::string& raw) {
     std::string text = trimmed(raw);
     if (equalsLower(text, "currentcolor")) {
         text = trimmed(property(own, "color"));
         if (equalsLower(text, "currentcolor")) text = "black";
     }
-    if (equalsLower(text, "none")) return std::nullopt;
-    if (const auto c = parseColourWithAlpha(text)) return c;
-    fail(node, name, "expected a colour (a name, #rgb, #rgba, #rrggbb, #rrggbbaa, rgb(), rgba(), hsl(), "
-                     "hsla(), currentColor, transparent or none), got '" + text + "'");
+    return parseColourWithAlpha(text);
 }
 
-harness::Paint SvgReader::paint(const pugi::xml_node& node, const Properties& own, const std::string& name,
-                                const Context& inner, const Box& ownBox) {
+harness::Paint SvgReader::paint(const Properties& own, const std::string& name, const Context& inner,
+                                const Box& ownBox) {
     std::string text = trimmed(property(own, name));
     harness::Paint result;
     if (text.rfind("url(", 0) == 0) {
@@ -81,11 +78,11 @@ harness::Paint SvgReader::paint(const pugi::xml_node& node, const Properties& ow
         }
     }
     if (!text.empty()) {
-        const std::optional<Colour> c = colour(node, own, name, text);
+        const std::optional<Colour> c = colour(own, text);
         if (!c) return {};
         result = harness::Paint::solidColour(c->rgb, c->alpha);
     }
-    result.opacity *= number(node, own, name + "-opacity");
+    result.opacity *= number(own, name + "-opacity");
     return result;
 }
 
@@ -129,26 +126,31 @@ harness::Paint SvgReader::gradient(const pugi::xml_node& element, const Context&
     const bool boundingBox = trimmed(attribute("gradientUnits", "")) != "userSpaceOnUse";
     // A bounding box of no width or height leaves the gradient nothing to span.
     if (boundingBox && (ownBox.empty || !(ownBox.width() > 0) || !(ownBox.height() > 0))) return {};
-    auto coordinate = [&](const char* name, const std::string& otherwise, Axis axis) {
-        const std::string text = attribute(name, otherwise);
+    // A coordinate, `otherwise` (in the gradient's units) where it is missing or malformed.
+    auto coordinate = [&](const char* name, double otherwise, Axis axis) {
+        const auto found = attributes.find(name);
+        if (found == attributes.end()) return otherwise;
         try {
             if (boundingBox) {
                 bool fraction = false;
-                return parseLengthOrFraction(text, fraction);
+                return parseLengthOrFraction(found->second, fraction);
             }
-            return parseLength(text, inner.viewport, axis);
+            return parseLength(found->second, inner.viewport, axis);
         } catch (const SyntaxError& e) {
-            fail(element, name, e.what());
+            recover(element, name, e.what(), "ignored");
         }
+        return otherwise;
     };
+    auto percent = [&](double p, Axis axis) { return boundingBox ? p : p * inner.viewport.along(axis); };
     if (g.kind == harness::GradientKind::linear) {
-        g.x1 = coordinate("x1", "0%", Axis::x), g.y1 = coordinate("y1", "0%", Axis::y);
-        g.x2 = coordinate("x2", "100%", Axis::x), g.y2 = coordinate("y2", "0%", Axis::y);
+        g.x1 = coordinate("x1", 0, Axis::x), g.y1 = coordinate("y1", 0, Axis::y);
+        g.x2 = coordinate("x2", percent(1, Axis::x), Axis::x), g.y2 = coordinate("y2", 0, Axis::y);
     } else {
-        g.cx = coordinate("cx", "50%", Axis::x), g.cy = coordinate("cy", "50%", Axis::y);
-        g.r = coordinate("r", "50%", Axis::diagonal);
-        g.fx = coordinate("fx", attribute("cx", "50%"), Axis::x);
-        g.fy = coordinate("fy", attribute("cy", "50%"), Axis::y);
+        g.cx = coordinate("cx", percent(0.5, Axis::x), Axis::x);
+        g.cy = coordinate("cy", percent(0.5, Axis::y), Axis::y);
+        g.r = coordinate("r", percent(0.5, Axis::diagonal), Axis::diagonal);
+        g.fx = coordinate("fx", g.cx, Axis::x);  // the focus defaults to the centre
+        g.fy = coordinate("fy", g.cy, Axis::y);
         if (!(g.r > 0)) return {};  // SVG: a radius of zero paints the last stop's colour
     }
     const std::string spread = trimmed(attribute("spreadMethod", "pad"));
@@ -159,7 +161,7 @@ harness::Paint SvgReader::gradient(const pugi::xml_node& element, const Context&
     try {
         own = parseTransform(attribute("gradientTransform", ""));
     } catch (const SyntaxError& e) {
-        fail(element, "gradientTransform", e.what());
+        recover(element, "gradientTransform", e.what(), "ignored");
     }
     Affine toUser = own;
     if (boundingBox) {
@@ -180,14 +182,13 @@ harness::Paint SvgReader::gradient(const pugi::xml_node& element, const Context&
             try {
                 offset = parseLengthOrFraction(stop.attribute("offset").as_string("0"), fraction);
             } catch (const SyntaxError& e) {
-                fail(stop, "offset", e.what());
+                recover(stop, "offset", e.what(), "taken as 0");
             }
             s.offset = last = std::max(last, std::clamp(offset, 0.0, 1.0));
-            const std::optional<Colour> c =
-                colour(stop, props, "stop-color", property(props, "stop-color"));
+            const std::optional<Colour> c = colour(props, property(props, "stop-color"));
             const Colour stopColour = c ? *c : Colour{{0, 0, 0}, 0};
             s.colour = stopColour.rgb;
-            s.opacity = stopColour.alpha * number(stop, props, "stop-opacity");
+            s.opacity = stopColour.alpha * number(props, "stop-opacity");
             g.stops.push_back(s);
         }
     }
@@ -199,17 +200,17 @@ harness::Paint SvgReader::gradient(const pugi::xml_node& element, const Context&
     return p;
 }
 
-harness::StrokeStyle SvgReader::strokeStyle(const pugi::xml_node& node, const Properties& own,
-                                            const Context& inner) const {
+harness::StrokeStyle SvgReader::strokeStyle(const Properties& own, const Context& inner) const {
     // Widths and dashes scale with the transform's mean scale, √|det|: exact
     // for rotations and uniform scales; a non-uniform scale would make a
     // stroke of varying width, which the document's strokes do not hold.
     const double scale = inner.ctm.meanScale();
-    auto lengthOf = [&](const std::string& name, const std::string& text) {
+    // The cascade has checked these lengths.
+    auto lengthOf = [&](const std::string&, const std::string& text) {
         try {
             return parseLength(text, inner.viewport, Axis::diagonal);
-        } catch (const SyntaxError& e) {
-            fail(node, name, e.what());
+        } catch (const SyntaxError&) {
+            return 0.0;
         }
     };
     harness::StrokeStyle s;
@@ -255,15 +256,14 @@ harness::StrokeStyle SvgReader::strokeStyle(const pugi::xml_node& node, const Pr
     return s;
 }
 
-harness::ArtStyle SvgReader::artStyle(const pugi::xml_node& node, const Properties& own,
-                                      const Context& inner, const Box& ownBox) {
+harness::ArtStyle SvgReader::artStyle(const Properties& own, const Context& inner, const Box& ownBox) {
     harness::ArtStyle style;
-    style.fill = paint(node, own, "fill", inner, ownBox);
+    style.fill = paint(own, "fill", inner, ownBox);
     style.fillRule = trimmed(property(own, "fill-rule")) == "evenodd" ? harness::FillRule::evenOdd
                                                                        : harness::FillRule::nonZero;
-    style.stroke = paint(node, own, "stroke", inner, ownBox);
+    style.stroke = paint(own, "stroke", inner, ownBox);
     if (style.stroke.kind != harness::PaintKind::none) {
-        style.strokeStyle = strokeStyle(node, own, inner);
+        style.strokeStyle = strokeStyle(own, inner);
         if (!(style.strokeStyle.width > 0)) style.stroke = {};
     }
     // Hidden shapes, and paints of no opacity, paint nothing.

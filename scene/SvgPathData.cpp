@@ -72,9 +72,15 @@ public:
         return text_[at_++] == '1';
     }
     [[noreturn]] void fail(std::size_t where, const std::string& what) const {
+        throw SyntaxError(expected(where, what));
+    }
+    [[noreturn]] void failLimit(const std::string& what) const {
+        throw LimitError(expected(at_, what));
+    }
+    std::string expected(std::size_t where, const std::string& what) const {
         const std::string rest = where < text_.size() ? text_.substr(where, 12) : "";
-        throw SyntaxError("expected " + what + " at character " + std::to_string(where + 1) +
-                          (rest.empty() ? " (the end)" : " ('" + rest + "')"));
+        return "expected " + what + " at character " + std::to_string(where + 1) +
+               (rest.empty() ? " (the end)" : " ('" + rest + "')");
     }
     std::size_t position() const { return at_; }
 
@@ -230,103 +236,121 @@ bool Builder::arcTo(double rx, double ry, double degrees, bool large, bool sweep
 // Section - Path data
 // ===================
 
-std::vector<Subpath> parsePathData(const std::string& data, std::size_t anchorBudget) {
+PathData parsePathData(const std::string& data, std::size_t anchorBudget) {
     Lexer in(data);
     Builder path(anchorBudget);
     char command = 0;
     char previous = 0;
     bool started = false;
-    while (!in.done()) {
-        if (!in.nextIsNumber()) {
-            const std::size_t at = in.position();
-            command = in.command();
-            if (std::string("MmLlHhVvCcSsQqTtAaZz").find(command) == std::string::npos) {
-                in.fail(at, "a path command (M, L, H, V, C, S, Q, T, A or Z)");
+    // Each command reaches the builder only once all its numbers are read, so
+    // at an error the builder holds every complete segment before it.
+    PathData result;
+    try {
+        while (!in.done()) {
+            if (!in.nextIsNumber()) {
+                const std::size_t at = in.position();
+                command = in.command();
+                if (std::string("MmLlHhVvCcSsQqTtAaZz").find(command) == std::string::npos) {
+                    in.fail(at, "a path command (M, L, H, V, C, S, Q, T, A or Z)");
+                }
+                if (!started && command != 'M' && command != 'm') in.fail(at, "a moveto (M or m) first");
+                started = true;
+                if (command == 'Z' || command == 'z') {
+                    path.close();
+                    previous = command;
+                    continue;
+                }
+            } else if (command == 0 || command == 'Z' || command == 'z') {
+                in.fail(in.position(), command == 0 ? "a moveto (M or m) first" : "a path command");
             }
-            if (!started && command != 'M' && command != 'm') in.fail(at, "a moveto (M or m) first");
-            started = true;
-            if (command == 'Z' || command == 'z') {
-                path.close();
-                previous = command;
-                continue;
+            const bool relative = std::islower(static_cast<unsigned char>(command));
+            const double ox = relative ? path.x() : 0, oy = relative ? path.y() : 0;
+            const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(command)));
+            const char previousUpper = static_cast<char>(std::toupper(static_cast<unsigned char>(previous)));
+            switch (upper) {
+            case 'M': {
+                const double x = in.number("a number"), y = in.number("a number");
+                path.moveTo(ox + x, oy + y);
+                // Further pairs after a moveto are linetos of the same kind.
+                command = relative ? 'l' : 'L';
+                break;
             }
-        } else if (command == 0 || command == 'Z' || command == 'z') {
-            in.fail(in.position(), command == 0 ? "a moveto (M or m) first" : "a path command");
+            case 'L': {
+                const double x = in.number("a number"), y = in.number("a number");
+                path.lineTo(ox + x, oy + y);
+                break;
+            }
+            case 'H': path.lineTo(ox + in.number("a number"), path.y()); break;
+            case 'V': path.lineTo(path.x(), oy + in.number("a number")); break;
+            case 'C': {
+                double v[6];
+                for (double& n : v) n = in.number("a number");
+                path.cubicTo(ox + v[0], oy + v[1], ox + v[2], oy + v[3], ox + v[4], oy + v[5]);
+                break;
+            }
+            case 'S': {
+                double v[4];
+                for (double& n : v) n = in.number("a number");
+                const bool smooth = previousUpper == 'C' || previousUpper == 'S';
+                path.cubicTo(path.reflectedX(smooth, false), path.reflectedY(smooth, false), ox + v[0],
+                             oy + v[1], ox + v[2], oy + v[3]);
+                break;
+            }
+            case 'Q': {
+                double v[4];
+                for (double& n : v) n = in.number("a number");
+                path.quadTo(ox + v[0], oy + v[1], ox + v[2], oy + v[3]);
+                break;
+            }
+            case 'T': {
+                const double x = in.number("a number"), y = in.number("a number");
+                const bool smooth = previousUpper == 'Q' || previousUpper == 'T';
+                path.quadTo(path.reflectedX(smooth, true), path.reflectedY(smooth, true), ox + x, oy + y);
+                break;
+            }
+            case 'A': {
+                const std::size_t at = in.position();
+                const double rx = in.number("a radius"), ry = in.number("a radius");
+                const double rotation = in.number("an angle");
+                const bool large = in.flag(), sweep = in.flag();
+                const double x = in.number("a number"), y = in.number("a number");
+                if (!path.arcTo(rx, ry, rotation, large, sweep, ox + x, oy + y))
+                    in.fail(at, "an arc whose centre a double can hold");
+                break;
+            }
+            }
+            previous = upper == 'M' ? 'M' : command;
+            if (path.subpathTooLong()) {
+                in.failLimit("at most " + std::to_string(kMaxAnchorsPerPath) +
+                             " anchors a subpath (a path's 16-bit segment count)");
+            }
+            if (path.overBudget()) {
+                in.failLimit("no more anchors than the scene's " + std::to_string(kMaxAnchorsPerScene) +
+                             " in all");
+            }
         }
-        const bool relative = std::islower(static_cast<unsigned char>(command));
-        const double ox = relative ? path.x() : 0, oy = relative ? path.y() : 0;
-        const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(command)));
-        const char previousUpper = static_cast<char>(std::toupper(static_cast<unsigned char>(previous)));
-        switch (upper) {
-        case 'M': {
-            const double x = in.number("a number"), y = in.number("a number");
-            path.moveTo(ox + x, oy + y);
-            // Further pairs after a moveto are linetos of the same kind.
-            command = relative ? 'l' : 'L';
-            break;
-        }
-        case 'L': {
-            const double x = in.number("a number"), y = in.number("a number");
-            path.lineTo(ox + x, oy + y);
-            break;
-        }
-        case 'H': path.lineTo(ox + in.number("a number"), path.y()); break;
-        case 'V': path.lineTo(path.x(), oy + in.number("a number")); break;
-        case 'C': {
-            double v[6];
-            for (double& n : v) n = in.number("a number");
-            path.cubicTo(ox + v[0], oy + v[1], ox + v[2], oy + v[3], ox + v[4], oy + v[5]);
-            break;
-        }
-        case 'S': {
-            double v[4];
-            for (double& n : v) n = in.number("a number");
-            const bool smooth = previousUpper == 'C' || previousUpper == 'S';
-            path.cubicTo(path.reflectedX(smooth, false), path.reflectedY(smooth, false), ox + v[0],
-                         oy + v[1], ox + v[2], oy + v[3]);
-            break;
-        }
-        case 'Q': {
-            double v[4];
-            for (double& n : v) n = in.number("a number");
-            path.quadTo(ox + v[0], oy + v[1], ox + v[2], oy + v[3]);
-            break;
-        }
-        case 'T': {
-            const double x = in.number("a number"), y = in.number("a number");
-            const bool smooth = previousUpper == 'Q' || previousUpper == 'T';
-            path.quadTo(path.reflectedX(smooth, true), path.reflectedY(smooth, true), ox + x, oy + y);
-            break;
-        }
-        case 'A': {
-            const std::size_t at = in.position();
-            const double rx = in.number("a radius"), ry = in.number("a radius");
-            const double rotation = in.number("an angle");
-            const bool large = in.flag(), sweep = in.flag();
-            const double x = in.number("a number"), y = in.number("a number");
-            if (!path.arcTo(rx, ry, rotation, large, sweep, ox + x, oy + y))
-                in.fail(at, "an arc whose centre a double can hold");
-            break;
-        }
-        }
-        previous = upper == 'M' ? 'M' : command;
-        if (path.subpathTooLong()) {
-            in.fail(in.position(), "at most " + std::to_string(kMaxAnchorsPerPath) +
-                                       " anchors a subpath (a path's 16-bit segment count)");
-        }
-        if (path.overBudget()) {
-            in.fail(in.position(), "no more anchors than the scene's " + std::to_string(kMaxAnchorsPerScene) +
-                                       " in all");
-        }
+    } catch (const SyntaxError& e) {
+        result.error = e.what();
     }
-    return path.finish();
+    result.subpaths = path.finish();
+    return result;
+}
+
+NumberList readNumberList(const std::string& text) {
+    Lexer in(text);
+    NumberList list;
+    try {
+        while (!in.done()) list.numbers.push_back(in.number("a number"));
+    } catch (const SyntaxError& e) {
+        list.error = e.what();
+    }
+    return list;
 }
 
 std::vector<double> parseNumberList(const std::string& text) {
-    Lexer in(text);
-    std::vector<double> numbers;
-    while (!in.done()) numbers.push_back(in.number("a number"));
-    return numbers;
+    NumberList list = readNumberList(text);
+    if (!list.error.empty()) throw SyntaxError(list.error);
+    return std::move(list.numbers);
 }
 
 // Section - Shapes

@@ -63,14 +63,29 @@ private:
     StyleSheet sheet_;
     std::map<std::string, pugi::xml_node> ids_;
     std::set<const void*> active_;         // elements being drawn through a reference
-    std::map<std::string, std::string> warned_;  // kind: its one warning
+    // A kind of warning: its text, and for a malformed value (a kind per
+    // attribute) the elements found with it, by offset, the first named in
+    // the text. Past kPlacesCounted of one kind they are no longer told apart,
+    // so that a file of a million broken elements costs no more than its size.
+    static constexpr std::size_t kPlacesCounted = 100000;
+    struct Warning {
+        std::string text;
+        std::set<std::ptrdiff_t> places;
+        bool pastCount = false;
+    };
+    std::map<std::string, Warning> warned_;  // by kind
     std::size_t elementsDrawn_ = 0, anchors_ = 0;
 
     // Messages (SvgScene.cpp)
     std::string where(const pugi::xml_node& node) const;
     [[noreturn]] void fail(const pugi::xml_node& node, const std::string& attribute,
                            const std::string& what) const;
-    void warn(const std::string& kind, const std::string& text) { warned_.emplace(kind, text); }
+    void warn(const std::string& kind, const std::string& text) { warned_.emplace(kind, Warning{text, {}}); }
+    // A malformed value drawn around as SVG renderers do: one warning per
+    // attribute that names the first place, what was expected and what was
+    // done instead (`outcome`), and counts the other places.
+    void recover(const pugi::xml_node& node, const std::string& attribute, const std::string& what,
+                 const std::string& outcome);
     static std::string localName(const pugi::xml_node& node);
 
     // The file as a whole (SvgScene.cpp)
@@ -85,12 +100,15 @@ private:
                       Box& box);
     void walkElement(const pugi::xml_node& node, const Context& outer, std::vector<ArtHandle>& out,
                      Box& box);
-    // The element's own transform.
-    Affine localTransform(const pugi::xml_node& node) const;
+    // The element's own transform; none for a malformed one.
+    Affine localTransform(const pugi::xml_node& node);
     // Children drawn into a viewport (nested <svg>, or a <symbol> through
     // <use>) at x, y of width × height in the user space of `inner`.
     void walkViewport(const pugi::xml_node& node, const Properties& own, Context inner, double x,
                       double y, double width, double height, std::vector<ArtHandle>& out, Box& box);
+    // The view box onto a viewport as the element's preserveAspectRatio says
+    // (xMidYMid meet where that is malformed).
+    Affine viewBoxMapping(const pugi::xml_node& node, const ViewBox& box, double width, double height);
     void walkUse(const pugi::xml_node& use, const Properties& own, const Context& inner,
                  std::vector<ArtHandle>& out, Box& box);
     // Arts of one shape; true when its opacity went into its paint.
@@ -98,8 +116,9 @@ private:
                   const Context& inner, std::vector<ArtHandle>& out, Box& box);
     std::vector<Subpath> geometry(const pugi::xml_node& node, const std::string& kind,
                                   const Viewport& viewport);
+    // A length attribute, `otherwise` where it is missing, auto or malformed.
     double length(const pugi::xml_node& node, const char* name, const Viewport& viewport, Axis axis,
-                  double otherwise = 0) const;
+                  double otherwise = 0);
     // The element's arts gathered into a group when it has opacity (unless
     // `opacityFolded`), a clip path or a mask; `ownBox` is in its own user space.
     void wrap(const pugi::xml_node& node, const Properties& own, const Context& inner,
@@ -110,24 +129,23 @@ private:
 
     // The cascade (SvgCascade.cpp)
     // The element's properties: the parent's inherited ones, then its
-    // presentation attributes, the style sheet's rules and its style attribute.
-    Properties cascade(const pugi::xml_node& node, const Properties& parent) const;
+    // presentation attributes, the style sheet's rules and its style attribute;
+    // a declaration of a value its property does not take is left out.
+    Properties cascade(const pugi::xml_node& node, const Properties& parent);
     static std::string property(const Properties& properties, const std::string& name);
-    double number(const pugi::xml_node& node, const Properties& properties, const std::string& name) const;
+    // An opacity property's value (the cascade has checked it).
+    static double number(const Properties& properties, const std::string& name);
     // The referenced id of url(#id) or #id, or empty.
     static std::string reference(const std::string& text);
     pugi::xml_node referenced(const pugi::xml_node& node, const char* attribute) const;
 
     // Paints (SvgPaint.cpp)
-    harness::ArtStyle artStyle(const pugi::xml_node& node, const Properties& own, const Context& inner,
-                               const Box& ownBox);
-    harness::Paint paint(const pugi::xml_node& node, const Properties& own, const std::string& name,
-                         const Context& inner, const Box& ownBox);
-    std::optional<Colour> colour(const pugi::xml_node& node, const Properties& own,
-                                 const std::string& name, const std::string& text) const;
+    harness::ArtStyle artStyle(const Properties& own, const Context& inner, const Box& ownBox);
+    harness::Paint paint(const Properties& own, const std::string& name, const Context& inner,
+                         const Box& ownBox);
+    static std::optional<Colour> colour(const Properties& own, const std::string& text);
     harness::Paint gradient(const pugi::xml_node& element, const Context& inner, const Box& ownBox);
-    harness::StrokeStyle strokeStyle(const pugi::xml_node& node, const Properties& own,
-                                     const Context& inner) const;
+    harness::StrokeStyle strokeStyle(const Properties& own, const Context& inner) const;
 
     // Clip paths and masks (SvgClipMask.cpp). Null for no clip or mask;
     // `clipsAll` says the clip or mask leaves nothing to see.

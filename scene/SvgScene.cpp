@@ -90,6 +90,19 @@ void SvgReader::fail(const pugi::xml_node& node, const std::string& attribute,
                      what);
 }
 
+void SvgReader::recover(const pugi::xml_node& node, const std::string& attribute, const std::string& what,
+                        const std::string& outcome) {
+    Warning& w = warned_["malformed " + attribute];
+    if (w.text.empty()) w.text = where(node) + " " + attribute + ": " + what + "; " + outcome;
+    // An element drawn again through <use> is the same place.
+    const std::ptrdiff_t place = node.offset_debug();
+    if (w.places.size() < kPlacesCounted) {
+        w.places.insert(place);
+    } else if (!w.places.count(place)) {
+        w.pastCount = true;
+    }
+}
+
 // Section - The file as a whole
 // =============================
 
@@ -123,7 +136,12 @@ Scene SvgReader::read() {
         warn("selectors", "style rules with selectors other than element, .class and #id are not "
                           "applied (" + std::to_string(sheet_.rulesLeftOut()) + " left out)");
     }
-    for (const auto& [kind, text] : warned_) scene_.warnings.push_back(file_ + ": " + text);
+    for (const auto& [kind, w] : warned_) {
+        const std::string more = w.places.size() > 1 ? " (and " + std::string(w.pastCount ? "more than " : "") +
+                                                           std::to_string(w.places.size() - 1) + " more)"
+                                                     : "";
+        scene_.warnings.push_back(file_ + ": " + w.text + more);
+    }
     return std::move(scene_);
 }
 
@@ -202,9 +220,13 @@ Context SvgReader::rootContext(const pugi::xml_node& root) {
         try {
             box = parseViewBox(a.value());
         } catch (const SyntaxError& e) {
-            fail(root, "viewBox", e.what());
+            recover(root, "viewBox", e.what(), "ignored");
         }
+        // A box of no area leaves no canvas to map the drawing onto.
+        if (box && !hasArea(*box)) fail(root, "viewBox", noAreaError(a.value()));
     }
+    // A malformed width or height is as if not given; one of no size is
+    // refused, as a view box of no area is.
     auto side = [&](const char* name, double fromBox, double otherwise) {
         const pugi::xml_attribute a = root.attribute(name);
         const std::string text = a.value();
@@ -213,7 +235,8 @@ Context SvgReader::rootContext(const pugi::xml_node& root) {
         try {
             v = parseLength(text, {}, Axis::x);
         } catch (const SyntaxError& e) {
-            fail(root, name, e.what());
+            recover(root, name, e.what(), "ignored");
+            return box ? fromBox : otherwise;
         }
         if (!(v > 0)) fail(root, name, "expected a length above 0, got '" + text + "'");
         return v;
@@ -226,13 +249,7 @@ Context SvgReader::rootContext(const pugi::xml_node& root) {
     context.ctm = turnUp;
     context.viewport = {width, height};
     if (box) {
-        try {
-            context.ctm = viewBoxTransform(*box, root.attribute("preserveAspectRatio").value(), width,
-                                           height)
-                              .then(turnUp);
-        } catch (const SyntaxError& e) {
-            fail(root, "preserveAspectRatio", e.what());
-        }
+        context.ctm = viewBoxMapping(root, *box, width, height).then(turnUp);
         context.viewport = {box->width, box->height};
     }
     context.properties = cascade(root, {});
@@ -249,14 +266,15 @@ void SvgReader::walkChildren(const pugi::xml_node& parent, const Context& inner,
     }
 }
 
-Affine SvgReader::localTransform(const pugi::xml_node& node) const {
+Affine SvgReader::localTransform(const pugi::xml_node& node) {
     const pugi::xml_attribute t = node.attribute("transform");
     if (!t) return {};
     try {
         return parseTransform(t.value());
     } catch (const SyntaxError& e) {
-        fail(node, "transform", e.what());
+        recover(node, "transform", e.what(), "ignored");
     }
+    return {};
 }
 
 void SvgReader::walkElement(const pugi::xml_node& node, const Context& outer,
@@ -284,7 +302,7 @@ void SvgReader::walkElement(const pugi::xml_node& node, const Context& outer,
                   outer.depth + 1, outer.hidden, outer.listed};
     const Properties& own = inner.properties;
     if (property(own, "display") == "none") inner.hidden = true;
-    if (number(node, own, "opacity") <= 0) inner.hidden = true;
+    if (number(own, "opacity") <= 0) inner.hidden = true;
     if (clipsAll(own)) inner.hidden = true;
     const std::string filter = property(own, "filter");
     if (!filter.empty() && filter != "none") warn("filters", "filters are not applied");
@@ -327,7 +345,7 @@ void SvgReader::wrap(const pugi::xml_node& node, const Properties& own, const Co
                      std::vector<ArtHandle>& out) {
     if (arts.empty()) return;
     harness::GroupArt group;
-    group.opacity = number(node, own, "opacity");
+    group.opacity = number(own, "opacity");
     if (opacityFolded) group.opacity = 1;
     group.clip = clipArt(node, own, inner, ownBox);
     group.mask = maskArt(node, own, inner, ownBox);

@@ -13,14 +13,20 @@ namespace sorvel::svg {
 // ================
 
 double SvgReader::length(const pugi::xml_node& node, const char* name, const Viewport& viewport,
-                         Axis axis, double otherwise) const {
+                         Axis axis, double otherwise) {
     const pugi::xml_attribute a = node.attribute(name);
     if (!a || std::string(a.value()) == "auto") return otherwise;
     try {
         return parseLength(a.value(), viewport, axis);
     } catch (const SyntaxError& e) {
-        fail(node, name, e.what());
+        // As if not given: a shape's missing size is 0, which leaves it undrawn.
+        const std::string kind = localName(node), attribute = name;
+        const bool size = (kind == "rect" && (attribute == "width" || attribute == "height")) ||
+                          (kind == "circle" && attribute == "r");
+        recover(node, name, e.what(),
+                size ? "the <" + kind + "> is not drawn" : otherwise == 0 ? "taken as 0" : "ignored");
     }
+    return otherwise;
 }
 
 std::vector<Subpath> SvgReader::geometry(const pugi::xml_node& node, const std::string& kind,
@@ -32,7 +38,11 @@ std::vector<Subpath> SvgReader::geometry(const pugi::xml_node& node, const std::
     };
     try {
         if (kind == "path") {
-            subpaths = parsePathData(node.attribute("d").as_string(), kMaxAnchorsPerScene - anchors_);
+            PathData data = parsePathData(node.attribute("d").as_string(), kMaxAnchorsPerScene - anchors_);
+            subpaths = std::move(data.subpaths);
+            if (!data.error.empty()) {
+                recover(node, "d", data.error, subpaths.empty() ? "not drawn" : "drawn up to there");
+            }
         } else if (kind == "rect") {
             const double w = length(node, "width", v, Axis::x), h = length(node, "height", v, Axis::y);
             if (!(w > 0) || !(h > 0)) return {};
@@ -55,8 +65,16 @@ std::vector<Subpath> SvgReader::geometry(const pugi::xml_node& node, const std::
                          point(length(node, "x2", v, Axis::x), length(node, "y2", v, Axis::y))};
             subpaths.push_back(s);
         } else {
-            const std::vector<double> n = parseNumberList(node.attribute("points").as_string());
-            if (n.size() % 2 != 0) fail(node, "points", "expected pairs of numbers");
+            // Drawn up to an error, as path data is; an odd count drops the last number.
+            NumberList list = readNumberList(node.attribute("points").as_string());
+            std::vector<double>& n = list.numbers;
+            if (n.size() % 2 != 0) {
+                n.pop_back();
+                if (list.error.empty()) list.error = "expected pairs of numbers, got an odd count";
+            }
+            if (!list.error.empty()) {
+                recover(node, "points", list.error, n.empty() ? "not drawn" : "drawn up to there");
+            }
             if (n.size() / 2 > kMaxAnchorsPerPath) {
                 fail(node, "points", std::to_string(n.size() / 2) +
                                          " points, more than a path's 16-bit segment count holds (32767)");
@@ -66,8 +84,8 @@ std::vector<Subpath> SvgReader::geometry(const pugi::xml_node& node, const std::
             for (std::size_t k = 0; k + 1 < n.size(); k += 2) s.anchors.push_back(point(n[k], n[k + 1]));
             subpaths.push_back(s);
         }
-    } catch (const SyntaxError& e) {
-        fail(node, kind == "path" ? "d" : "points", e.what());
+    } catch (const LimitError& e) {
+        fail(node, "d", e.what());
     }
     std::size_t count = 0;
     for (const Subpath& s : subpaths) count += s.anchors.size();
@@ -94,7 +112,7 @@ bool SvgReader::addShape(const pugi::xml_node& node, const std::string& kind, co
         const std::string m = property(own, marker);
         if (!m.empty() && m != "none") warn("markers", "markers are not drawn");
     }
-    harness::ArtStyle style = artStyle(node, own, inner, box);
+    harness::ArtStyle style = artStyle(own, inner, box);
     const bool fills = style.fill.kind != harness::PaintKind::none;
     const bool strokes = style.stroke.kind != harness::PaintKind::none;
     const bool paints = !inner.hidden && (fills || strokes);
@@ -102,7 +120,7 @@ bool SvgReader::addShape(const pugi::xml_node& node, const std::string& kind, co
     // paint; one of both needs a group, or the stroke would show the fill
     // through it.
     bool folded = false;
-    const double opacity = number(node, own, "opacity");
+    const double opacity = number(own, "opacity");
     if (opacity < 1 && !(fills && strokes)) {
         style.fill.opacity *= opacity;
         style.stroke.opacity *= opacity;

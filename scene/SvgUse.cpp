@@ -13,14 +13,16 @@ void SvgReader::walkViewport(const pugi::xml_node& node, const Properties& own, 
     Affine toViewport{1, 0, 0, 1, x, y};
     inner.viewport = {width, height};
     if (const pugi::xml_attribute a = node.attribute("viewBox")) {
+        std::optional<ViewBox> viewBox;
         try {
-            const ViewBox viewBox = parseViewBox(a.value());
-            toViewport = viewBoxTransform(viewBox, node.attribute("preserveAspectRatio").value(), width,
-                                          height)
-                             .then(toViewport);
-            inner.viewport = {viewBox.width, viewBox.height};
+            viewBox = parseViewBox(a.value());
         } catch (const SyntaxError& e) {
-            fail(node, "viewBox", e.what());
+            recover(node, "viewBox", e.what(), "ignored");
+        }
+        if (viewBox && !hasArea(*viewBox)) fail(node, "viewBox", noAreaError(a.value()));
+        if (viewBox) {
+            toViewport = viewBoxMapping(node, *viewBox, width, height).then(toViewport);
+            inner.viewport = {viewBox->width, viewBox->height};
         }
     }
     inner.ctm = toViewport.then(parentCtm);
@@ -40,6 +42,17 @@ void SvgReader::walkViewport(const pugi::xml_node& node, const Properties& own, 
     group.children = std::move(arts);
     group.clip = rectangleArt(x, y, width, height, parentCtm);
     out.push_back(document_.addGroup(std::move(group)));
+}
+
+Affine SvgReader::viewBoxMapping(const pugi::xml_node& node, const ViewBox& box, double width,
+                                 double height) {
+    const char* aspect = node.attribute("preserveAspectRatio").value();
+    try {
+        return viewBoxTransform(box, aspect, width, height);
+    } catch (const SyntaxError& e) {
+        recover(node, "preserveAspectRatio", e.what(), "ignored");
+    }
+    return viewBoxTransform(box, "", width, height);
 }
 
 void SvgReader::walkUse(const pugi::xml_node& use, const Properties& own, const Context& inner,

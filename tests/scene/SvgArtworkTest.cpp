@@ -388,11 +388,18 @@ TEST(SvgArtwork, LimitsAreRefusedWithAMessageBeforeTheyCostMuch) {
 
 TEST(SvgArtwork, ManyElementsAndLongFilesNameTheirLines) {
     // The line of an element far down the file, found from the lines' starts.
+    // Each rectangle's x is malformed too: past 100000 places of one kind
+    // the warning no longer counts them exactly.
     std::string body;
-    for (int k = 0; k < 100000; ++k) body += "<rect width='1' height='1'/>\n";
+    for (int k = 0; k < 100001; ++k) body += "<rect x='?' width='1' height='1'/>\n";
     body += "<path d='M0 0 L5'/>";
-    const std::string message = errorOf(body);
-    EXPECT_NE(message.find("line 100001 <path> d: expected a number"), std::string::npos) << message;
+    const Svg svg(body);
+    ASSERT_EQ(svg.scene.warnings.size(), 2u);
+    EXPECT_NE(svg.scene.warnings[0].find("line 100002 <path> d: expected a number"), std::string::npos)
+        << svg.scene.warnings[0];
+    EXPECT_EQ(svg.scene.warnings[1],
+              "t.svg: line 1 <rect> x: expected a length, got '?'; taken as 0 (and more than 99999 more)");
+    EXPECT_EQ(svg.scene.paths.size(), 100002u) << "every rectangle, and the path up to its error";
 }
 
 TEST(SvgArtwork, NestedViewportsPlaceTheirContentAndSwitchDrawsItsFirstChoice) {

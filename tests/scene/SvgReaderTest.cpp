@@ -1,6 +1,6 @@
 // The SVG reader against shapes whose cubics are known, the forms of path
-// data drawing programs write, fills in every form and the errors a person
-// must be able to act on.
+// data drawing programs write, fills in every form, malformed values drawn
+// around with warnings a person can act on, and what is still refused.
 #include "ReadScene.h"
 #include "Svg.h"
 
@@ -50,15 +50,6 @@ void expectSameSegments(const std::vector<PathSegment>& a, const std::vector<Pat
         expectNear(a[k].inHandle, b[k].inHandle, at + " in");
         expectNear(a[k].outHandle, b[k].outHandle, at + " out");
     }
-}
-
-std::string errorOf(const std::string& body) {
-    try {
-        SvgRead{body};
-    } catch (const sorvel::SceneError& e) {
-        return e.what();
-    }
-    return "";
 }
 
 }  // namespace
@@ -125,7 +116,7 @@ TEST(SvgPathData, RelativeAndAbsoluteFormsGiveTheSameSegments) {
 
 TEST(SvgPathData, CompactNumbersSplitAtSignsAndSecondDots) {
     const std::vector<sorvel::svg::Subpath> paths =
-        sorvel::svg::parsePathData("M0 0c-7.509-0.713-16.236,0.223-23.391-2.537M.5.5l1e1-2E-1");
+        sorvel::svg::parsePathData("M0 0c-7.509-0.713-16.236,0.223-23.391-2.537M.5.5l1e1-2E-1").subpaths;
     ASSERT_EQ(paths.size(), 2u);
     const std::vector<PathSegment>& a = paths[0].anchors;
     ASSERT_EQ(a.size(), 2u);
@@ -202,27 +193,219 @@ TEST(SvgScene, ProfilesComeFromAttributesInTheScenesNamespace) {
     EXPECT_FALSE(scene.spreadPathValue);
 }
 
-TEST(SvgScene, ErrorsNameTheLineTheElementAndWhatWasExpected) {
+TEST(SvgScene, AMalformedValueIsWarnedWithItsLineElementAttributeAndWhatWasExpected) {
     struct Case {
         const char* body;
+        const char* warning;  // the only one
+    };
+    const char* const kColour = "expected a colour (a name, #rgb, #rgba, #rrggbb, #rrggbbaa, rgb(), rgba(), "
+                                "hsl(), hsla(), currentColor, transparent or none), got ";
+    const std::string badFill = std::string("test.svg: line 1 <rect> fill: ") + kColour + "'#12'; ignored";
+    const std::string badStop = std::string("test.svg: line 1 <stop> stop-color: ") + kColour + "'rouge'; ignored";
+    const Case cases[] = {
+        {"\n<path d='M0 0 L5 x'/>",
+         "test.svg: line 2 <path> d: expected a number at character 9 ('x'); drawn up to there"},
+        {"<path d='L5 5'/>", "test.svg: line 1 <path> d: expected a moveto (M or m) first at character 1 "
+                             "('L5 5'); not drawn"},
+        {"<path d='M0 0 K5 5'/>", "test.svg: line 1 <path> d: expected a path command (M, L, H, V, C, S, Q, "
+                                  "T, A or Z) at character 6 ('K5 5'); drawn up to there"},
+        {"<path d='M0 0 A5 5 0 2 1 5 5'/>",
+         "test.svg: line 1 <path> d: expected a flag, 0 or 1 at character 13 ('2 1 5 5'); drawn up to there"},
+        {"<path d='M0 0 L5 2e332'/>", "test.svg: line 1 <path> d: expected a number within a double's range "
+                                      "at character 9 ('2e332'); drawn up to there"},
+        {"<path d='M1e308 0 a5 5 0 1 1 1e308 0'/>",
+         "test.svg: line 1 <path> d: expected an arc whose centre a double can hold at character 11 "
+         "('5 5 0 1 1 1e'); drawn up to there"},
+        {"<polygon points='0,0 1'/>",
+         "test.svg: line 1 <polygon> points: expected pairs of numbers, got an odd count; drawn up to there"},
+        {"<polyline points='0,0 1,1 2,x'/>",
+         "test.svg: line 1 <polyline> points: expected a number at character 11 ('x'); drawn up to there"},
+        {"<rect width='1' height='1' fill='#12'/>", badFill.c_str()},
+        {"<rect width='1' height='1' style='fill: #12'/>", badFill.c_str()},
+        {"<style>rect { fill: #12 }</style><rect width='1' height='1'/>", badFill.c_str()},
+        {"<g transform='spin(3)'/>", "test.svg: line 1 <g> transform: unknown transform 'spin': expected "
+                                     "matrix, translate, scale, rotate, skewX or skewY; ignored"},
+        {"<circle r='3furlongs'/>", "test.svg: line 1 <circle> r: expected a length (a number, px, pt, pc, mm, "
+                                    "cm, in, em, ex or %), got '3furlongs'; the <circle> is not drawn"},
+        {"<rect x='one' width='1' height='1'/>", "test.svg: line 1 <rect> x: expected a length, got 'one'; "
+                                                 "taken as 0"},
+        {"<rect width='1' height='1' opacity='half'/>",
+         "test.svg: line 1 <rect> opacity: expected a number or a percentage, got 'half'; ignored"},
+        {"<rect width='1' height='1' stroke='red' stroke-width='-2'/>",
+         "test.svg: line 1 <rect> stroke-width: expected a length of 0 or more, got '-2'; ignored"},
+        {"<rect width='1' height='1' stroke='red' stroke-dasharray='1 x'/>",
+         "test.svg: line 1 <rect> stroke-dasharray: expected none or a list of lengths, got '1 x'; ignored"},
+        {"<rect width='1' height='1' fill-rule='oddeven'/>",
+         "test.svg: line 1 <rect> fill-rule: expected nonzero or evenodd, got 'oddeven'; ignored"},
+        {"<svg viewBox='0 0 ten 10'/>",
+         "test.svg: line 1 <svg> viewBox: expected a number at character 5 ('ten 10'); ignored"},
+        {"<linearGradient id='g' x2='far'><stop stop-color='rouge'/><stop offset='1'/></linearGradient>"
+         "<rect width='1' height='1' fill='url(#g)'/>",
+         nullptr},
+        {"<linearGradient id='g'><stop stop-color='rouge'/></linearGradient>"
+         "<rect width='1' height='1' fill='url(#g)'/>",
+         badStop.c_str()},
+    };
+    for (const Case& c : cases) {
+        const SvgRead scene(c.body);
+        if (!c.warning) {
+            // Two kinds of problem: two warnings, in the order of their attributes.
+            ASSERT_EQ(scene.scene.warnings.size(), 2u) << c.body;
+            EXPECT_NE(scene.scene.warnings[0].find("<stop> stop-color: "), std::string::npos);
+            EXPECT_NE(scene.scene.warnings[1].find("<linearGradient> x2: expected a length, got 'far'; ignored"),
+                      std::string::npos)
+                << scene.scene.warnings[1];
+            continue;
+        }
+        ASSERT_EQ(scene.scene.warnings.size(), 1u) << c.body;
+        EXPECT_EQ(scene.scene.warnings[0], c.warning) << c.body;
+    }
+}
+
+TEST(SvgScene, PathDataAndPointsAreDrawnUpToTheirFirstError) {
+    struct Case {
+        const char* body;
+        std::vector<std::vector<PathPoint>> subpaths;  // anchors, in SVG's own coordinates
+        const char* why;
+    };
+    const Case cases[] = {
+        {"<path d='M0 0 L10 0 L10 x L20 20'/>", {{{0, 0}, {10, 0}}}, "what follows the error is not read"},
+        {"<path d='M0 0 L10 0 L10 10 20'/>", {{{0, 0}, {10, 0}, {10, 10}}},
+         "an implicit lineto without its y is left out"},
+        {"<path d='M0 0 L10 0 C1 2 3'/>", {{{0, 0}, {10, 0}}}, "a curve short of numbers is left out whole"},
+        {"<path d='M0 0 h10 v10 z M5 5 L'/>", {{{0, 0}, {10, 0}, {10, 10}}, {{5, 5}}},
+         "a closed subpath, then the moveto before the error"},
+        {"<polygon points='0,0 10,0 10,10 5'/>", {{{0, 0}, {10, 0}, {10, 10}}}, "an odd count drops the last"},
+        {"<polyline points='0,0 10,0 10,10 5,x 20,20'/>", {{{0, 0}, {10, 0}, {10, 10}}},
+         "the pairs before the error"},
+    };
+    for (const Case& c : cases) {
+        const SvgRead scene(c.body);
+        ASSERT_EQ(scene.scene.paths.size(), c.subpaths.size()) << c.why;
+        for (std::size_t k = 0; k < c.subpaths.size(); ++k) {
+            const std::vector<PathSegment> got = svgSegments(scene.path(k));
+            ASSERT_EQ(got.size(), c.subpaths[k].size()) << c.why;
+            for (std::size_t j = 0; j < got.size(); ++j) expectNear(got[j].anchor, c.subpaths[k][j], c.why);
+        }
+        EXPECT_EQ(scene.scene.warnings.size(), 1u) << c.why;
+    }
+    EXPECT_TRUE(SvgRead("<polygon points='0,0 10,0 10,10 5'/>").path(0).closed);
+    // A path before and after the broken one is drawn whole.
+    const SvgRead around("<path d='M0 0h5v5z'/><path d='M0 0 L1'/><path d='M0 0h5v5h-5z'/>");
+    ASSERT_EQ(around.scene.paths.size(), 3u);
+    EXPECT_EQ(around.path(2).segments.size(), 4u);
+}
+
+TEST(SvgScene, AMalformedPresentationValueIsAsIfNotGiven) {
+    struct Case {
+        const char* body;
+        harness::Rgb fill;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"<g fill='lime'><rect width='1' height='1' fill='#12'/></g>", {0, 255, 0}, "inherited"},
+        {"<rect width='1' height='1' fill='red' style='fill: bogus'/>", {255, 0, 0},
+         "the attribute under a style that is left out"},
+        {"<style>rect { fill: blue }</style><rect width='1' height='1' style='fill: rgb(1,2)'/>", {0, 0, 255},
+         "the sheet under a style that is left out"},
+        {"<rect width='1' height='1' fill='bogus'/>", {0, 0, 0}, "the initial value, black"},
+        {"<g color='lime'><rect width='1' height='1' color='bogus' fill='currentColor'/></g>", {0, 255, 0},
+         "color inherited for currentColor"},
+        {"<rect width='1' height='1' fill='url(#none) bogus'/>", {0, 0, 0}, "a fallback that is no colour"},
+    };
+    for (const Case& c : cases) {
+        const SvgRead scene(c.body);
+        ASSERT_EQ(scene.scene.paths.size(), 1u) << c.why;
+        const harness::Paint& fill = scene.path(0).style.fill;
+        EXPECT_EQ(fill.kind, harness::PaintKind::solid) << c.why;
+        EXPECT_EQ(fill.colour.red, c.fill.red) << c.why;
+        EXPECT_EQ(fill.colour.green, c.fill.green) << c.why;
+        EXPECT_EQ(fill.colour.blue, c.fill.blue) << c.why;
+    }
+    const SvgRead stroke("<g stroke-width='3' stroke-opacity='0.5'><path d='M0 0L5 0' stroke='red' "
+                         "stroke-width='-1' stroke-opacity='most' stroke-linecap='pointy'/></g>"
+                         "<path d='M0 0L5 0' stroke='red' stroke-width='wide' fill-rule='oddeven'/>");
+    const harness::ArtStyle& inherited = stroke.path(0).style;
+    EXPECT_DOUBLE_EQ(inherited.strokeStyle.width, 3) << "the group's width";
+    EXPECT_DOUBLE_EQ(inherited.stroke.opacity, 0.5) << "the group's opacity";
+    EXPECT_EQ(inherited.strokeStyle.cap, harness::LineCap::butt);
+    EXPECT_DOUBLE_EQ(stroke.path(1).style.strokeStyle.width, 1) << "the initial width";
+    EXPECT_EQ(stroke.path(1).style.fillRule, harness::FillRule::nonZero);
+    EXPECT_EQ(stroke.scene.warnings.size(), 4u) << "stroke-width, stroke-opacity, stroke-linecap, fill-rule";
+    EXPECT_NE(stroke.scene.warnings[0].find("fill-rule"), std::string::npos);
+    EXPECT_NE(stroke.scene.warnings[3].find("stroke-width: expected a length of 0 or more, got '-1'; ignored "
+                                            "(and 1 more)"),
+              std::string::npos)
+        << stroke.scene.warnings[3];
+}
+
+TEST(SvgScene, AMalformedTransformIsNoneAndAMalformedLengthIsAsSvgSays) {
+    // The whole list is ignored, not the items before its error.
+    const SvgRead moved("<polyline points='1,1 2,2' transform='translate(10) spin(3)'/>"
+                        "<g transform='scale(2'><polyline points='1,1 2,2'/></g>");
+    expectNear(svgSegments(moved.path(0))[0].anchor, {1, 1}, "no transform");
+    expectNear(svgSegments(moved.path(1))[0].anchor, {1, 1}, "a group's");
+    EXPECT_EQ(moved.scene.warnings.size(), 1u);
+    EXPECT_NE(moved.scene.warnings[0].find("line 1 <polyline> transform: "), std::string::npos);
+    EXPECT_NE(moved.scene.warnings[0].find("; ignored (and 1 more)"), std::string::npos) << moved.scene.warnings[0];
+
+    struct Case {
+        const char* body;
+        std::size_t paths;
+        PathPoint first;  // the first anchor, where a path is drawn
+        const char* why;
+    };
+    const Case cases[] = {
+        {"<rect width='wide' height='5'/>", 0, {}, "a width of no length disables the rectangle"},
+        {"<rect width='5' height='tall'/>", 0, {}, "so does a height"},
+        {"<circle cx='5' cy='5' r='big'/>", 0, {}, "and a radius"},
+        {"<rect x='left' y='2' width='5' height='5'/>", 1, {0, 2}, "a malformed x is 0"},
+        {"<circle cx='c' cy='5' r='2'/>", 1, {2, 5}, "a malformed cx is 0"},
+        {"<ellipse cx='5' cy='5' rx='?' ry='2'/>", 1, {7, 5}, "a malformed rx is auto: ry"},
+        {"<line x1='1' y1='1' x2='end' y2='3'/>", 1, {1, 1}, "a line's ends"},
+    };
+    for (const Case& c : cases) {
+        const SvgRead scene(c.body);
+        ASSERT_EQ(scene.scene.paths.size(), c.paths) << c.why;
+        EXPECT_EQ(scene.scene.warnings.size(), 1u) << c.why;
+        if (c.paths > 0) expectNear(svgSegments(scene.path(0))[0].anchor, c.first, c.why);
+    }
+}
+
+TEST(SvgScene, OneWarningPerKindCountsTheOtherPlacesOnceEach) {
+    // Three broken paths, one drawn twice more through <use>: three places.
+    const SvgRead scene("<path id='p' d='M0 0 L1'/><path d='M0 0 L2'/><path d='M0 0 L3'/>"
+                        "<use href='#p'/><use href='#p'/>"
+                        "<rect width='1' height='1' fill='#12'/>");
+    ASSERT_EQ(scene.scene.warnings.size(), 2u);
+    EXPECT_EQ(scene.scene.warnings[0],
+              "test.svg: line 1 <path> d: expected a number at character 8 (the end); drawn up to there "
+              "(and 2 more)");
+    EXPECT_NE(scene.scene.warnings[1].find("<rect> fill: expected a colour"), std::string::npos);
+}
+
+TEST(SvgScene, WhatCannotBeReadAsSvgIsStillRefusedWithItsPlace) {
+    struct Case {
+        const char* text;
         const char* message;
     };
     const Case cases[] = {
-        {"\n<path d='M0 0 L5 x'/>", "test.svg: line 2 <path> d: expected a number at character 9 ('x')"},
-        {"<path d='L5 5'/>", "<path> d: expected a moveto (M or m) first at character 1"},
-        {"<path d='M0 0 K5 5'/>", "<path> d: expected a path command (M, L, H, V, C, S, Q, T, A or Z)"},
-        {"<path d='M0 0 A5 5 0 2 1 5 5'/>", "<path> d: expected a flag, 0 or 1"},
-        {"<path d='M0 0 L5 2e332'/>", "<path> d: expected a number within a double's range at character 9"},
-        {"<path d='M1e308 0 a5 5 0 1 1 1e308 0'/>",
-         "<path> d: expected an arc whose centre a double can hold at character"},
-        {"<polygon points='0,0 1'/>", "<polygon> points: expected pairs of numbers"},
-        {"<rect width='1' height='1' fill='#12'/>", "<rect> fill: expected a colour"},
-        {"<g transform='spin(3)'/>", "<g> transform: unknown transform 'spin'"},
-        {"<circle r='3furlongs'/>", "<circle> r: expected a length (a number, px, pt, pc, mm, cm, in, em, ex or %)"},
+        {"<svg xmlns='http://www.w3.org/2000/svg'><path></svg>", "test.svg: line 1: not well-formed XML"},
+        {"<html/>", "test.svg: not an SVG file: the root element is <html>, expected <svg>"},
+        {"<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 0 10'/>",
+         "test.svg: line 1 <svg> viewBox: expected a width and a height above 0, got 0 0 0 10"},
+        {"<svg xmlns='http://www.w3.org/2000/svg'>\n<svg viewBox='0 0 10 -1'/></svg>",
+         "test.svg: line 2 <svg> viewBox: expected a width and a height above 0, got 0 0 10 -1"},
     };
     for (const Case& c : cases) {
-        EXPECT_NE(errorOf(c.body).find(c.message), std::string::npos)
-            << c.body << "\n  gave: " << errorOf(c.body);
+        std::string message;
+        try {
+            harness::Document document;
+            sorvel::readSvgScene("test.svg", c.text, document);
+        } catch (const sorvel::SceneError& e) {
+            message = e.what();
+        }
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.text << "\n  gave: " << message;
     }
 }
 
@@ -273,7 +456,7 @@ TEST(SvgPathData, CommandsWhoseMeaningDependsOnTheOneBefore) {
          "an arc of a turn too small to count still ends"},
     };
     for (const Case& c : cases) {
-        const std::vector<sorvel::svg::Subpath> paths = sorvel::svg::parsePathData(c.data);
+        const std::vector<sorvel::svg::Subpath> paths = sorvel::svg::parsePathData(c.data).subpaths;
         ASSERT_EQ(paths.size(), 1u) << c.why;
         ASSERT_GT(paths[0].anchors.size(), c.anchor) << c.why;
         const PathSegment& s = paths[0].anchors[c.anchor];
@@ -282,7 +465,7 @@ TEST(SvgPathData, CommandsWhoseMeaningDependsOnTheOneBefore) {
         expectNear(s.outHandle, c.out, std::string(c.why) + " (out)");
     }
     // A relative moveto after z starts from where the closed subpath began.
-    const std::vector<sorvel::svg::Subpath> two = sorvel::svg::parsePathData("M10 10 h5 v5 z m1 1 h1");
+    const std::vector<sorvel::svg::Subpath> two = sorvel::svg::parsePathData("M10 10 h5 v5 z m1 1 h1").subpaths;
     ASSERT_EQ(two.size(), 2u);
     expectNear(two[1].anchors[0].anchor, {11, 11}, "after z");
     expectNear(two[1].anchors[1].anchor, {12, 11}, "after z, h");

@@ -179,6 +179,7 @@ struct HostileCase {
     double seconds, megabytes;  // bounds in a plain build
     Sound picture{};        // for exit 0
     const char* stdoutTo = nullptr;  // standard output's file when not the folder's
+    const char* warning = nullptr;   // for exit 0: in standard error, its only line
 };
 
 class SorvelHostileTest : public ::testing::Test {
@@ -230,6 +231,14 @@ TEST_F(SorvelHostileTest, EveryHostileSceneEndsWithItsMessageOrASoundPictureWith
          text(svgOf(R"(width="20" height="20")", R"(<g id="a"><rect width="2" height="2"/>)"
                                                  R"(<use href="#b"/></g><g id="b"><use href="#a"/></g>)")),
          "paths", "", 1, "refers to '#b', which holds this <use>: a cycle of references", 5, 100},
+        // A malformed value in every one of many paths: each drawn up to its
+        // error, and one line that counts them, not a line each.
+        {"malformed.svg",
+         repeated(R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">)" "\n",
+                  R"(<path d="M1 1h5v5L"/>)" "\n", 100000, "</svg>"),
+         "paths", "", 0, "(20 x 20, 1 plane on the canvas", 15, 500, {20, 20, 2, 3, 3, 1, 255}, nullptr,
+         "line 2 <path> d: expected a number at character 10 (the end); drawn up to there "
+         "(and 99999 more)\n"},
         {"truncated.svg", text(R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="5" heig)"), "paths",
          "", 1, "truncated.svg: line 1: not well-formed XML", 5, 100},
         // An arc turning less than 1.6e-9 rad still ends where it says, so
@@ -331,6 +340,9 @@ TEST_F(SorvelHostileTest, EveryHostileSceneEndsWithItsMessageOrASoundPictureWith
             continue;
         }
         EXPECT_NE(run.out.find(c.message), std::string::npos) << c.name << ": " << run.out;
+        if (c.warning) {
+            EXPECT_EQ(run.err, "sorvel: warning: " + scene + ": " + c.warning) << c.name;
+        }
         const harness::Picture made = harness::loadPng(picture);
         ASSERT_EQ(made.width, c.picture.width) << c.name;
         ASSERT_EQ(made.height, c.picture.height) << c.name;

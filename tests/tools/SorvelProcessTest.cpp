@@ -157,8 +157,8 @@ TEST_F(SorvelProcessTest, BrokenScenesEndWithTheirFileTheirPlaceAndAnExitCode) {
          "art.flags[0]: unknown flag 'kSorvelNoSuchFlag'"},
         {"empty.json", R"({"paths": [{"anchors": []}]})", "", 1,
          "empty.json: paths[0].anchors: expected at least one anchor"},
-        {"data.svg", "<svg xmlns='http://www.w3.org/2000/svg'>\n<path d='M0 0 L5'/></svg>", "", 1,
-         "data.svg: line 2 <path> d: expected a number at character 8 (the end)"},
+        {"flat.svg", "<svg xmlns='http://www.w3.org/2000/svg'>\n<svg viewBox='0 0 10 0'/></svg>", "", 1,
+         "flat.svg: line 2 <svg> viewBox: expected a width and a height above 0, got 0 0 10 0"},
         {"notxml.svg", "<svg><path></svg>", "", 1, "notxml.svg: line 1: not well-formed XML"},
         {"page.svg", "<html/>", "", 1, "not an SVG file: the root element is <html>, expected <svg>"},
         {"missing.json", "", "", 1, "missing.json: cannot open the file"},
@@ -181,6 +181,38 @@ TEST_F(SorvelProcessTest, BrokenScenesEndWithTheirFileTheirPlaceAndAnExitCode) {
     // The limit is the user's to raise.
     const Finished raised = sorvel("paths " + folder + "small.json --max-pixels 20000 -o " + folder + "x.png");
     EXPECT_EQ(raised.exitCode, 0) << raised.err;
+}
+
+// A malformed value is drawn around as SVG renderers do: the picture is the
+// one of the file as it is drawn (the path up to its error, the fill and the
+// transform as if not given), and each kind of problem is said once.
+TEST_F(SorvelProcessTest, AMalformedSvgValueIsDrawnAroundWithOneWarningPerKind) {
+    const std::string broken = write("broken.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="40">
+<path d="M10 10 L50 10 L50 30 L10 x" fill="#c00"/>
+<rect x="5" y="5" width="10" height="10" fill="bogus" transform="spin(1)"/>
+<rect x="40" y="25" width="5" height="5" fill="rgb(1,2)" transform="scale(2"/></svg>)svg");
+    const std::string drawn = write("drawn.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="40">
+<path d="M10 10 L50 10 L50 30" fill="#c00"/>
+<rect x="5" y="5" width="10" height="10"/>
+<rect x="40" y="25" width="5" height="5"/></svg>)");
+    const char* const warnings[] = {
+        "line 2 <path> d: expected a number at character 26 ('x'); drawn up to there\n",
+        "line 3 <rect> fill: expected a colour (a name, #rgb, #rgba, #rrggbb, #rrggbbaa, rgb(), "
+        "rgba(), hsl(), hsla(), currentColor, transparent or none), got 'bogus'; ignored (and 1 more)\n",
+        "line 3 <rect> transform: unknown transform 'spin': expected matrix, translate, scale, "
+        "rotate, skewX or skewY; ignored (and 1 more)\n",
+    };
+    for (const char* pipeline : {"paths", "art --preset color"}) {
+        const Finished run = sorvel(std::string(pipeline) + " " + broken + " -o " + folder + "b.png");
+        ASSERT_EQ(run.exitCode, 0) << pipeline << "\n" << run.err;
+        std::string expected;
+        for (const char* w : warnings) expected += "sorvel: warning: " + broken + ": " + w;
+        EXPECT_EQ(run.err, expected) << pipeline;
+        const Finished reference = sorvel(std::string(pipeline) + " " + drawn + " -o " + folder + "d.png");
+        ASSERT_EQ(reference.exitCode, 0) << reference.err;
+        EXPECT_EQ(reference.err, "");
+        EXPECT_TRUE(slurp(folder + "b.png") == slurp(folder + "d.png")) << pipeline << ": another picture";
+    }
 }
 
 TEST_F(SorvelProcessTest, AboutNamesTheModuleAndTheSuiteItPublishes) {
