@@ -245,7 +245,8 @@ describe('art', () => {
 
   test('an unreadable SVG shows the reader\'s message', async () => {
     const page = await openEditor(session);
-    const broken = '<svg xmlns="http://www.w3.org/2000/svg"><path d="M 0 0 L 10"/></svg>';
+    // Not well-formed XML: the one kind of SVG a reader cannot draw around.
+    const broken = '<svg xmlns="http://www.w3.org/2000/svg"><path d="M 0 0 L 10 10"></svg>';
     await afterRender(page, () => openFile(page, 'broken.svg', Buffer.from(broken), 'image/svg+xml'));
     const nativeRun = await native(['art', 'broken.svg', '-o', 'out.png'], await writeScratch('broken.svg', broken));
     assert.equal(nativeRun.code, 1);
