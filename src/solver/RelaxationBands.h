@@ -40,7 +40,12 @@ void relaxSweepAvx512(ValueGrid& grid, int32_t weightTerm, bool forward);
 // below) (lane j takes lane j + 1, the last lane takes below's lane 0),
 // transpose (L vectors in place) and loadFlags (L rows of L flag bytes, as L
 // transposed vectors of 32-bit flags).
-template <class Lanes, int32_t Vectors, bool forward, bool hasBias>
+// A partial band updates only its first `active` rows; the others belong to
+// the next band down, which runs after it going forward and before it going
+// back, so nothing changes them while this band runs, and their cells are
+// read, kept and stored back unchanged, their old values the row below the
+// last active one needs.
+template <class Lanes, int32_t Vectors, bool forward, bool hasBias, bool partial = false>
 class BandFront {
 public:
     using V = typename Lanes::Value;
@@ -51,7 +56,8 @@ public:
     // grids of fewer than H + 2 rows take the plain path.
     static constexpr int32_t kMinWidth = (H + 3) * L + 2;
 
-    BandFront(ValueGrid& grid, int32_t weightTerm) : grid_(grid), weightTerm_(weightTerm) {
+    BandFront(ValueGrid& grid, int32_t weightTerm, int32_t active = H)
+        : grid_(grid), weightTerm_(weightTerm), active_(active) {
         constexpr int32_t kHalfRange = 1 << 29;
         auto clampTo = [](int64_t x, int64_t bound) { return x < -bound ? -bound : x > bound ? bound : x; };
         // Without bias the clamped source is one constant. With bias, the
@@ -63,17 +69,20 @@ public:
             alignas(64) int32_t rows[L];
             for (int32_t j = 0; j < L; ++j) rows[j] = (v * L + j) * L;
             laneRow_[v] = Lanes::load(rows);
+            for (int32_t j = 0; j < L; ++j) rows[j] = v * L + j < active ? -1 : 0;
+            activeLanes_[v] = Lanes::load(rows);
         }
     }
 
     // The band of rows [top, top + H), all of them inside the ring.
-    void run(int32_t top) {
+    // Kept out of line: inlined into the sweep, its loop is compiled worse.
+    [[gnu::noinline]] void run(int32_t top) {
         top_ = top;
         const int32_t w = grid_.width;
         // The edge columns go the plain way: the first one before the front
         // (after it going back), the last one after it (before it going back).
         const int32_t leading = forward ? 0 : w - 1, trailing = forward ? w - 1 : 0;
-        for (int32_t i = 0; i < H; ++i) relaxCell(grid_, weightTerm_, cellOf(forward ? i : H - 1 - i, leading));
+        for (int32_t i = 0; i < active_; ++i) relaxCell(grid_, weightTerm_, cellOf(forward ? i : active_ - 1 - i, leading));
         // Band row q of the block at c starts at cell c + q (w - L) from the
         // band's first cell. Kept in locals: vector stores may alias anything
         // in memory, the grid record included.
@@ -105,7 +114,7 @@ public:
             }
         }
         finishPlain(c);
-        for (int32_t i = 0; i < H; ++i) relaxCell(grid_, weightTerm_, cellOf(forward ? i : H - 1 - i, trailing));
+        for (int32_t i = 0; i < active_; ++i) relaxCell(grid_, weightTerm_, cellOf(forward ? i : active_ - 1 - i, trailing));
     }
 
 private:
@@ -174,6 +183,7 @@ private:
                 V old = block.old[v][i], flag = block.update[v][i];
                 V bias = hasBias ? Lanes::add(block.source[v][i], Lanes::splat(1 << 29)) : zero;
                 V update = Lanes::equal(flag, zero);
+                if (partial) update = Lanes::bitAnd(update, activeLanes_[v]);
                 if (edge) {
                     // Lanes off the grid's columns read other rows' cells, which
                     // nothing here uses; the edge columns are read but not updated.
@@ -267,8 +277,8 @@ private:
     // front left it, which keeps every neighbour's order.
     void finishPlain(int32_t c) {
         const int32_t w = grid_.width;
-        for (int32_t s = 0; s < H; ++s) {
-            const int32_t q = forward ? s : H - 1 - s;
+        for (int32_t s = 0; s < active_; ++s) {
+            const int32_t q = forward ? s : active_ - 1 - s;
             int32_t from = forward ? c - q * L : c + L - 1 - q * L;
             if (forward) {
                 for (from = from < 1 ? 1 : from; from <= w - 2; ++from) relaxCell(grid_, weightTerm_, cellOf(q, from));
@@ -280,41 +290,51 @@ private:
 
     ValueGrid& grid_;
     const int32_t weightTerm_;
+    const int32_t active_;  // rows updated, from the band's first
     int32_t top_ = 0;
     V source_;
     V weight_;
-    V laneRow_[Vectors];  // lane j of vector v: band row v L + j
+    V laneRow_[Vectors];      // lane j of vector v: band row v L + j
+    V activeLanes_[Vectors];  // all ones in the lanes of active rows
 };
 
-// The whole sweep: the first and last rows the plain way; the bands top down
-// going forward, bottom up back; below the last whole band, one band of a
-// single vector where the rows left make one (the plain path costs several
-// times a band's instructions an update, and those rows are a tenth of a
-// 256-row level); the rows still left the plain way.
+// The whole sweep: the first and last rows the plain way, and the inner rows
+// in bands, top down going forward, bottom up back. The rows that do not fill
+// a whole band come first, as a partial band over the top of the first whole
+// one: of one vector where they fit in one, else of the whole height. That
+// costs a band's instructions an update on its active rows, where the plain
+// path costs several times as many.
 template <class Lanes, int32_t Vectors, bool forward, bool hasBias>
 void sweepInBands(ValueGrid& grid, int32_t weightTerm) {
     using Front = BandFront<Lanes, Vectors, forward, hasBias>;
-    using Narrow = BandFront<Lanes, 1, forward, hasBias>;
+    using PartialFront = BandFront<Lanes, Vectors, forward, hasBias, true>;
+    using PartialNarrow = BandFront<Lanes, 1, forward, hasBias, true>;
     const int32_t w = grid.width, rows = grid.rows();
     if (w < Front::kMinWidth || rows < Front::H + 2) {
         relaxCells(grid, weightTerm, 0, grid.cellCount, forward);
         return;
     }
     const int32_t bands = (rows - 2) / Front::H;
-    const int32_t narrowTop = 1 + bands * Front::H;
-    // Narrow::kMinWidth is below Front's, so only the rows decide.
-    const bool narrow = Vectors > 1 && rows - 1 - narrowTop >= Narrow::H;
-    const int32_t bandsEnd = (narrow ? narrowTop + Narrow::H : narrowTop) * w;
+    const int32_t leftover = (rows - 2) % Front::H;
+    // PartialNarrow::kMinWidth is below Front's, so only the rows decide.
+    auto runPartial = [&] {
+        if (leftover == 0) return;
+        if (leftover <= PartialNarrow::H)
+            PartialNarrow(grid, weightTerm, leftover).run(1);
+        else
+            PartialFront(grid, weightTerm, leftover).run(1);
+    };
     Front front(grid, weightTerm);
+    const int32_t firstWhole = 1 + leftover;
     if (forward) {
         relaxCells(grid, weightTerm, 0, w, true);
-        for (int32_t b = 0; b < bands; ++b) front.run(1 + b * Front::H);
-        if (narrow) Narrow(grid, weightTerm).run(narrowTop);
-        relaxCells(grid, weightTerm, bandsEnd, grid.cellCount, true);
+        runPartial();
+        for (int32_t b = 0; b < bands; ++b) front.run(firstWhole + b * Front::H);
+        relaxCells(grid, weightTerm, (rows - 1) * w, grid.cellCount, true);
     } else {
-        relaxCells(grid, weightTerm, bandsEnd, grid.cellCount, false);
-        if (narrow) Narrow(grid, weightTerm).run(narrowTop);
-        for (int32_t b = bands - 1; b >= 0; --b) front.run(1 + b * Front::H);
+        relaxCells(grid, weightTerm, (rows - 1) * w, grid.cellCount, false);
+        for (int32_t b = bands - 1; b >= 0; --b) front.run(firstWhole + b * Front::H);
+        runPartial();
         relaxCells(grid, weightTerm, 0, w, false);
     }
 }

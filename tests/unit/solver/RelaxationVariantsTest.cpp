@@ -99,9 +99,11 @@ using RelaxationVariantsTest = HostTest;
 
 TEST_F(RelaxationVariantsTest, EveryFastSweepMatchesThePlainSweepBitForBit) {
     // Bands are 8 rows (4-lane) or 16 rows (8- and 16-lane) tall and need a
-    // width of 46, 154 or 306; below the last band a band of one vector (4 or
-    // 8 rows) runs where the rows left make one. Smaller grids, the ring and
-    // the rows still left take the plain path inside the fast sweep.
+    // width of 46, 154 or 306. The inner rows that do not fill a whole band
+    // go first, as a partial band of one vector (4 or 8 rows) or of the whole
+    // height over the top of the first whole band, which keeps the rest of its
+    // rows as they are. Smaller grids and the ring take the plain path inside
+    // the fast sweep.
     const Case cases[] = {
         {2, 2, false, 0, Values::anywhere, 30, Oddity::none, "2 x 2: every cell on the ring"},
         {3, 5, true, 0, Values::anywhere, 10, Oddity::none, "odd sizes too small for a band"},
@@ -143,6 +145,13 @@ TEST_F(RelaxationVariantsTest, EveryFastSweepMatchesThePlainSweepBitForBit) {
         {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 below the first 4-lane band", 9},
         {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 below the first 8-lane band", 17},
         {160, 34, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 on the ring below the last band", 33},
+        // A partial band that meets a value outside the lanes' range goes on
+        // the plain way over its active rows only; the rows it keeps are the
+        // next band's.
+        {160, 24, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "a start above ValueOne in the rows a partial band of one vector keeps", 7},
+        {170, 28, true, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 in the rows a partial band keeps", 13},
+        {320, 28, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "16 lanes: a start above ValueOne in the rows a partial band keeps", 12},
+        {320, 28, true, 19173961, Values::anywhere, 5, Oddity::startAboveOne, "16 lanes: the same, with bias, in the partial band's last row", 10},
         {160, 40, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "an unfixed start above ValueOne"},
         {160, 40, true, 0, Values::anywhere, 5, Oddity::biasBeyondRange, "a bias of 2^29"},
         {160, 40, false, 0, Values::anywhere, 5, Oddity::edgeFlagInside, "an edge flag inside the ring"},
