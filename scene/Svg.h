@@ -124,6 +124,13 @@ std::string invalidValue(const std::string& property, const std::string& value);
 // An opacity: a number or a percentage, clamped to 0 … 1; nullopt for any other text.
 std::optional<double> parseOpacity(const std::string& text);
 
+// Text ----------------------------------------------------------------------------
+
+// `text` without the spaces, tabs and line ends around it.
+std::string trimmed(const std::string& text);
+// Whether `text` is `lower` (written in lower case) in any letter case.
+bool equalsLower(const std::string& text, const char* lower);
+
 // Styles ------------------------------------------------------------------------
 
 // Declarations of a style attribute or a style sheet's rule ("fill:#fff;

@@ -23,12 +23,6 @@ constexpr Unit kUnits[] = {
     {"ex", 8},
 };
 
-std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // The number and what follows it; throws for no number or a non-finite one.
 double leadingNumber(const std::string& text, std::string& unit) {
     const char* start = text.c_str();

@@ -18,20 +18,6 @@ namespace sorvel::svg {
 
 namespace {
 
-std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-bool equalsLower(const std::string& text, const char* lower) {
-    if (text.size() != std::strlen(lower)) return false;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        if (std::tolower(static_cast<unsigned char>(text[k])) != lower[k]) return false;
-    }
-    return true;
-}
-
 harness::Affine toDocument(const Affine& m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
 
 // The attributes a gradient takes from the ones its href names.

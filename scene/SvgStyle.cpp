@@ -4,18 +4,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 namespace sorvel::svg {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 }  // namespace
 
@@ -128,6 +123,23 @@ std::optional<std::string> styleProperty(const std::string& style, const std::st
         if (d.property == property) found = d.value;
     }
     return found;
+}
+
+// Section - Text
+// ==============
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool equalsLower(const std::string& text, const char* lower) {
+    if (text.size() != std::strlen(lower)) return false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (std::tolower(static_cast<unsigned char>(text[k])) != lower[k]) return false;
+    }
+    return true;
 }
 
 }  // namespace sorvel::svg

@@ -10,12 +10,6 @@ namespace sorvel::svg {
 
 namespace {
 
-std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // The text without its /* comments */.
 std::string withoutComments(const std::string& text) {
     std::string out;

@@ -14,20 +14,6 @@ namespace sorvel::svg {
 
 namespace {
 
-std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-bool equalsLower(const std::string& text, const char* lower) {
-    if (text.size() != std::strlen(lower)) return false;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        if (std::tolower(static_cast<unsigned char>(text[k])) != lower[k]) return false;
-    }
-    return true;
-}
-
 std::string colourProblem(const std::string& text) {
     if (equalsLower(text, "none") || equalsLower(text, "currentcolor") || parseColourWithAlpha(text)) {
         return "";
