@@ -307,6 +307,7 @@ TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndIts
     write("unpainted.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80">
   <rect x="40" y="30" width="20" height="20"/><rect width="10" height="10" fill="none"/></svg>)");
     write("zero.json", R"({"falloffA": 0, "falloffB": 0, "paths": [{"anchors": [[0, 0], [40, 0]]}]})");
+    write("misspelt.json", R"({"falofA": 3, "paths": [{"anchors": [[0, 0], [40, 10]]}]})");
     const std::string logo = "art {E}logo.svg --crop -o {F}p.png ";
     const std::string curves = "paths {E}curves.json -o {F}p.png ";
     const ProcessCase cases[] = {
@@ -402,6 +403,11 @@ TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndIts
         {"a full device is no picture written", "paths {E}curves.json -o /dev/full", 4,
          "/dev/full: cannot write: No space left on device", "", -1},
         {"--quiet leaves only the picture", logo + "--quiet", 0, "", "", 196, 196, 1},
+        {"a misspelt key is warned, not silently ignored", "paths {F}misspelt.json -o {F}p.png", 0,
+         "warning: {F}misspelt.json: the top level: unknown key 'falofA' is ignored (known: paths,",
+         "", 64, 34, 1},
+        {"--quiet silences that warning too", "paths {F}misspelt.json -o {F}p.png --quiet", 0, "", "",
+         64, 34, 1},
         {"a path that paints nothing is skipped, and said", "paths {F}unpainted.svg -o {F}p.png", 0,
          "unpainted.svg: skipped 1 path that paints nothing", "", 100, 80, 2},
         {"--version", "--version", 0, "", std::string("sorvel ") + SORVEL_VERSION + "\nmodule ", -1},
