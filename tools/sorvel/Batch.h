@@ -25,6 +25,6 @@ struct BatchTally {
 
 // Runs every job, printing each worker's messages whole once it ends and the
 // summary unless quiet; returns the worst exit code.
-int runBatch(const RunSpec& spec, const std::vector<BatchJob>& jobs, int workers, Console& console);
+int runBatch(const RunOptions& options, const std::vector<BatchJob>& jobs, int workers, Console& console);
 
 }  // namespace sorvel

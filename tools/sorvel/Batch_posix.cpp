@@ -25,10 +25,10 @@ void writeAll(int fd, const std::string& text) {
 
 // In the worker: one scene, its messages held until the end and written in
 // one piece each, so that workers' lines never interleave.
-[[noreturn]] void runWorker(const RunSpec& spec, const BatchJob& job) {
+[[noreturn]] void runWorker(const RunOptions& options, const BatchJob& job) {
     std::ostringstream out, err;
     Console console{out, err};
-    const int code = runScene(spec, job.scene, job.output, console);
+    const int code = runScene(options, job.scene, job.output, console);
     writeAll(STDOUT_FILENO, out.str());
     writeAll(STDERR_FILENO, err.str());
     _exit(code);
@@ -53,12 +53,12 @@ std::string BatchTally::summary() const {
            " written, " + std::to_string(refused) + " refused, " + std::to_string(failed) + " failed";
 }
 
-int runBatch(const RunSpec& spec, const std::vector<BatchJob>& jobs, int workers, Console& console) {
+int runBatch(const RunOptions& options, const std::vector<BatchJob>& jobs, int workers, Console& console) {
     // The first Ctrl-C reaches every worker, which cancels and writes what it
     // reached; this process waits for them instead of ending.
     watchInterrupts();
-    RunSpec workerSpec = spec;
-    workerSpec.progress = false;
+    RunOptions workerOptions = options;
+    workerOptions.progress = false;
     BatchTally tally;
     std::map<pid_t, std::size_t> running;
     std::size_t next = 0;
@@ -76,7 +76,7 @@ int runBatch(const RunSpec& spec, const std::vector<BatchJob>& jobs, int workers
             console.out.flush();
             console.err.flush();
             const pid_t child = fork();
-            if (child == 0) runWorker(workerSpec, jobs[next]);
+            if (child == 0) runWorker(workerOptions, jobs[next]);
             if (child < 0) {
                 console.err << "sorvel: " << jobs[next].scene << ": cannot start a worker process\n";
                 tally.add(kNotWritten);
@@ -88,7 +88,7 @@ int runBatch(const RunSpec& spec, const std::vector<BatchJob>& jobs, int workers
         }
         if (!waitOne()) break;
     }
-    if (!spec.quiet) console.out << "sorvel: " << tally.summary() << "\n";
+    if (!options.quiet) console.out << "sorvel: " << tally.summary() << "\n";
     return tally.worst;
 }
 

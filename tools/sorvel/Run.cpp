@@ -54,24 +54,24 @@ std::string nameOf(const std::string& file) { return file == "-" ? "standard inp
 
 }  // namespace
 
-void checkOptions(const RunSpec& spec) {
+void checkOptions(const RunOptions& options) {
     // Every option read against an empty scene: what fails here fails for every scene.
     Scene scene;
-    if (spec.pipeline == Pipeline::paths) {
-        pathRequest(spec.settings, scene);
+    if (options.pipeline == Pipeline::paths) {
+        pathRequest(options.settings, scene);
     } else {
-        artRequest(spec.settings, scene);
+        artRequest(options.settings, scene);
     }
 }
 
-int runScene(const RunSpec& spec, const std::string& file, const std::string& output, Console& console) {
+int runScene(const RunOptions& options, const std::string& file, const std::string& output, Console& console) {
     const std::string name = nameOf(file);
     // The scene is read into the host's document, so the module comes first.
     std::unique_ptr<Session> session;
     try {
-        session = std::make_unique<Session>(spec.module);
+        session = std::make_unique<Session>(options.module);
     } catch (const std::exception& e) {
-        console.err << "sorvel: " << spec.module << ": " << e.what() << "\n";
+        console.err << "sorvel: " << options.module << ": " << e.what() << "\n";
         return kNotWritten;
     }
     Scene scene;
@@ -81,26 +81,26 @@ int runScene(const RunSpec& spec, const std::string& file, const std::string& ou
         console.err << "sorvel: " << e.what() << "\n";
         return kBadScene;
     }
-    if (!spec.quiet) {
+    if (!options.quiet) {
         for (const std::string& w : scene.warnings) console.err << "sorvel: warning: " << w << "\n";
     }
 
     PathRequest paths;
     ArtRequest art;
     try {
-        if (spec.pipeline == Pipeline::paths) {
-            paths = pathRequest(spec.settings, scene);
-            paths.onCanvas = !spec.crop;
+        if (options.pipeline == Pipeline::paths) {
+            paths = pathRequest(options.settings, scene);
+            paths.onCanvas = !options.crop;
         } else {
-            art = artRequest(spec.settings, scene);
-            art.onCanvas = !spec.crop;
+            art = artRequest(options.settings, scene);
+            art.onCanvas = !options.crop;
         }
     } catch (const Refusal& e) {
         console.err << "sorvel: " << name << ": refused: " << e.what() << "\n";
         return kRefused;
     }
 
-    ProgressBar bar(spec.progress);
+    ProgressBar bar(options.progress);
     harness::UserHooks hooks;
     hooks.progress = [&](int32_t done, int32_t total) { bar.report(done, total); };
     hooks.cancelRequested = [] { return interruptRequested(); };
@@ -109,7 +109,7 @@ int runScene(const RunSpec& spec, const std::string& file, const std::string& ou
 
     CallOutcome outcome;
     try {
-        outcome = spec.pipeline == Pipeline::art ? session->diffuseArt(scene, art)
+        outcome = options.pipeline == Pipeline::art ? session->diffuseArt(scene, art)
                                                  : session->diffusePaths(scene, paths);
     } catch (const Refusal& e) {
         harness::installedUserHooks = nullptr;
@@ -118,7 +118,7 @@ int runScene(const RunSpec& spec, const std::string& file, const std::string& ou
     }
     harness::installedUserHooks = nullptr;
     bar.finish();
-    if (outcome.skipped > 0 && !spec.quiet) {
+    if (outcome.skipped > 0 && !options.quiet) {
         console.err << "sorvel: " << name << ": skipped " << outcome.skipped
                     << (outcome.skipped == 1 ? " path that paints" : " paths that paint")
                     << " nothing (no fill and no stroke, hidden or clipped away)\n";
@@ -143,12 +143,12 @@ int runScene(const RunSpec& spec, const std::string& file, const std::string& ou
     }
     // With the picture on standard output, the report goes to standard error.
     std::ostream& report = output == "-" ? console.err : console.out;
-    if (!spec.quiet) {
+    if (!options.quiet) {
         report << shownOutput << " (" << picture.width << " x " << picture.height << ", "
                << outcome.planes << (outcome.planes == 1 ? " plane" : " planes")
                << (outcome.canvas ? " on the canvas, with alpha" : "") << ")\n";
     }
-    if (spec.time) {
+    if (options.time) {
         const double cells = double(outcome.width) * outcome.height * outcome.planes;
         char line[128];
         std::snprintf(line, sizeof line, "time: %.3f s, %.1f million cells solved per second\n",

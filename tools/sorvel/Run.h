@@ -18,7 +18,7 @@ enum Exit { kWritten = 0, kBadScene = 1, kRefused = 2, kModuleFailed = 3, kNotWr
 enum class Pipeline { paths, art };
 
 // What the command line asked for, the same for every scene of a batch.
-struct RunSpec {
+struct RunOptions {
     Pipeline pipeline = Pipeline::paths;
     std::string module;
     CommandLineSettings settings;
@@ -35,11 +35,11 @@ struct Console {
 
 // The scene file (or "-": standard input) to the picture file (or "-":
 // standard output). Returns the exit code.
-int runScene(const RunSpec& spec, const std::string& scene, const std::string& output,
+int runScene(const RunOptions& options, const std::string& scene, const std::string& output,
              Console& console);
 
 // The option values alone checked, before any scene is read, so that a
 // batch refuses a bad option once. Throws Refusal.
-void checkOptions(const RunSpec& spec);
+void checkOptions(const RunOptions& options);
 
 }  // namespace sorvel

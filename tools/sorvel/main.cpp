@@ -36,7 +36,7 @@ const char* const kExitCodes =
     "started or the picture not written. Several scenes end with the largest code of any.";
 
 struct Command {
-    RunSpec spec;
+    RunOptions options;
     std::vector<std::string> scenes;
     std::string output;
     std::string jobs;
@@ -143,7 +143,7 @@ std::string unknownSubcommand(int argc, char** argv) {
 
 // Each scene's picture: the one file named, or one per scene in the folder.
 int runScenes(Command& command) {
-    RunSpec& spec = command.spec;
+    RunOptions& options = command.options;
     const std::string& output = command.output;
     const bool toFolder = (!output.empty() && output.back() == '/') || isFolder(output);
     if (command.scenes.size() > 1 && !toFolder) {
@@ -159,7 +159,7 @@ int runScenes(Command& command) {
         if (!command.jobs.empty()) {
             workers = checkedInteger("-j", command.jobs, 1, 1024, "a number of worker processes");
         }
-        checkOptions(spec);
+        checkOptions(options);
     } catch (const Refusal& e) {
         return usageError(e.what());
     }
@@ -191,10 +191,10 @@ int runScenes(Command& command) {
 
     Console console{std::cout, std::cerr};
     if (jobs.size() == 1) {
-        spec.progress = spec.progress && isatty(STDERR_FILENO) != 0;
-        return runScene(spec, jobs[0].scene, jobs[0].output, console);
+        options.progress = options.progress && isatty(STDERR_FILENO) != 0;
+        return runScene(options, jobs[0].scene, jobs[0].output, console);
     }
-    return runBatch(spec, jobs, workers, console);
+    return runBatch(options, jobs, workers, console);
 }
 
 void addRunOptions(CLI::App* command, Command& c, CommandLineSettings& s) {
@@ -214,9 +214,9 @@ void addRunOptions(CLI::App* command, Command& c, CommandLineSettings& s) {
         ->type_name("N")->default_str("40000000");
     command->add_option("-j,--jobs", c.jobs, "worker processes for several scenes")
         ->type_name("N")->default_str("the machine's cores");
-    command->add_flag("--time", c.spec.time, "print the wall time and cells per second");
-    command->add_flag("-q,--quiet", c.spec.quiet, "no warnings and no line per picture written");
-    command->add_flag("--crop", c.spec.crop,
+    command->add_flag("--time", c.options.time, "print the wall time and cells per second");
+    command->add_flag("-q,--quiet", c.options.quiet, "no warnings and no line per picture written");
+    command->add_flag("--crop", c.options.crop,
                       "write the raster art as the module made it, not on the scene's canvas");
 }
 
@@ -224,7 +224,7 @@ void addRunOptions(CLI::App* command, Command& c, CommandLineSettings& s) {
 
 int main(int argc, char** argv) {
     Command command;
-    CommandLineSettings& s = command.spec.settings;
+    CommandLineSettings& s = command.options.settings;
     std::string module = defaultModule();
 
     CLI::App app{"Diffusion of paths and artwork through the Sorvel module, without the host",
@@ -284,8 +284,8 @@ int main(int argc, char** argv) {
     if (!paths->parsed() && !art->parsed()) {
         return usageError("a subcommand is required: paths, art or about");
     }
-    command.spec.module = module;
-    command.spec.pipeline = art->parsed() ? Pipeline::art : Pipeline::paths;
-    command.spec.progress = true;
+    command.options.module = module;
+    command.options.pipeline = art->parsed() ? Pipeline::art : Pipeline::paths;
+    command.options.progress = true;
     return runScenes(command);
 }
