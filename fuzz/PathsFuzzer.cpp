@@ -19,6 +19,7 @@
 // values must come back bit for bit, or draws any value at all, and then a
 // value must come back bit for bit or at least finite where it was finite.
 #include "FuzzSession.h"
+#include "Repeats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,18 +106,6 @@ private:
     std::size_t size_ = 0;
 };
 
-// Fills `items` past its first `decoded` entries with copies of them, in
-// doubling blocks: a long array costs a few copies, not an instrumented loop.
-template <class Items>
-void repeatToFill(Items& items, std::size_t decoded) {
-    using T = std::remove_reference_t<decltype(*items.data())>;
-    for (std::size_t done = decoded; done < items.size();) {
-        const std::size_t n = std::min(done, items.size() - done);
-        std::memcpy(items.data() + done, items.data(), n * sizeof(T));
-        done += n;
-    }
-}
-
 // A path of nearly kMostSegments segments from a few decoded ones repeated,
 // within a tenth of a unit: long enough for the counts' edges, cheap to decode
 // and to step.
@@ -124,11 +113,7 @@ std::vector<PathSegment> longPath(FuzzedDataProvider& data) {
     std::vector<PathSegment> pattern(data.ConsumeIntegralInRange<std::size_t>(1, 4));
     for (PathSegment& segment : pattern) segment = anySegment(data, 0.05f);
     const int n = kMostSegments - data.ConsumeIntegralInRange<int>(0, 3);
-    // Repeated in a buffer kept from input to input, then copied once.
-    static std::vector<PathSegment> repeated(kMostSegments);
-    std::copy(pattern.begin(), pattern.end(), repeated.begin());
-    repeatToFill(repeated, pattern.size());
-    return std::vector<PathSegment>(repeated.begin(), repeated.begin() + n);
+    return fuzz::repeatedSegments(pattern, static_cast<std::size_t>(n));
 }
 
 struct Distances {
@@ -156,7 +141,7 @@ void anyQuantity(FuzzedDataProvider& data, int segments, const Distances& draw, 
     for (std::size_t k = 0; k < decoded; ++k) {
         entries.data()[k] = AnchorValues{draw.next(data), draw.next(data), draw.next(data)};
     }
-    repeatToFill(entries, decoded);
+    fuzz::repeatToFill(entries, decoded);
     quantity.profile = entries.data();
 }
 
@@ -168,11 +153,13 @@ void valuesOf(int32_t isProfile, const ProfileQuantity& quantity,
         return;
     }
     static_assert(sizeof(AnchorValues) == 3 * sizeof(float));
-    values.resize(entries.size() * 3);
-    if (!entries.empty()) std::memcpy(values.data(), entries.data(), values.size() * sizeof(float));
+    const float* first = reinterpret_cast<const float*>(entries.data());
+    values.assign(first, first + entries.size() * 3);
 }
 
-void checkRestored(const std::vector<float>& before, const std::vector<float>& after, bool exact) {
+// Built without the fuzzer's coverage: tens of thousands of entries that
+// rounding may leave different, compared one by one.
+__attribute__((no_sanitize("coverage"))) void checkRestored(const std::vector<float>& before, const std::vector<float>& after, bool exact) {
     if (before.empty() || std::memcmp(before.data(), after.data(), before.size() * sizeof(float)) == 0) {
         return;
     }
@@ -225,9 +212,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     int segments = 0;
     const int pathCount = data.ConsumeIntegralInRange<int>(1, 4);
     const bool longPaths = deviation == Deviation::longPaths;
+    // One long path, or in a quarter of those inputs two, past 32,767 in all.
+    const int longCount = longPaths ? 1 + (data.ConsumeIntegralInRange<int>(0, 3) == 3) : 0;
     for (int p = 0; p < pathCount && (segments < kMaxSegments || longPaths); ++p) {
         std::vector<PathSegment> path;
-        if (longPaths && p < 2) {
+        if (p < longCount) {
             path = longPath(data);
         } else {
             const int n = data.ConsumeIntegralInRange<int>(1, kMaxSegments - std::min(segments, kMaxSegments - 1));
@@ -282,7 +271,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
         // A few off, or near the largest count the record holds.
         const int off = data.ConsumeIntegralInRange<int>(1, 3);
         int count = std::max(1, data.ConsumeBool() ? segments + off : segments - off);
-        if (data.ConsumeIntegralInRange<int>(0, 15) == 0) count = kMostSegments - off + 1;
+        // Not 0, which an input whose bytes ran out draws.
+        if (data.ConsumeIntegralInRange<int>(0, 15) == 15) count = kMostSegments - off + 1;
         profiles.anchorCount = static_cast<int16_t>(count);
         if (!profiles.falloffAIsProfile) {
             profiles.falloffAIsProfile = 1;
@@ -295,7 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
             if (arrays[k]->empty()) continue;
             const std::size_t had = arrays[k]->size();
             arrays[k]->resize(static_cast<std::size_t>(count));
-            repeatToFill(*arrays[k], std::min(had, arrays[k]->size()));
+            fuzz::repeatToFill(*arrays[k], std::min(had, arrays[k]->size()));
             quantities[k]->profile = arrays[k]->data();
         }
         break;
@@ -328,7 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     if (deviation == Deviation::negativePathCount) listCount = -data.ConsumeIntegralInRange<int32_t>(0, 5);
     ArtHandle result = fuzz::kSentinel;
     fuzz::planTrouble(data);
-    host.setAllocationBudget(deviation == Deviation::longPaths || data.ConsumeIntegral<uint8_t>() == 0
+    host.setAllocationBudget(deviation == Deviation::longPaths || fuzz::rarely(data)
                                  ? fuzz::kLargeBlockBudget
                                  : fuzz::kBlockBudget,
                              kNoMemory);
