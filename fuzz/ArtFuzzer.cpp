@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
 
     ArtHandle result = fuzz::kSentinel;
     fuzz::planTrouble(data);
-    fuzz::host().setAllocationBudget(fuzz::rarely(data) ? fuzz::kLargeBlockBudget : kArtBudget,
+    fuzz::host().setAllocationBudget(fuzz::rarely(data) ? fuzz::kWideBlockBudget : kArtBudget,
                                      kNoMemory);
     ResultCode answer;
     {

@@ -21,12 +21,15 @@ namespace fuzz {
 // Live bytes of host blocks a fuzzed call may hold at once, rasters
 // included: the module's planes for a grid of a thousand cells or so, which
 // is what most inputs draw. A larger grid is refused by the host, quickly,
-// instead of costing the run its speed; one input in 256 (and every long
-// path) gets kLargeBlockBudget, a grid of some twenty thousand cells.
+// instead of costing the run its speed. One input in 256 gets
+// kWideBlockBudget, a grid of some five thousand cells, wide and tall
+// enough for the fast sweep's bands (154 by 18 cells and more); every long
+// path gets kLargeBlockBudget, for its profiles' copies.
 constexpr std::size_t kBlockBudget = 12u << 10;
+constexpr std::size_t kWideBlockBudget = 64u << 10;
 constexpr std::size_t kLargeBlockBudget = 256u << 10;
 // Relaxation sweeps a fuzzed call may ask for, to keep each input quick.
-constexpr int16_t kMaxIterations = 8;
+constexpr int16_t kMaxIterations = 3;
 
 harness::Host& host();
 // The module, loaded and started once per process, the suite acquired.

@@ -85,26 +85,32 @@ PathSegment anySegment(FuzzedDataProvider& data, float scale) {
     return segment;
 }
 
-// A profile array kept from input to input: its storage only grows, so a
-// long array costs no fresh pages and no filling of entries about to be
-// overwritten.
-class Entries {
+// An array kept from input to input: its storage only grows, so a long array
+// costs no fresh pages and no filling of entries about to be overwritten.
+template <class T>
+class Kept {
 public:
-    AnchorValues* data() { return store_.data(); }
-    const AnchorValues* data() const { return store_.data(); }
+    T* data() { return store_.data(); }
+    const T* data() const { return store_.data(); }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    AnchorValues& front() { return store_.front(); }
+    T& front() { return store_.front(); }
     void clear() { size_ = 0; }
     void resize(std::size_t n) {
         if (store_.size() < n) store_.resize(n);
         size_ = n;
     }
+    void assign(const T* from, std::size_t n) {
+        resize(n);
+        if (n != 0) std::memcpy(data(), from, n * sizeof(T));
+    }
 
 private:
-    std::vector<AnchorValues> store_;
+    std::vector<T> store_;
     std::size_t size_ = 0;
 };
+// A profile array.
+using Entries = Kept<AnchorValues>;
 
 // A path of nearly kMostSegments segments from a few decoded ones repeated,
 // within a tenth of a unit: long enough for the counts' edges, cheap to decode
@@ -146,27 +152,28 @@ void anyQuantity(FuzzedDataProvider& data, int segments, const Distances& draw, 
 }
 
 // The values of one quantity, constant or entries, as floats.
-void valuesOf(int32_t isProfile, const ProfileQuantity& quantity,
-              const Entries& entries, std::vector<float>& values) {
+void valuesOf(int32_t isProfile, const ProfileQuantity& quantity, const Entries& entries,
+              Kept<float>& values) {
     if (!isProfile) {
-        values.assign(1, quantity.constant);
+        values.assign(&quantity.constant, 1);
         return;
     }
     static_assert(sizeof(AnchorValues) == 3 * sizeof(float));
-    const float* first = reinterpret_cast<const float*>(entries.data());
-    values.assign(first, first + entries.size() * 3);
+    values.assign(reinterpret_cast<const float*>(entries.data()), entries.size() * 3);
 }
 
 // Built without the fuzzer's coverage: tens of thousands of entries that
 // rounding may leave different, compared one by one.
-__attribute__((no_sanitize("coverage"))) void checkRestored(const std::vector<float>& before, const std::vector<float>& after, bool exact) {
+__attribute__((no_sanitize("coverage"))) void checkRestored(const Kept<float>& before,
+                                                            const Kept<float>& after, bool exact) {
     if (before.empty() || std::memcmp(before.data(), after.data(), before.size() * sizeof(float)) == 0) {
         return;
     }
     for (std::size_t i = 0; i < before.size(); ++i) {
-        if (std::memcmp(&before[i], &after[i], sizeof(float)) == 0) continue;
+        const float was = before.data()[i], now = after.data()[i];
+        if (std::memcmp(&was, &now, sizeof(float)) == 0) continue;
         fuzz::require(!exact, "a falloff value not restored bit for bit");
-        fuzz::require(!std::isfinite(before[i]) || std::isfinite(after[i]),
+        fuzz::require(!std::isfinite(was) || std::isfinite(now),
                       "a finite falloff value restored as infinite or not a number");
     }
 }
@@ -307,20 +314,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     }
 
     const PathProfiles record = profiles;
-    static std::vector<float> aBefore, bBefore;
-    static std::vector<AnchorValues> vBefore;
+    static Kept<float> aBefore, bBefore;
+    static Entries vBefore;
     valuesOf(profiles.falloffAIsProfile, profiles.falloffA, a, aBefore);
     valuesOf(profiles.falloffBIsProfile, profiles.falloffB, b, bBefore);
-    vBefore.assign(v.data(), v.data() + v.size());
+    vBefore.assign(v.data(), v.size());
 
     const ArtHandle* list = deviation == Deviation::nullPathArray ? nullptr : paths.data();
     int32_t listCount = static_cast<int32_t>(paths.size());
     if (deviation == Deviation::negativePathCount) listCount = -data.ConsumeIntegralInRange<int32_t>(0, 5);
     ArtHandle result = fuzz::kSentinel;
     fuzz::planTrouble(data);
-    host.setAllocationBudget(deviation == Deviation::longPaths || fuzz::rarely(data)
-                                 ? fuzz::kLargeBlockBudget
-                                 : fuzz::kBlockBudget,
+    host.setAllocationBudget(deviation == Deviation::longPaths ? fuzz::kLargeBlockBudget
+                             : fuzz::rarely(data)              ? fuzz::kWideBlockBudget
+                                                               : fuzz::kBlockBudget,
                              kNoMemory);
     ResultCode answer;
     {
@@ -351,7 +358,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     if (!profiles.falloffBIsProfile) flagsOnly.falloffB = recordFlagsOnly.falloffB = {};
     fuzz::require(std::memcmp(&flagsOnly, &recordFlagsOnly, sizeof flagsOnly) == 0,
                   "the profiles record changed");
-    static std::vector<float> after;
+    static Kept<float> after;
     valuesOf(profiles.falloffAIsProfile, profiles.falloffA, a, after);
     checkRestored(aBefore, after, distances.exact);
     valuesOf(profiles.falloffBIsProfile, profiles.falloffB, b, after);

@@ -24,9 +24,9 @@ void repeatToFill(Items& items, std::size_t decoded) {
     }
 }
 
-// `pattern` (not empty) repeated to `n` segments. Built without the fuzzer's
-// coverage and so without its loops: the new vector is cleared by memset and
-// filled by memcpy, where an instrumented build clears it entry by entry.
+// `pattern` (not empty) repeated to `n` segments, built without the fuzzer's
+// coverage: an instrumented loop over 32,767 entries costs more than the call
+// that takes them.
 std::vector<PathSegment> repeatedSegments(const std::vector<PathSegment>& pattern, std::size_t n);
 
 }  // namespace fuzz

@@ -26,6 +26,9 @@ double cubicAt(double p0, double p1, double p2, double p3, double t) {
 // Takes in the values of one coordinate of a cubic where its derivative
 // 3(a t² + b t + c) vanishes inside (0, 1); the ends are anchors, taken by the caller.
 void takeExtremes(double p0, double p1, double p2, double p3, Range& range) {
+    // A cubic stays within the span of its four points, and the range holds
+    // the anchors already: handles inside it cannot widen it.
+    if (p1 >= range.low && p1 <= range.high && p2 >= range.low && p2 <= range.high) return;
     const double a = -p0 + 3.0 * p1 - 3.0 * p2 + p3;
     const double b = 2.0 * (p0 - 2.0 * p1 + p2);
     const double c = p1 - p0;
