@@ -31,6 +31,9 @@ public:
     bool paints() const { return paints_; }
     // The shade at the centre of the pixel in column x, row y.
     Shade at(int32_t x, int32_t y) const;
+    // A solid paint has one shade everywhere, flatShade().
+    bool flat() const { return !gradient_; }
+    const Shade& flatShade() const { return flat_; }
 
 private:
     double offsetAt(double x, double y) const;

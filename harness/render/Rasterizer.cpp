@@ -103,6 +103,12 @@ public:
     // of 1 is taken as 2, so that a pixel covered at all never shows as
     // background (see the header).
     void paint(std::size_t at, const uint8_t* values, unsigned alpha) {
+        if (alpha == 255) {
+            // What the sums below give at full alpha: (v 255 + 127) / 255 = v.
+            for (int p = 0; p < colours; ++p) colour_[p][at] = values[p];
+            if (!opaque()) alpha_[at] = 255;
+            return;
+        }
         const unsigned a = alpha == 1 ? 2 : alpha;
         for (int p = 0; p < colours; ++p) {
             uint8_t& pixel = colour_[p][at];
@@ -188,10 +194,7 @@ private:
             any = true;
         }
         const PaintSource fillPaint(style.fill, geometry, frame_);
-        if (fillPaint.paints()) {
-            fill(centre, evenOdd, target,
-                 [&](int32_t x, int32_t y) { return fillPaint.at(x, y); });
-        }
+        if (fillPaint.paints()) fill(centre, evenOdd, target, fillPaint);
         if (!strokes(style)) return;
         const PaintSource strokePaint(style.stroke, geometry, frame_);
         if (!strokePaint.paints()) return;
@@ -203,11 +206,11 @@ private:
         strokeOutline(centreLines, style.strokeStyle, frame_.scale, outline);
         startShape(target, false);
         rasterizer_.add_path(outline);
-        sweep(target, [&](int32_t x, int32_t y) { return strokePaint.at(x, y); });
+        sweep(target, strokePaint);
     }
 
     template <class ShadeAt>
-    void fill(agg::path_storage& centre, bool evenOdd, Surface& target, ShadeAt shadeAt) {
+    void fill(agg::path_storage& centre, bool evenOdd, Surface& target, const ShadeAt& shadeAt) {
         startShape(target, evenOdd);
         rasterizer_.add_path(centre);
         sweep(target, shadeAt);
@@ -220,7 +223,17 @@ private:
     }
 
     // Every pixel the rasterizer covers, composited with its coverage times
-    // the shade's alpha.
+    // the shade's alpha. A solid paint's shade is taken once, not asked for
+    // pixel by pixel.
+    void sweep(Surface& target, const PaintSource& paint) {
+        if (paint.flat()) {
+            const Shade shade = paint.flatShade();
+            sweep(target, [&](int32_t, int32_t) { return shade; });
+        } else {
+            sweep(target, [&](int32_t x, int32_t y) { return paint.at(x, y); });
+        }
+    }
+
     template <class ShadeAt>
     void sweep(Surface& target, ShadeAt shadeAt) {
         if (!rasterizer_.rewind_scanlines()) return;
