@@ -122,6 +122,28 @@ ArtHandle removedArt() {
 
 ArtHandle unknownArt() { return reinterpret_cast<ArtHandle>(uintptr_t{0xBAD0}); }
 
+namespace {
+
+// The call a careful client makes over one straight line from the origin to
+// `end`: falloffs of 2, a value of 1, `iterations` sweeps. The line is added
+// for the call and removed after it; the result in `made` is the caller's.
+ResultCode plainPathCall(PathPoint end, int16_t iterations, ArtHandle& made) {
+    harness::Document& document = host().document();
+    const ArtHandle line = harness::addPolyline(document, {{0, 0}, end});
+    SorvelParams params;
+    client().suite().setFalloffDefaults(&params, 1.0f);
+    params.iterations = iterations;
+    PathProfiles profiles{};
+    profiles.falloffA.constant = profiles.falloffB.constant = 2.0f;
+    profiles.pathValue.constant = 1.0f;
+    const ResultCode answer =
+        client().suite().diffusePaths(&line, 1, &params, &profiles, nullptr, nullptr, &made);
+    document.removeArt(line);
+    return answer;
+}
+
+}  // namespace
+
 ReentrantCalls::ReentrantCalls() {
     hooks_.progress = [this](int32_t, int32_t) { callInside(); };
     hooks_.cancelRequested = [this] {
@@ -137,23 +159,13 @@ void ReentrantCalls::callInside() {
     if (called_) return;
     called_ = true;
     harness::Document& document = host().document();
-    const ArtHandle line = harness::addPolyline(document, {{0, 0}, {6, 2}});
-    SorvelParams params;
-    client().suite().setFalloffDefaults(&params, 1.0f);
-    params.iterations = 2;
-    PathProfiles profiles{};
-    profiles.falloffA.constant = profiles.falloffB.constant = 2.0f;
-    profiles.pathValue.constant = 1.0f;
     ArtHandle made = kSentinel;
-    const ResultCode answer =
-        client().suite().diffusePaths(&line, 1, &params, &profiles, nullptr, nullptr, &made);
-    if (answer != 0) {
+    if (plainPathCall({6, 2}, 2, made) != 0) {
         require(made == nullptr, "an inner call's failure with a result that is not null");
     } else {
         require(document.rasterArt(made) != nullptr, "an inner call's success without a raster art");
         document.removeArt(made);
     }
-    document.removeArt(line);
 }
 
 int basicBlocks() { return WBBasicLiveBlockCount(); }
@@ -188,19 +200,10 @@ void checkNothingLeft(std::size_t artsBefore, int basicBefore) {
 
 void checkNextCall() {
     harness::Document& document = host().document();
-    const ArtHandle line = harness::addPolyline(document, {{0, 0}, {8, 0}});
-    SorvelParams params;
-    client().suite().setFalloffDefaults(&params, 1.0f);
-    params.iterations = 4;
-    PathProfiles profiles{};
-    profiles.falloffA.constant = profiles.falloffB.constant = 2.0f;
-    profiles.pathValue.constant = 1.0f;
     ArtHandle made = nullptr;
-    const ResultCode answer =
-        client().suite().diffusePaths(&line, 1, &params, &profiles, nullptr, nullptr, &made);
+    const ResultCode answer = plainPathCall({8, 0}, 4, made);
     require(answer == 0 && document.rasterArt(made) != nullptr, "the next call failed");
     document.removeArt(made);
-    document.removeArt(line);
 }
 
 void forgetRecords() {
