@@ -1,25 +1,15 @@
 #include "solver/Relaxation.h"
 
+#include "base/Blocks.h"
 #include "base/Failure.h"
+#include "base/Guard.h"
 #include "solver/RelaxationBands.h"
 
 int64_t edgeMean(const ValueGrid& grid, int32_t k) {
     const int32_t* v = grid.values;
     const int32_t w = grid.width;
-    const int64_t up = k >= w ? v[k - w] : 0;                       // previous row
-    const int64_t down = k < grid.cellCount - w ? v[k + w] : 0;     // next row
-    if (k < w) {
-        if (k == 0) return (down + v[k + 1]) >> 1;
-        if (k == w - 1) return (down + v[k - 1]) >> 1;
-        return (down + v[k + 1] + v[k - 1]) / 3;
-    }
-    if (k >= grid.cellCount - w) {
-        if (k == grid.cellCount - w) return (up + v[k + 1]) / 2;
-        if (k == grid.cellCount - 1) return (up + v[k - 1]) / 2;
-        return (up + v[k + 1] + v[k - 1]) / 3;
-    }
-    if (k % w == 0) return (down + up + v[k + 1]) / 3;
-    return (down + up + v[k - 1]) / 3;
+    return edgeMeanAt([&](int32_t row, int32_t column) -> int64_t { return v[row * w + column]; }, k / w, k % w, w,
+                      grid.rows());
 }
 
 // Relaxation - The plain path
@@ -120,4 +110,57 @@ SweepIsa sweepIsaFor(const ValueGrid& grid) {
 
 void relaxSweep(ValueGrid& grid, int32_t weightTerm, bool forward) {
     relaxSweepWith(sweepIsaFor(grid), grid, weightTerm, forward);
+}
+
+// Relaxation - The sweeps of a level
+// ==================================
+
+namespace {
+
+const BandKit* bandKitFor(SweepIsa isa) {
+    switch (isa) {
+        case SweepIsa::plain: return nullptr;
+        case SweepIsa::sse2: return &bandKitSse2();
+        case SweepIsa::avx2: return &bandKitAvx2();
+        case SweepIsa::avx512: return &bandKitAvx512();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+LevelSweeps::LevelSweeps(ValueGrid& grid, SweepIsa isa) : grid_(grid), isa_(isa) {
+    require(sweepIsaSupported(isa));
+    const BandKit* kit = bandKitFor(isa);
+    if (!kit || !kit->suits(grid)) return;
+    scratch_ = allocBlock(kit->scratchBytes(grid), kBandScratchLabel);
+    kit->enter(grid, scratch_);
+    kit_ = kit;
+}
+
+LevelSweeps::~LevelSweeps() {
+    if (kit_) kit_->leave(grid_, scratch_);
+    if (scratch_) releaseQuietly([&] { freeBlock(scratch_); });
+}
+
+void LevelSweeps::sweep(int32_t weightTerm, bool forward) {
+    if (kit_)
+        kit_->sweep(grid_, weightTerm, forward);
+    else
+        relaxSweepWith(isa_, grid_, weightTerm, forward);
+}
+
+void LevelSweeps::finish() {
+    if (!kit_) return;
+    kit_->leave(grid_, scratch_);
+    kit_ = nullptr;
+    // A refused scratch stays held, for the destructor to give back again.
+    freeBlock(scratch_);
+    scratch_ = nullptr;
+}
+
+void relaxLevelWith(SweepIsa isa, ValueGrid& grid, int32_t weightTerm, int32_t count) {
+    LevelSweeps sweeps(grid, isa);
+    for (int32_t i = 0; i < count; ++i) sweeps.sweep(weightTerm, i % 2 == 0);
+    sweeps.finish();
 }

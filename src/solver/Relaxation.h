@@ -52,8 +52,28 @@ inline int64_t relaxedValue(int64_t mean, int64_t source, int64_t old) {
     return relaxedValue<WideArithmetic>(mean, source, old);
 }
 
-// The neighbour mean of the unfixed edge cell k: only neighbours that exist
-// count, and the cell's row and column follow from its index alone.
+// The neighbour mean of an unfixed edge cell at (row, column) of a grid of
+// `width` x `rows`: only neighbours that exist count. `at(row, column)` reads
+// a cell, wherever it is stored.
+template <class At>
+int64_t edgeMeanAt(const At& at, int32_t row, int32_t column, int32_t width, int32_t rows) {
+    const int64_t up = row > 0 ? at(row - 1, column) : 0;
+    const int64_t down = row < rows - 1 ? at(row + 1, column) : 0;
+    if (row == 0) {
+        if (column == 0) return (down + at(row, column + 1)) >> 1;
+        if (column == width - 1) return (down + at(row, column - 1)) >> 1;
+        return (down + at(row, column + 1) + at(row, column - 1)) / 3;
+    }
+    if (row == rows - 1) {
+        if (column == 0) return (up + at(row, column + 1)) / 2;
+        if (column == width - 1) return (up + at(row, column - 1)) / 2;
+        return (up + at(row, column + 1) + at(row, column - 1)) / 3;
+    }
+    if (column == 0) return (down + up + at(row, column + 1)) / 3;
+    return (down + up + at(row, column - 1)) / 3;
+}
+
+// The same for the unfixed edge cell k of a grid in rows.
 int64_t edgeMean(const ValueGrid& grid, int32_t k);
 
 // Relaxation - Sweeps
@@ -94,3 +114,41 @@ void useSweepIsa(SweepIsa isa);
 SweepIsa sweepIsaFor(const ValueGrid& grid);
 // The sweep of `isa`, which must be supported.
 void relaxSweepWith(SweepIsa isa, ValueGrid& grid, int32_t weightTerm, bool forward);
+
+// Relaxation - The sweeps of a level
+// ==================================
+
+// The label of the one band of scratch a level in band order holds.
+constexpr const char* kBandScratchLabel = "sweep band";
+
+struct BandKit;
+
+// The solver's sweeps of one level. Where the grid suits the bands of `isa`,
+// its planes are put in band order once for all the sweeps, through one band
+// of scratch from the host, and back in rows by finish(), or by the destructor
+// when a failure leaves early; elsewhere each sweep is relaxSweepWith's.
+// Nothing else may read the grid in between.
+class LevelSweeps {
+public:
+    // Raises the host's code when it refuses the scratch.
+    LevelSweeps(ValueGrid& grid, SweepIsa isa);
+    ~LevelSweeps();
+    LevelSweeps(const LevelSweeps&) = delete;
+    LevelSweeps& operator=(const LevelSweeps&) = delete;
+
+    void sweep(int32_t weightTerm, bool forward);
+    // The rows back in order and the scratch given back; raises the host's
+    // code when it refuses the scratch back, with the rows in order.
+    void finish();
+    bool inBands() const { return kit_ != nullptr; }
+
+private:
+    ValueGrid& grid_;
+    const SweepIsa isa_;
+    const BandKit* kit_ = nullptr;
+    void* scratch_ = nullptr;
+};
+
+// `count` sweeps of one level alternating from forward, as the solver runs
+// them, with `isa`'s sweeps.
+void relaxLevelWith(SweepIsa isa, ValueGrid& grid, int32_t weightTerm, int32_t count);

@@ -33,6 +33,26 @@ void relaxSweepSse2(ValueGrid& grid, int32_t weightTerm, bool forward);
 void relaxSweepAvx2(ValueGrid& grid, int32_t weightTerm, bool forward);
 void relaxSweepAvx512(ValueGrid& grid, int32_t weightTerm, bool forward);
 
+// What an instruction set offers for the sweeps of a level kept in band
+// order (LevelBands.h): whether a grid suits it, the scratch it needs, the
+// reorderings into bands and back, and the sweep.
+struct BandKit {
+    bool (*suits)(const ValueGrid& grid);
+    uint64_t (*scratchBytes)(const ValueGrid& grid);
+    void (*enter)(ValueGrid& grid, void* scratch);
+    void (*sweep)(ValueGrid& grid, int32_t weightTerm, bool forward);
+    void (*leave)(ValueGrid& grid, void* scratch);
+};
+
+template <class Bands>
+constexpr BandKit bandKitOf() {
+    return BandKit{&Bands::suits, &Bands::scratchBytes, &Bands::enter, &Bands::sweep, &Bands::leave};
+}
+
+const BandKit& bandKitSse2();
+const BandKit& bandKitAvx2();
+const BandKit& bandKitAvx512();
+
 // A set of lanes supplies, on top of the arithmetic of a cell update, with
 // `L` = Lanes::count: splat, load, store (unaligned), min, max, bitAnd, bitOr,
 // equal, greater (signed), select(mask, a, b), anyBits, shiftUp(v, above)

@@ -1,6 +1,6 @@
 // The fast sweep with AVX2: bands of two vectors of eight rows. Built with
 // -mavx2 and run only where the processor has it (Relaxation.cpp chooses).
-#include "solver/RelaxationBands.h"
+#include "solver/LevelBands.h"
 
 #include <immintrin.h>
 
@@ -54,6 +54,19 @@ struct Avx2Lanes {
         r[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
     }
 
+    // Eight bytes as eight lanes, and back: lane values below 256 only.
+    static Value loadBytes(const uint8_t* p) {
+        return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    }
+    static void storeBytes(uint8_t* p, Value x) {
+        // Each half's four low bytes to its first four, then the halves side by side.
+        const __m256i bytes = _mm256_shuffle_epi8(
+            x, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1, -1,
+                                -1, -1, -1, -1, -1, -1, -1, -1, -1));
+        const __m256i packed = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
+    }
+
     // Eight rows of eight flag bytes, transposed as bytes (two steps a
     // register) and then widened one step at a time.
     static void loadFlags(const uint8_t* const (&rows)[8], Value (&out)[8]) {
@@ -76,4 +89,9 @@ struct Avx2Lanes {
 
 void relaxSweepAvx2(ValueGrid& grid, int32_t weightTerm, bool forward) {
     sweepInBands<Avx2Lanes, 2>(grid, weightTerm, forward);
+}
+
+const BandKit& bandKitAvx2() {
+    static constexpr BandKit kit = bandKitOf<LevelBands<Avx2Lanes, 2>>();
+    return kit;
 }

@@ -2,7 +2,7 @@
 // -mavx512f and run only where the processor has it (Relaxation.cpp chooses).
 // Lane masks are kept as vectors of all-ones lanes, as the template expects;
 // the mask registers only carry them from a compare to a blend.
-#include "solver/RelaxationBands.h"
+#include "solver/LevelBands.h"
 
 #include <immintrin.h>
 
@@ -62,6 +62,14 @@ struct Avx512Lanes {
         }
     }
 
+    // Sixteen bytes as sixteen lanes, and back: lane values below 256 only.
+    static Value loadBytes(const uint8_t* p) {
+        return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+    static void storeBytes(uint8_t* p, Value x) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm512_cvtepi32_epi8(x));
+    }
+
     // Sixteen rows of sixteen flag bytes: each row widened, then transposed.
     static void loadFlags(const uint8_t* const (&rows)[16], Value (&out)[16]) {
         for (int j = 0; j < 16; ++j)
@@ -74,4 +82,9 @@ struct Avx512Lanes {
 
 void relaxSweepAvx512(ValueGrid& grid, int32_t weightTerm, bool forward) {
     sweepInBands<Avx512Lanes, 1>(grid, weightTerm, forward);
+}
+
+const BandKit& bandKitAvx512() {
+    static constexpr BandKit kit = bandKitOf<LevelBands<Avx512Lanes, 1>>();
+    return kit;
 }

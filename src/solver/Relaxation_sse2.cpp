@@ -1,7 +1,7 @@
 // The fast sweep with SSE2 alone, which every x86-64 processor has: bands of
 // two vectors of four rows. Signed 32-bit minimum and maximum come later in
 // the instruction set, so they are made of a compare and masks here.
-#include "solver/RelaxationBands.h"
+#include "solver/LevelBands.h"
 
 #include <emmintrin.h>
 
@@ -58,6 +58,19 @@ struct Sse2Lanes {
         r[3] = _mm_unpackhi_epi64(t1, t3);
     }
 
+    // Four bytes as four lanes, and back: lane values below 256 only.
+    static Value loadBytes(const uint8_t* p) {
+        int32_t bytes;
+        std::memcpy(&bytes, p, sizeof bytes);
+        const Value zero = _mm_setzero_si128();
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+    }
+    static void storeBytes(uint8_t* p, Value x) {
+        const Value words = _mm_packs_epi32(x, x);
+        const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(p, &bytes, sizeof bytes);
+    }
+
     // Four rows of four flag bytes, transposed as bytes and widened with zeros.
     static void loadFlags(const uint8_t* const (&rows)[4], Value (&out)[4]) {
         Value a[4];
@@ -80,4 +93,9 @@ struct Sse2Lanes {
 
 void relaxSweepSse2(ValueGrid& grid, int32_t weightTerm, bool forward) {
     sweepInBands<Sse2Lanes, 2>(grid, weightTerm, forward);
+}
+
+const BandKit& bandKitSse2() {
+    static constexpr BandKit kit = bandKitOf<LevelBands<Sse2Lanes, 2>>();
+    return kit;
 }

@@ -117,12 +117,17 @@ int32_t relax(ValueGrid& grid, const SolveSettings& settings, ProgressMeter& met
     // (or a NaN) has no 32-bit weight term.
     require(std::fabs(scaled) < 2147483648.0);
     const int32_t weightTerm = static_cast<int32_t>(scaled);
+    LevelSweeps sweeps(grid, sweepIsaFor(grid));
     for (int32_t i = 0; i < settings.iterations; ++i) {
-        relaxSweep(grid, weightTerm, i % 2 == 0);
-        if (meter.pollCancel()) return i + 1;
+        sweeps.sweep(weightTerm, i % 2 == 0);
+        if (meter.pollCancel()) {
+            sweeps.finish();
+            return i + 1;
+        }
         meter.showProgress();
         meter.addWork(grid.cellCount);
     }
+    sweeps.finish();
     return settings.iterations;
 }
 

@@ -7,6 +7,12 @@
 
 void relaxSweepAvx2(ValueGrid&, int32_t, bool) { require(false); }
 void relaxSweepAvx512(ValueGrid&, int32_t, bool) { require(false); }
+const BandKit& bandKitAvx2() {
+    require(false);
+    static constexpr BandKit none{};
+    return none;
+}
+const BandKit& bandKitAvx512() { return bandKitAvx2(); }
 void falloffBiasCellsAvx2(int32_t*, int32_t, float, float) { require(false); }
 void easeCellsAvx2(int32_t*, int32_t) { require(false); }
 void productCellsAvx2(int32_t*, const int32_t*, int32_t) { require(false); }

@@ -39,6 +39,7 @@ struct OwnedGrid : ValueGrid {
     }
     std::vector<int32_t> valueTable() const { return {values, values + cellCount}; }
     std::vector<uint8_t> flagTable() const { return {flags, flags + cellCount}; }
+    std::vector<int32_t> biasTable() const { return {bias, bias + cellCount}; }
 };
 
 // A 4 x 4 grid fixed at 0 but for two unfixed interior cells, (1, 1) and

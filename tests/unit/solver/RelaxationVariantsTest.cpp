@@ -93,72 +93,73 @@ std::string describe(const Case& c, SweepIsa isa, uint32_t seed, int sweep) {
            std::to_string(sweep) + ")";
 }
 
+// Bands are 8 rows (4-lane) or 16 rows (8- and 16-lane) tall and need a
+// width of 46, 154 or 306. The inner rows that do not fill a whole band
+// go first, as a partial band of one vector (4 or 8 rows) or of the whole
+// height over the top of the first whole band, which keeps the rest of its
+// rows as they are. Smaller grids and the ring take the plain path inside
+// the fast sweep.
+const Case kCases[] = {
+    {2, 2, false, 0, Values::anywhere, 30, Oddity::none, "2 x 2: every cell on the ring"},
+    {3, 5, true, 0, Values::anywhere, 10, Oddity::none, "odd sizes too small for a band"},
+    {45, 10, false, 0, Values::anywhere, 5, Oddity::none, "one column short of a 4-lane band"},
+    {46, 10, false, 0, Values::anywhere, 5, Oddity::none, "exactly one 4-lane band"},
+    {154, 18, false, 0, Values::anywhere, 5, Oddity::none, "exactly one 8-lane band"},
+    {154, 17, true, 0, Values::anywhere, 5, Oddity::none, "one row short of an 8-lane band"},
+    {155, 35, false, 0, Values::anywhere, 3, Oddity::none, "odd width, two bands and a row left"},
+    {160, 50, false, 0, Values::anywhere, 0, Oddity::none, "no fixed cell but the runs"},
+    {170, 51, true, 0, Values::anywhere, 3, Oddity::none, "bias, weight 0"},
+    {160, 40, true, 19173961, Values::anywhere, 10, Oddity::none, "bias and a positive weight"},
+    {160, 40, false, -171798691, Values::anywhere, 10, Oddity::none, "a falloff weight of -0.32"},
+    {156, 36, false, -kOne, Values::anywhere, 10, Oddity::none, "weight -1: every update to 0"},
+    {156, 36, true, 2061584302, Values::anywhere, 10, Oddity::none, "a coarse level's weight near 4"},
+    {156, 36, true, -2061584302, Values::anywhere, 10, Oddity::none, "the same, negative, with bias"},
+    {160, 40, false, 0, Values::nearZero, 2, Oddity::none, "values near 0: the floor of negative steps"},
+    {160, 40, true, 3000, Values::nearOne, 2, Oddity::none, "values near ValueOne: the upper clamp"},
+    {160, 40, false, 0, Values::anywhere, 60, Oddity::none, "mostly fixed"},
+    {330, 70, true, -5000000, Values::anywhere, 1, Oddity::none, "wide: many interior blocks"},
+    {170, 28, false, 0, Values::anywhere, 5, Oddity::none, "10 rows below the 8-lane band: a narrow band"},
+    {200, 31, true, -171798691, Values::anywhere, 5, Oddity::none, "14 rows below: narrow bands of 4 and 8 rows"},
+    {170, 28, true, 0, Values::anywhere, 5, Oddity::biasBeyondRange, "a narrow band meeting a bias of 2^29"},
+    {305, 18, false, 0, Values::anywhere, 5, Oddity::none, "one column short of a 16-lane band"},
+    {306, 18, true, 0, Values::anywhere, 5, Oddity::none, "exactly one 16-lane band"},
+    {307, 35, false, -171798691, Values::anywhere, 3, Oddity::none, "16 lanes: odd width, two bands, a row left"},
+    {700, 52, true, 19173961, Values::anywhere, 2, Oddity::none, "16 lanes: many interior blocks, bias"},
+    {320, 36, true, 3000, Values::nearOne, 2, Oddity::none, "16 lanes: values near ValueOne"},
+    {320, 36, false, 0, Values::nearZero, 40, Oddity::none, "16 lanes: values near 0, mostly fixed"},
+    {320, 36, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "16 lanes: a start above ValueOne"},
+    {320, 36, true, 0, Values::anywhere, 5, Oddity::biasBeyondRange, "16 lanes: a bias of 2^29"},
+    {320, 36, false, 0, Values::anywhere, 5, Oddity::edgeFlagInside, "16 lanes: an edge flag inside"},
+    {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedBelowZero, "a fixed value below 0"},
+    {160, 40, true, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "a fixed value of 2^31 - 1"},
+    // Bands start at row 1 and are 8 or 16 rows tall: the rows a band reads
+    // above and below it must be checked like its own.
+    {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 on the ring above the first band", 0},
+    {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 above the second 4-lane band", 8},
+    {160, 40, true, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 above the second 8-lane band", 16},
+    {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 below the first 4-lane band", 9},
+    {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 below the first 8-lane band", 17},
+    {160, 34, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 on the ring below the last band", 33},
+    // A partial band that meets a value outside the lanes' range goes on
+    // the plain way over its active rows only; the rows it keeps are the
+    // next band's.
+    {160, 24, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "a start above ValueOne in the rows a partial band of one vector keeps", 7},
+    {170, 28, true, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 in the rows a partial band keeps", 13},
+    {320, 28, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "16 lanes: a start above ValueOne in the rows a partial band keeps", 12},
+    {320, 28, true, 19173961, Values::anywhere, 5, Oddity::startAboveOne, "16 lanes: the same, with bias, in the partial band's last row", 10},
+    {160, 40, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "an unfixed start above ValueOne"},
+    {160, 40, true, 0, Values::anywhere, 5, Oddity::biasBeyondRange, "a bias of 2^29"},
+    {160, 40, false, 0, Values::anywhere, 5, Oddity::edgeFlagInside, "an edge flag inside the ring"},
+};
+
 }  // namespace
 
 using RelaxationVariantsTest = HostTest;
 
 TEST_F(RelaxationVariantsTest, EveryFastSweepMatchesThePlainSweepBitForBit) {
-    // Bands are 8 rows (4-lane) or 16 rows (8- and 16-lane) tall and need a
-    // width of 46, 154 or 306. The inner rows that do not fill a whole band
-    // go first, as a partial band of one vector (4 or 8 rows) or of the whole
-    // height over the top of the first whole band, which keeps the rest of its
-    // rows as they are. Smaller grids and the ring take the plain path inside
-    // the fast sweep.
-    const Case cases[] = {
-        {2, 2, false, 0, Values::anywhere, 30, Oddity::none, "2 x 2: every cell on the ring"},
-        {3, 5, true, 0, Values::anywhere, 10, Oddity::none, "odd sizes too small for a band"},
-        {45, 10, false, 0, Values::anywhere, 5, Oddity::none, "one column short of a 4-lane band"},
-        {46, 10, false, 0, Values::anywhere, 5, Oddity::none, "exactly one 4-lane band"},
-        {154, 18, false, 0, Values::anywhere, 5, Oddity::none, "exactly one 8-lane band"},
-        {154, 17, true, 0, Values::anywhere, 5, Oddity::none, "one row short of an 8-lane band"},
-        {155, 35, false, 0, Values::anywhere, 3, Oddity::none, "odd width, two bands and a row left"},
-        {160, 50, false, 0, Values::anywhere, 0, Oddity::none, "no fixed cell but the runs"},
-        {170, 51, true, 0, Values::anywhere, 3, Oddity::none, "bias, weight 0"},
-        {160, 40, true, 19173961, Values::anywhere, 10, Oddity::none, "bias and a positive weight"},
-        {160, 40, false, -171798691, Values::anywhere, 10, Oddity::none, "a falloff weight of -0.32"},
-        {156, 36, false, -kOne, Values::anywhere, 10, Oddity::none, "weight -1: every update to 0"},
-        {156, 36, true, 2061584302, Values::anywhere, 10, Oddity::none, "a coarse level's weight near 4"},
-        {156, 36, true, -2061584302, Values::anywhere, 10, Oddity::none, "the same, negative, with bias"},
-        {160, 40, false, 0, Values::nearZero, 2, Oddity::none, "values near 0: the floor of negative steps"},
-        {160, 40, true, 3000, Values::nearOne, 2, Oddity::none, "values near ValueOne: the upper clamp"},
-        {160, 40, false, 0, Values::anywhere, 60, Oddity::none, "mostly fixed"},
-        {330, 70, true, -5000000, Values::anywhere, 1, Oddity::none, "wide: many interior blocks"},
-        {170, 28, false, 0, Values::anywhere, 5, Oddity::none, "10 rows below the 8-lane band: a narrow band"},
-        {200, 31, true, -171798691, Values::anywhere, 5, Oddity::none, "14 rows below: narrow bands of 4 and 8 rows"},
-        {170, 28, true, 0, Values::anywhere, 5, Oddity::biasBeyondRange, "a narrow band meeting a bias of 2^29"},
-        {305, 18, false, 0, Values::anywhere, 5, Oddity::none, "one column short of a 16-lane band"},
-        {306, 18, true, 0, Values::anywhere, 5, Oddity::none, "exactly one 16-lane band"},
-        {307, 35, false, -171798691, Values::anywhere, 3, Oddity::none, "16 lanes: odd width, two bands, a row left"},
-        {700, 52, true, 19173961, Values::anywhere, 2, Oddity::none, "16 lanes: many interior blocks, bias"},
-        {320, 36, true, 3000, Values::nearOne, 2, Oddity::none, "16 lanes: values near ValueOne"},
-        {320, 36, false, 0, Values::nearZero, 40, Oddity::none, "16 lanes: values near 0, mostly fixed"},
-        {320, 36, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "16 lanes: a start above ValueOne"},
-        {320, 36, true, 0, Values::anywhere, 5, Oddity::biasBeyondRange, "16 lanes: a bias of 2^29"},
-        {320, 36, false, 0, Values::anywhere, 5, Oddity::edgeFlagInside, "16 lanes: an edge flag inside"},
-        {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedBelowZero, "a fixed value below 0"},
-        {160, 40, true, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "a fixed value of 2^31 - 1"},
-        // Bands start at row 1 and are 8 or 16 rows tall: the rows a band reads
-        // above and below it must be checked like its own.
-        {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 on the ring above the first band", 0},
-        {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 above the second 4-lane band", 8},
-        {160, 40, true, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 above the second 8-lane band", 16},
-        {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 below the first 4-lane band", 9},
-        {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 below the first 8-lane band", 17},
-        {160, 34, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 on the ring below the last band", 33},
-        // A partial band that meets a value outside the lanes' range goes on
-        // the plain way over its active rows only; the rows it keeps are the
-        // next band's.
-        {160, 24, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "a start above ValueOne in the rows a partial band of one vector keeps", 7},
-        {170, 28, true, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 in the rows a partial band keeps", 13},
-        {320, 28, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "16 lanes: a start above ValueOne in the rows a partial band keeps", 12},
-        {320, 28, true, 19173961, Values::anywhere, 5, Oddity::startAboveOne, "16 lanes: the same, with bias, in the partial band's last row", 10},
-        {160, 40, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "an unfixed start above ValueOne"},
-        {160, 40, true, 0, Values::anywhere, 5, Oddity::biasBeyondRange, "a bias of 2^29"},
-        {160, 40, false, 0, Values::anywhere, 5, Oddity::edgeFlagInside, "an edge flag inside the ring"},
-    };
     const std::vector<SweepIsa> isas = fastIsas();
     ASSERT_FALSE(isas.empty());
-    for (const Case& c : cases) {
+    for (const Case& c : kCases) {
         for (uint32_t seed : {1u, 2u, 3u}) {
             for (SweepIsa isa : isas) {
                 OwnedGrid fast(c.width, c.rows, c.bias);
@@ -171,6 +172,48 @@ TEST_F(RelaxationVariantsTest, EveryFastSweepMatchesThePlainSweepBitForBit) {
                     ASSERT_EQ(fast.valueTable(), reference.valueTable()) << describe(c, isa, seed, sweep);
                 }
                 EXPECT_EQ(fast.flagTable(), reference.flagTable()) << describe(c, isa, seed, 4);
+            }
+        }
+    }
+}
+
+TEST_F(RelaxationVariantsTest, EveryLevelInBandOrderMatchesThePlainSweepsBitForBit) {
+    // The same grids, swept four times as one level, and wider and taller
+    // ones: whole bands from row 0 with rows left under them or none, tiles
+    // that pass a row's end, and fronts that wrap around the width more than
+    // once at the width's lower limit.
+    std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+    const Case more[] = {
+        {64, 16, false, 0, Values::anywhere, 5, Oddity::none, "the narrowest grid in 8-lane bands, one band"},
+        {128, 32, true, -171798691, Values::anywhere, 5, Oddity::none, "the narrowest in 16-lane bands, two bands"},
+        {130, 34, false, 1000, Values::anywhere, 5, Oddity::none, "two 16-row bands and a ring row under them"},
+        {134, 46, true, 19173961, Values::anywhere, 5, Oddity::none, "14 rows under the bands, width 6 past 8 lanes"},
+        {1024, 64, false, 0, Values::anywhere, 2, Oddity::none, "1024 columns, rows in whole bands"},
+        {1030, 66, true, -5000000, Values::anywhere, 2, Oddity::none, "1030 columns, bias, the ring row alone under them"},
+        {512, 48, false, 0, Values::nearOne, 0, Oddity::none, "values near ValueOne, no fixed cell but the runs"},
+    };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
+    for (const Case& c : cases) {
+        for (uint32_t seed : {1u, 2u}) {
+            for (SweepIsa isa : fastIsas()) {
+                OwnedGrid fast(c.width, c.rows, c.bias);
+                fillRandom(fast, c, seed);
+                OwnedGrid reference(c.width, c.rows, c.bias);
+                fillRandom(reference, c, seed);
+                const std::vector<int32_t> bias = c.bias ? reference.biasTable() : std::vector<int32_t>{};
+                LevelSweeps sweeps(fast, isa);
+                // Bands need 8 vectors' width and one band's rows; a grid with
+                // values outside the lanes' range is swept in rows.
+                if (c.oddity != Oddity::none)
+                    EXPECT_FALSE(sweeps.inBands()) << describe(c, isa, seed, 0);
+                else if (c.width >= 128 && c.rows >= 16)
+                    EXPECT_TRUE(sweeps.inBands()) << describe(c, isa, seed, 0);
+                for (int sweep = 0; sweep < 4; ++sweep) sweeps.sweep(c.weightTerm, sweep % 2 == 0);
+                sweeps.finish();
+                for (int sweep = 0; sweep < 4; ++sweep) relaxSweepReference(reference, c.weightTerm, sweep % 2 == 0);
+                ASSERT_EQ(fast.valueTable(), reference.valueTable()) << describe(c, isa, seed, 4);
+                EXPECT_EQ(fast.flagTable(), reference.flagTable()) << describe(c, isa, seed, 4);
+                if (c.bias) EXPECT_EQ(fast.biasTable(), bias) << describe(c, isa, seed, 4);
             }
         }
     }

@@ -1,0 +1,397 @@
+// A level's sweeps in band order, written once over a set of lanes like the
+// band front (RelaxationBands.h) and built by the same files.
+//
+// For all the sweeps of one level the rows are cut into bands of H rows from
+// the first, and each band's cells are stored in the order its diagonal front
+// visits them: band row q updates column x at step x + q L, and slot s (step s
+// modulo the width w) holds the H cells the front updates together,
+// row q's at column (s - q L) modulo w, one after another. A step of the
+// front then reads and writes whole vectors in place: the cell itself at slot
+// s, its left and right neighbours at slots s - 1 and s + 1, the row above at
+// slot s - L one lane up and the row below at slot s + L one lane down; only
+// the first and last row of the band reach into the bands beside it, one cell
+// each. Each slot lane holds one cell, updated at one step of the sweep; at
+// the steps where the front passes the lane outside its row, the lane is
+// stored back as it was read.
+//
+// The cells the front does not update go the plain way, in the plain
+// sweep's order among their neighbours: the edge columns before and after
+// each band's front, the ring rows whole, and the rows under the last whole
+// band. Their neighbours are found through the same order.
+//
+// The lanes are exact where every value is in [0, ValueOne], every bias in
+// [-2^29, 2^29), every flag byte inside the ring 0 or 1 and every ring cell
+// flagged as one (see RelaxationBands.h); updates keep those bounds, so the
+// level is checked once, before it is put in band order. A level that fails
+// the check is swept in rows as before.
+#pragma once
+
+#include "solver/RelaxationBands.h"
+
+#include <cstdint>
+#include <cstring>
+
+template <class Lanes, int32_t Vectors>
+class LevelBands {
+public:
+    using V = typename Lanes::Value;
+    static constexpr int32_t L = Lanes::count;
+    static constexpr int32_t H = Vectors * L;  // rows of a band
+    // Narrower grids are swept in rows: their fronts would spend most steps
+    // outside the rows.
+    static constexpr int32_t kMinWidth = 8 * L;
+
+    static bool suits(const ValueGrid& grid) {
+        const int32_t w = grid.width, rows = grid.rows();
+        if (w < kMinWidth || rows < H) return false;
+        const int32_t n = grid.cellCount;
+        uint32_t outside = 0;
+        for (int32_t k = 0; k < n; ++k) outside |= static_cast<uint32_t>(grid.values[k]) & ~uint32_t(ValueOne);
+        if (grid.bias)
+            for (int32_t k = 0; k < n; ++k)
+                outside |= (static_cast<uint32_t>(grid.bias[k]) + (1u << 29)) & ~((1u << 30) - 1);
+        const uint8_t* flags = grid.flags;
+        uint8_t edges = kEdgeFlag, inner = 0;
+        for (int32_t x = 0; x < w; ++x) edges &= flags[x] & flags[n - w + x];
+        for (int32_t y = 1; y < rows - 1; ++y) {
+            const uint8_t* row = flags + y * w;
+            edges &= row[0] & row[w - 1];
+            for (int32_t x = 1; x < w - 1; ++x) inner |= row[x];
+        }
+        return outside == 0 && edges == kEdgeFlag && (inner & ~kFixedFlag) == 0;
+    }
+
+    static uint64_t scratchBytes(const ValueGrid& grid) { return uint64_t{H} * uint64_t(grid.width) * sizeof(int32_t); }
+
+    // Every band of every plane into band order; `scratch` holds one band.
+    static void enter(ValueGrid& grid, void* scratch) { reorder<true>(grid, scratch); }
+    // And back into rows.
+    static void leave(ValueGrid& grid, void* scratch) { reorder<false>(grid, scratch); }
+
+    static void sweep(ValueGrid& grid, int32_t weightTerm, bool forward) {
+        if (grid.bias)
+            forward ? Sweep<true, true>(grid, weightTerm).run() : Sweep<false, true>(grid, weightTerm).run();
+        else
+            forward ? Sweep<true, false>(grid, weightTerm).run() : Sweep<false, false>(grid, weightTerm).run();
+    }
+
+private:
+    static int32_t wrap(int64_t x, int32_t w) {
+        const int32_t r = static_cast<int32_t>(x % w);
+        return r < 0 ? r + w : r;
+    }
+
+    // Where cell (row, column) is stored while the level is in band order.
+    struct Order {
+        int32_t width, rows, bandRows;  // bandRows: the rows in whole bands, from row 0
+        int32_t at(int32_t row, int32_t column) const {
+            if (row >= bandRows) return row * width + column;
+            const int32_t q = row % H;
+            return (row - q) * width + wrap(int64_t{column} + q * L, width) * H + q;
+        }
+    };
+
+    static Order orderOf(const ValueGrid& grid) {
+        const int32_t rows = grid.rows();
+        return Order{grid.width, rows, rows / H * H};
+    }
+
+    // Reordering - rows to bands and back
+    // -----------------------------------
+    //
+    // Slots [s, s + L) of the lanes of vector v are an L x L tile: row v L + j
+    // contributes L cells from column (s - (v L + j) L) modulo w, which lie
+    // side by side unless they pass the row's end. Whole tiles are transposed
+    // through the lanes; the others, and the slots past the last whole tile,
+    // move one cell at a time. The band is first copied aside whole.
+
+    template <class T>
+    struct Plane {
+        static V load(const T* p) {
+            if constexpr (sizeof(T) == 4)
+                return Lanes::load(reinterpret_cast<const int32_t*>(p));
+            else
+                return Lanes::loadBytes(p);
+        }
+        static void store(T* p, V x) {
+            if constexpr (sizeof(T) == 4)
+                Lanes::store(reinterpret_cast<int32_t*>(p), x);
+            else
+                Lanes::storeBytes(p, x);
+        }
+    };
+
+    template <bool toBands, class T>
+    static void reorderBand(T* band, T* aside, int32_t w) {
+        std::memcpy(aside, band, sizeof(T) * size_t(H) * size_t(w));
+        for (int32_t s = 0; s < w; s += L) {
+            for (int32_t v = 0; v < Vectors; ++v) {
+                int32_t from[L];
+                bool whole = s + L <= w;
+                for (int32_t j = 0; j < L; ++j) {
+                    from[j] = wrap(int64_t{s} - (v * L + j) * L, w);
+                    whole = whole && from[j] + L <= w;
+                }
+                if (whole) {
+                    V tile[L];
+                    if (toBands) {
+                        for (int32_t j = 0; j < L; ++j) tile[j] = Plane<T>::load(aside + (v * L + j) * w + from[j]);
+                        Lanes::transpose(tile);
+                        for (int32_t i = 0; i < L; ++i) Plane<T>::store(band + (s + i) * H + v * L, tile[i]);
+                    } else {
+                        for (int32_t i = 0; i < L; ++i) tile[i] = Plane<T>::load(aside + (s + i) * H + v * L);
+                        Lanes::transpose(tile);
+                        for (int32_t j = 0; j < L; ++j) Plane<T>::store(band + (v * L + j) * w + from[j], tile[j]);
+                    }
+                    continue;
+                }
+                for (int32_t i = 0; i < L && s + i < w; ++i)
+                    for (int32_t j = 0; j < L; ++j) {
+                        const int32_t q = v * L + j;
+                        const int32_t inRows = q * w + wrap(int64_t{s} + i - q * L, w), inBands = (s + i) * H + q;
+                        if (toBands)
+                            band[inBands] = aside[inRows];
+                        else
+                            band[inRows] = aside[inBands];
+                    }
+            }
+        }
+    }
+
+    template <bool toBands>
+    static void reorder(ValueGrid& grid, void* scratch) {
+        const Order order = orderOf(grid);
+        const int32_t w = grid.width;
+        for (int32_t top = 0; top < order.bandRows; top += H) {
+            reorderBand<toBands>(grid.values + top * w, static_cast<int32_t*>(scratch), w);
+            if (grid.bias) reorderBand<toBands>(grid.bias + top * w, static_cast<int32_t*>(scratch), w);
+            reorderBand<toBands>(grid.flags + top * w, static_cast<uint8_t*>(scratch), w);
+        }
+    }
+
+    // Sweeping
+    // --------
+
+    template <bool forward, bool hasBias>
+    class Sweep {
+    public:
+        Sweep(ValueGrid& grid, int32_t weightTerm)
+            : grid_(grid), order_(orderOf(grid)), weightTerm_(weightTerm), w_(grid.width) {
+            constexpr int32_t kHalfRange = 1 << 29;
+            auto clampTo = [](int64_t x, int64_t bound) { return x < -bound ? -bound : x > bound ? bound : x; };
+            // As in the band front: the clamped source changes no result and
+            // keeps every step inside 32 bits.
+            source_ = Lanes::splat(static_cast<int32_t>(clampTo(weightTerm, kHalfRange)));
+            weight_ = Lanes::splat(static_cast<int32_t>(clampTo(weightTerm, int64_t{2} * kHalfRange)));
+            for (int32_t v = 0; v < Vectors; ++v) {
+                alignas(64) int32_t lanes[L];
+                for (int32_t j = 0; j < L; ++j) lanes[j] = (v * L + j) * L;
+                laneStart_[v] = Lanes::load(lanes);
+            }
+        }
+
+        // The bands top down going forward, bottom up going back, each
+        // between its edge columns; the ring rows where the plain sweep
+        // has them, and the rows under the last band plainly.
+        void run() {
+            const int32_t rows = order_.rows, bands = order_.bandRows / H;
+            if (forward) {
+                for (int32_t b = 0; b < bands; ++b) band(b * H);
+                for (int32_t y = order_.bandRows; y < rows; ++y) plainRow(y);
+            } else {
+                for (int32_t y = rows - 1; y >= order_.bandRows; --y) plainRow(y);
+                for (int32_t b = bands - 1; b >= 0; --b) band(b * H);
+            }
+        }
+
+    private:
+        // A neighbour row of the band: none, or a row read through the order.
+        struct Beside {
+            const int32_t* cells = nullptr;  // column 0's cell when shift is 0
+            int32_t stride = 0, shift = 0;
+            int32_t at(int32_t column, int32_t w) const {
+                if (!cells || static_cast<uint32_t>(column) >= static_cast<uint32_t>(w)) return 0;
+                int32_t slot = column + shift;
+                if (slot >= w) slot -= w;
+                return cells[slot * stride];
+            }
+        };
+
+        Beside besideRow(int32_t row) const {
+            Beside beside;
+            if (row < 0 || row >= order_.rows) return beside;
+            if (row >= order_.bandRows) {
+                beside.cells = grid_.values + row * w_;
+                beside.stride = 1;
+                return beside;
+            }
+            const int32_t q = row % H;
+            beside.cells = grid_.values + (row - q) * w_ + q;
+            beside.stride = H;
+            beside.shift = wrap(int64_t{q} * L, w_);
+            return beside;
+        }
+
+        bool ringRow(int32_t row) const { return row == 0 || row == order_.rows - 1; }
+
+        void band(int32_t top) {
+            const int32_t w = w_, rows = order_.rows;
+            const int32_t leading = forward ? 0 : w - 1, trailing = forward ? w - 1 : 0;
+            auto edges = [&](int32_t column) {
+                for (int32_t i = 0; i < H; ++i) {
+                    const int32_t y = top + (forward ? i : H - 1 - i);
+                    if (!ringRow(y)) plainCell(y, column);
+                }
+            };
+            const int32_t firstRing = forward ? 0 : rows - 1, lastRing = forward ? rows - 1 : 0;
+            if (firstRing >= top && firstRing < top + H) plainRow(firstRing);
+            edges(leading);
+            front(top);
+            edges(trailing);
+            if (lastRing >= top && lastRing < top + H) plainRow(lastRing);
+        }
+
+        void plainRow(int32_t y) {
+            if (forward)
+                for (int32_t x = 0; x < w_; ++x) plainCell(y, x);
+            else
+                for (int32_t x = w_ - 1; x >= 0; --x) plainCell(y, x);
+        }
+
+        // The plain path's update of one cell, its neighbours found through
+        // the order.
+        void plainCell(int32_t y, int32_t x) {
+            const int32_t k = order_.at(y, x);
+            const uint8_t flag = grid_.flags[k];
+            if (flag & kFixedFlag) return;
+            const int32_t* v = grid_.values;
+            auto at = [&](int32_t row, int32_t column) -> int64_t { return v[order_.at(row, column)]; };
+            const int64_t mean = flag == 0 ? neighbourMean<WideArithmetic>(at(y - 1, x), at(y, x - 1), at(y, x + 1), at(y + 1, x))
+                                           : edgeMeanAt(at, y, x, w_, order_.rows);
+            int64_t source = weightTerm_;
+            if (hasBias) source += grid_.bias[k];
+            grid_.values[k] = static_cast<int32_t>(relaxedValue(mean, source, grid_.values[k]));
+        }
+
+        // The front over the band at `top`: steps [0, w + (H - 1) L), in
+        // the sweep's direction. Lane q is in its row at steps [q L, q L + w);
+        // steps where some lane is not take a mask.
+        void front(int32_t top) {
+            const int32_t w = w_, steps = w + (H - 1) * L;
+            const Beside above = besideRow(top - 1), below = besideRow(top + H);
+            const int32_t allIn = (H - 1) * L;  // the first step with every lane in its row
+            Cursor cursor(grid_, top, w, forward ? 0 : steps - 1);
+            V last[Vectors];
+            cursor.loadLast(last);
+            if (allIn < w) {
+                if (forward) {
+                    stepsOf<true>(cursor, last, above, below, 0, allIn);
+                    stepsOf<false>(cursor, last, above, below, allIn, w);
+                    stepsOf<true>(cursor, last, above, below, w, steps);
+                } else {
+                    stepsOf<true>(cursor, last, above, below, steps - 1, w - 1);
+                    stepsOf<false>(cursor, last, above, below, w - 1, allIn - 1);
+                    stepsOf<true>(cursor, last, above, below, allIn - 1, -1);
+                }
+            } else {
+                stepsOf<true>(cursor, last, above, below, forward ? 0 : steps - 1, forward ? steps : -1);
+            }
+        }
+
+        // The slots a step reads, kept modulo the width as the front moves.
+        struct Cursor {
+            int32_t* values;
+            const uint8_t* flags;
+            const int32_t* bias;
+            int32_t w;
+            int32_t here, before, after, up, down;  // slots s, s -+ 1 (the sweep's order), s - L, s + L
+
+            Cursor(ValueGrid& grid, int32_t top, int32_t width, int32_t step)
+                : values(grid.values + top * width),
+                  flags(grid.flags + top * width),
+                  bias(hasBias ? grid.bias + top * width : nullptr),
+                  w(width) {
+                here = wrap(step, w);
+                before = wrap(int64_t{here} + (forward ? -1 : 1), w);
+                after = wrap(int64_t{here} + (forward ? 1 : -1), w);
+                up = wrap(int64_t{here} - L, w);
+                down = wrap(int64_t{here} + L, w);
+            }
+            // The results the step before left, read back at the start of a run of steps.
+            void loadLast(V (&last)[Vectors]) const {
+                for (int32_t v = 0; v < Vectors; ++v) last[v] = Lanes::load(values + before * H + v * L);
+            }
+            static void move(int32_t& slot, int32_t w) {
+                if (forward) {
+                    if (++slot == w) slot = 0;
+                } else {
+                    if (--slot < 0) slot = w - 1;
+                }
+            }
+            void advance() {
+                move(here, w);
+                move(before, w);
+                move(after, w);
+                move(up, w);
+                move(down, w);
+            }
+        };
+
+        template <bool masked>
+        [[gnu::noinline]] void stepsOf(Cursor& c, V (&last)[Vectors], const Beside& above, const Beside& below,
+                                       int32_t from, int32_t to) const {
+            const V zero = Lanes::splat(0);
+            const int32_t w = w_;
+            for (int32_t t = from; t != to; forward ? ++t : --t) {
+                const int32_t* hereCells = c.values + c.here * H;
+                const int32_t* aside = c.values + c.after * H;
+                const int32_t* upCells = c.values + c.up * H;
+                const int32_t* downCells = c.values + c.down * H;
+                V upRow[Vectors], downRow[Vectors];
+                for (int32_t v = 0; v < Vectors; ++v) {
+                    upRow[v] = Lanes::load(upCells + v * L);
+                    downRow[v] = Lanes::load(downCells + v * L);
+                }
+                const V aboveCell = Lanes::splat(above.at(t, w));
+                const V belowCell = Lanes::splat(below.at(t - (H - 1) * L, w));
+                V result[Vectors];
+#pragma GCC unroll 4
+                for (int32_t v = 0; v < Vectors; ++v) {
+                    const V old = Lanes::load(hereCells + v * L);
+                    const V side = Lanes::load(aside + v * L);
+                    const V upper = Lanes::shiftUp(upRow[v], v > 0 ? upRow[v - 1] : aboveCell);
+                    const V lower = Lanes::shiftDown(downRow[v], v + 1 < Vectors ? downRow[v + 1] : belowCell);
+                    V update = Lanes::equal(Lanes::loadBytes(c.flags + c.here * H + v * L), zero);
+                    if (masked) {
+                        const V column = Lanes::sub(Lanes::splat(t), laneStart_[v]);
+                        update = Lanes::bitAnd(update, Lanes::bitAnd(Lanes::greater(column, Lanes::splat(-1)),
+                                                                     Lanes::greater(Lanes::splat(w), column)));
+                    }
+                    V source = source_;
+                    if (hasBias) {
+                        const V sum = Lanes::add(weight_, Lanes::load(c.bias + c.here * H + v * L));
+                        source = Lanes::min(Lanes::max(sum, Lanes::splat(-(1 << 29))), Lanes::splat(1 << 29));
+                    }
+                    // The other three first: the last result is the only
+                    // operand on the chain from step to step. Four values in
+                    // [0, ValueOne] sum below 2^31 in any order.
+                    const V mean = Lanes::shiftRight(Lanes::add(last[v], Lanes::add(upper, Lanes::add(side, lower))), 2);
+                    result[v] = Lanes::select(update, relaxedValue<Lanes>(mean, source, old), old);
+                }
+                for (int32_t v = 0; v < Vectors; ++v) {
+                    Lanes::store(c.values + c.here * H + v * L, result[v]);
+                    last[v] = result[v];
+                }
+                c.advance();
+            }
+        }
+
+        ValueGrid& grid_;
+        const Order order_;
+        const int32_t weightTerm_;
+        const int32_t w_;
+        V source_;
+        V weight_;
+        V laneStart_[Vectors];  // lane j of vector v: (v L + j) L, the step its row starts at
+    };
+};
