@@ -15,11 +15,11 @@
 
 namespace {
 
-void setTimePerCell(benchmark::State& state, const ValueGrid& grid) {
+void setTimePerCell(benchmark::State& state, const ValueGrid& grid, int32_t sweeps = 1) {
     state.counters["fixed_share"] = fixedShare(grid);
     // Seconds per cell update: shown with an SI prefix (n = nanoseconds).
     state.counters["time_per_cell"] = benchmark::Counter(
-        double(grid.cellCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        double(grid.cellCount) * sweeps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 struct SweepWorkload {
@@ -33,6 +33,10 @@ const SweepWorkload kSweepWorkloads[] = {
     {"falloff_bias", true, kFalloffWeight, nullptr},
     {"art_mask_weight0", false, 0.0, paintArtMask},
 };
+
+// The seven sweeps of one level as the solver runs them, from the state the
+// first sweeps of a solve leave: time_per_cell is a sweep's share.
+constexpr int32_t kLevelSweeps = 7;
 
 // One sweep over the whole grid, alternating direction as the solver does,
 // from the state the first sweeps of a solve leave.
@@ -53,6 +57,24 @@ void sweepBenchmark(benchmark::State& state, const SweepWorkload& workload, Swee
         benchmark::ClobberMemory();
     }
     setTimePerCell(state, grid);
+    grid.freeAll();
+}
+
+void levelBenchmark(benchmark::State& state, const SweepWorkload& workload, SweepIsa isa) {
+    BenchHost bench;
+    ValueGrid grid = squareGrid(static_cast<int32_t>(state.range(0)), workload.bias);
+    if (workload.bias) {
+        paintFalloffWithBias(grid, grid.bias, 7u);
+    } else {
+        workload.paint(grid, 7u);
+    }
+    const int32_t weightTerm = static_cast<int32_t>(workload.weight * ValueOne);
+    for (int i = 0; i < 2; ++i) relaxSweepWith(SweepIsa::plain, grid, weightTerm, i % 2 == 0);
+    for (auto _ : state) {
+        relaxLevelWith(isa, grid, weightTerm, kLevelSweeps);
+        benchmark::ClobberMemory();
+    }
+    setTimePerCell(state, grid, kLevelSweeps);
     grid.freeAll();
 }
 
@@ -110,6 +132,9 @@ int main(int argc, char** argv) {
             if (!sweepIsaSupported(isa)) continue;
             const std::string name = std::string("BM_RelaxSweep_") + workload.name + "/" + sweepIsaName(isa);
             benchmark::RegisterBenchmark(name.c_str(), sweepBenchmark, workload, isa)
+                ->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
+            const std::string level = std::string("BM_RelaxLevel_") + workload.name + "/" + sweepIsaName(isa);
+            benchmark::RegisterBenchmark(level.c_str(), levelBenchmark, workload, isa)
                 ->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
         }
     benchmark::Initialize(&argc, argv);
