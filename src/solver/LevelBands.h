@@ -283,18 +283,23 @@ private:
             Cursor cursor(grid_, top, w, forward ? 0 : steps - 1);
             V last[Vectors];
             cursor.loadLast(last);
-            if (allIn < w) {
+            // Slots s - L, s + 1 and s + L wrap around the width only in the
+            // last L + 1 steps before step w.
+            const int32_t unwrapped = w - L - 1;
+            if (allIn < unwrapped) {
                 if (forward) {
-                    stepsOf<true>(cursor, last, above, below, 0, allIn);
-                    stepsOf<false>(cursor, last, above, below, allIn, w);
-                    stepsOf<true>(cursor, last, above, below, w, steps);
+                    stepsOf<true, true>(cursor, last, above, below, 0, allIn);
+                    stepsOf<false, false>(cursor, last, above, below, allIn, unwrapped);
+                    stepsOf<false, true>(cursor, last, above, below, unwrapped, w);
+                    stepsOf<true, true>(cursor, last, above, below, w, steps);
                 } else {
-                    stepsOf<true>(cursor, last, above, below, steps - 1, w - 1);
-                    stepsOf<false>(cursor, last, above, below, w - 1, allIn - 1);
-                    stepsOf<true>(cursor, last, above, below, allIn - 1, -1);
+                    stepsOf<true, true>(cursor, last, above, below, steps - 1, w - 1);
+                    stepsOf<false, true>(cursor, last, above, below, w - 1, unwrapped);
+                    stepsOf<false, false>(cursor, last, above, below, unwrapped, allIn - 1);
+                    stepsOf<true, true>(cursor, last, above, below, allIn - 1, -1);
                 }
             } else {
-                stepsOf<true>(cursor, last, above, below, forward ? 0 : steps - 1, forward ? steps : -1);
+                stepsOf<true, true>(cursor, last, above, below, forward ? 0 : steps - 1, forward ? steps : -1);
             }
         }
 
@@ -335,25 +340,93 @@ private:
                 move(up, w);
                 move(down, w);
             }
+            // Past `count` steps that wrap nowhere.
+            void skip(int32_t count) {
+                const int32_t by = forward ? count : -count;
+                here += by;
+                before += by;
+                after += by;
+                up += by;
+                down += by;
+            }
         };
 
-        template <bool masked>
-        [[gnu::noinline]] void stepsOf(Cursor& c, V (&last)[Vectors], const Beside& above, const Beside& below,
-                                       int32_t from, int32_t to) const {
+        // A neighbour row's cell under the front as it moves one column a
+        // step, for runs of steps that stay inside the row.
+        struct BesideCursor {
+            const int32_t* cell;
+            const int32_t *first, *end;  // the row's cells in slot order
+            int32_t stride;
+            BesideCursor(const Beside& beside, int32_t column, int32_t w) {
+                static const int32_t none = 0;
+                if (!beside.cells) {
+                    cell = first = &none;
+                    end = first + 1;
+                    stride = 0;
+                    return;
+                }
+                stride = beside.stride;
+                first = beside.cells;
+                end = first + int64_t{w} * stride;
+                int32_t slot = column + beside.shift;
+                if (slot >= w) slot -= w;
+                cell = first + int64_t{slot} * stride;
+            }
+            int32_t value() const { return *cell; }
+            void advance() {
+                if (forward) {
+                    cell += stride;
+                    if (cell == end) cell = first;
+                } else {
+                    if (cell == first) cell = end;
+                    cell -= stride;
+                }
+            }
+        };
+
+        // Steps [from, to) (going back, (to, from]). Kept out of line, with
+        // everything it carries in locals, so that the last results stay in
+        // registers from step to step.
+        // Steps ahead of the front that a run without wraps asks the memory
+        // for: the bands stream from memory once a grid leaves the caches.
+        static constexpr int32_t kPrefetchSteps = 32;
+
+        template <bool masked, bool wraps>
+        [[gnu::noinline]] void stepsOf(Cursor& cursor, V (&lastOut)[Vectors], const Beside& above,
+                                       const Beside& below, int32_t from, int32_t to) const {
+            if (from == to) return;
             const V zero = Lanes::splat(0);
             const int32_t w = w_;
+            Cursor c = cursor;
+            V last[Vectors];
+            for (int32_t v = 0; v < Vectors; ++v) last[v] = lastOut[v];
+            const V source = source_, weight = weight_;
+            // Inside the row in every step of an unmasked run.
+            BesideCursor aboveCursor(above, masked ? 0 : from, w);
+            BesideCursor belowCursor(below, masked ? 0 : from - (H - 1) * L, w);
+            // Without wraps every slot is a fixed distance from this one.
+            int32_t here = c.here;
             for (int32_t t = from; t != to; forward ? ++t : --t) {
-                const int32_t* hereCells = c.values + c.here * H;
-                const int32_t* aside = c.values + c.after * H;
-                const int32_t* upCells = c.values + c.up * H;
-                const int32_t* downCells = c.values + c.down * H;
+                if (wraps) here = c.here;
+                const int32_t* hereCells = c.values + here * H;
+                const int32_t* aside = wraps ? c.values + c.after * H : hereCells + (forward ? H : -H);
+                const int32_t* upCells = wraps ? c.values + c.up * H : hereCells - L * H;
+                const int32_t* downCells = wraps ? c.values + c.down * H : hereCells + L * H;
+                if (!wraps) {
+                    const int32_t ahead = forward ? here + kPrefetchSteps : here - kPrefetchSteps;
+                    if (static_cast<uint32_t>(ahead) < static_cast<uint32_t>(w)) {
+                        __builtin_prefetch(c.values + ahead * H, 1);
+                        __builtin_prefetch(c.flags + ahead * H, 0);
+                        if (hasBias) __builtin_prefetch(c.bias + ahead * H, 0);
+                    }
+                }
                 V upRow[Vectors], downRow[Vectors];
                 for (int32_t v = 0; v < Vectors; ++v) {
                     upRow[v] = Lanes::load(upCells + v * L);
                     downRow[v] = Lanes::load(downCells + v * L);
                 }
-                const V aboveCell = Lanes::splat(above.at(t, w));
-                const V belowCell = Lanes::splat(below.at(t - (H - 1) * L, w));
+                const V aboveCell = Lanes::splat(masked ? above.at(t, w) : aboveCursor.value());
+                const V belowCell = Lanes::splat(masked ? below.at(t - (H - 1) * L, w) : belowCursor.value());
                 V result[Vectors];
 #pragma GCC unroll 4
                 for (int32_t v = 0; v < Vectors; ++v) {
@@ -361,29 +434,39 @@ private:
                     const V side = Lanes::load(aside + v * L);
                     const V upper = Lanes::shiftUp(upRow[v], v > 0 ? upRow[v - 1] : aboveCell);
                     const V lower = Lanes::shiftDown(downRow[v], v + 1 < Vectors ? downRow[v + 1] : belowCell);
-                    V update = Lanes::equal(Lanes::loadBytes(c.flags + c.here * H + v * L), zero);
+                    V update = Lanes::equal(Lanes::loadBytes(c.flags + here * H + v * L), zero);
                     if (masked) {
                         const V column = Lanes::sub(Lanes::splat(t), laneStart_[v]);
                         update = Lanes::bitAnd(update, Lanes::bitAnd(Lanes::greater(column, Lanes::splat(-1)),
                                                                      Lanes::greater(Lanes::splat(w), column)));
                     }
-                    V source = source_;
+                    V cellSource = source;
                     if (hasBias) {
-                        const V sum = Lanes::add(weight_, Lanes::load(c.bias + c.here * H + v * L));
-                        source = Lanes::min(Lanes::max(sum, Lanes::splat(-(1 << 29))), Lanes::splat(1 << 29));
+                        const V sum = Lanes::add(weight, Lanes::load(c.bias + here * H + v * L));
+                        cellSource = Lanes::min(Lanes::max(sum, Lanes::splat(-(1 << 29))), Lanes::splat(1 << 29));
                     }
                     // The other three first: the last result is the only
                     // operand on the chain from step to step. Four values in
                     // [0, ValueOne] sum below 2^31 in any order.
                     const V mean = Lanes::shiftRight(Lanes::add(last[v], Lanes::add(upper, Lanes::add(side, lower))), 2);
-                    result[v] = Lanes::select(update, relaxedValue<Lanes>(mean, source, old), old);
+                    result[v] = Lanes::select(update, relaxedValue<Lanes>(mean, cellSource, old), old);
                 }
                 for (int32_t v = 0; v < Vectors; ++v) {
-                    Lanes::store(c.values + c.here * H + v * L, result[v]);
+                    Lanes::store(c.values + here * H + v * L, result[v]);
                     last[v] = result[v];
                 }
-                c.advance();
+                if (wraps)
+                    c.advance();
+                else
+                    here += forward ? 1 : -1;
+                if (!masked) {
+                    aboveCursor.advance();
+                    belowCursor.advance();
+                }
             }
+            if (!wraps) c.skip(forward ? to - from : from - to);
+            cursor = c;
+            for (int32_t v = 0; v < Vectors; ++v) lastOut[v] = last[v];
         }
 
         ValueGrid& grid_;
