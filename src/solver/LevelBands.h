@@ -102,24 +102,34 @@ private:
     // Slots [s, s + L) of the lanes of vector v are an L x L tile: row v L + j
     // contributes L cells from column (s - (v L + j) L) modulo w, which lie
     // side by side unless they pass the row's end. Whole tiles are transposed
-    // through the lanes; the others, and the slots past the last whole tile,
-    // move one cell at a time. The band is first copied aside whole.
+    // through the lanes, or as bytes for flags; the others, and the slots past
+    // the last whole tile, move one cell at a time. The band is first copied
+    // aside whole.
 
-    template <class T>
-    struct Plane {
-        static V load(const T* p) {
-            if constexpr (sizeof(T) == 4)
-                return Lanes::load(reinterpret_cast<const int32_t*>(p));
-            else
-                return Lanes::loadBytes(p);
+    template <bool toBands>
+    static void moveTile(int32_t* band, const int32_t* aside, int32_t w, int32_t s, int32_t v, const int32_t (&from)[L]) {
+        V tile[L];
+        if (toBands) {
+            for (int32_t j = 0; j < L; ++j) tile[j] = Lanes::load(aside + (v * L + j) * w + from[j]);
+            Lanes::transpose(tile);
+            for (int32_t i = 0; i < L; ++i) Lanes::store(band + (s + i) * H + v * L, tile[i]);
+        } else {
+            for (int32_t i = 0; i < L; ++i) tile[i] = Lanes::load(aside + (s + i) * H + v * L);
+            Lanes::transpose(tile);
+            for (int32_t j = 0; j < L; ++j) Lanes::store(band + (v * L + j) * w + from[j], tile[j]);
         }
-        static void store(T* p, V x) {
-            if constexpr (sizeof(T) == 4)
-                Lanes::store(reinterpret_cast<int32_t*>(p), x);
-            else
-                Lanes::storeBytes(p, x);
+    }
+
+    template <bool toBands>
+    static void moveTile(uint8_t* band, const uint8_t* aside, int32_t w, int32_t s, int32_t v, const int32_t (&from)[L]) {
+        const uint8_t* in[L];
+        uint8_t* out[L];
+        for (int32_t k = 0; k < L; ++k) {
+            in[k] = toBands ? aside + (v * L + k) * w + from[k] : aside + (s + k) * H + v * L;
+            out[k] = toBands ? band + (s + k) * H + v * L : band + (v * L + k) * w + from[k];
         }
-    };
+        Lanes::transposeBytes(in, out);
+    }
 
     template <bool toBands, class T>
     static void reorderBand(T* band, T* aside, int32_t w) {
@@ -128,21 +138,15 @@ private:
             for (int32_t v = 0; v < Vectors; ++v) {
                 int32_t from[L];
                 bool whole = s + L <= w;
+                const int32_t first = wrap(int64_t{s} - v * L * L, w);
                 for (int32_t j = 0; j < L; ++j) {
-                    from[j] = wrap(int64_t{s} - (v * L + j) * L, w);
-                    whole = whole && from[j] + L <= w;
+                    int32_t column = first - j * L;
+                    while (column < 0) column += w;
+                    from[j] = column;
+                    whole = whole && column + L <= w;
                 }
                 if (whole) {
-                    V tile[L];
-                    if (toBands) {
-                        for (int32_t j = 0; j < L; ++j) tile[j] = Plane<T>::load(aside + (v * L + j) * w + from[j]);
-                        Lanes::transpose(tile);
-                        for (int32_t i = 0; i < L; ++i) Plane<T>::store(band + (s + i) * H + v * L, tile[i]);
-                    } else {
-                        for (int32_t i = 0; i < L; ++i) tile[i] = Plane<T>::load(aside + (s + i) * H + v * L);
-                        Lanes::transpose(tile);
-                        for (int32_t j = 0; j < L; ++j) Plane<T>::store(band + (v * L + j) * w + from[j], tile[j]);
-                    }
+                    moveTile<toBands>(band, aside, w, s, v, from);
                     continue;
                 }
                 for (int32_t i = 0; i < L && s + i < w; ++i)

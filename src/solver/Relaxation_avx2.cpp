@@ -54,17 +54,26 @@ struct Avx2Lanes {
         r[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
     }
 
-    // Eight bytes as eight lanes, and back: lane values below 256 only.
+    // Eight bytes as eight lanes.
     static Value loadBytes(const uint8_t* p) {
         return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
     }
-    static void storeBytes(uint8_t* p, Value x) {
-        // Each half's four low bytes to its first four, then the halves side by side.
-        const __m256i bytes = _mm256_shuffle_epi8(
-            x, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1, -1,
-                                -1, -1, -1, -1, -1, -1, -1, -1, -1));
-        const __m256i packed = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
+
+    // An 8 x 8 tile of bytes: rows in[j] to columns out[i], in three rounds
+    // of interleaving.
+    static void transposeBytes(const uint8_t* const (&in)[8], uint8_t* const (&out)[8]) {
+        __m128i r[8];
+        for (int j = 0; j < 8; ++j) r[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in[j]));
+        const __m128i t0 = _mm_unpacklo_epi8(r[0], r[1]), t1 = _mm_unpacklo_epi8(r[2], r[3]);
+        const __m128i t2 = _mm_unpacklo_epi8(r[4], r[5]), t3 = _mm_unpacklo_epi8(r[6], r[7]);
+        const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+        const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+        const __m128i pairs[4] = {_mm_unpacklo_epi32(u0, u2), _mm_unpackhi_epi32(u0, u2), _mm_unpacklo_epi32(u1, u3),
+                                  _mm_unpackhi_epi32(u1, u3)};
+        for (int m = 0; m < 4; ++m) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out[2 * m]), pairs[m]);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out[2 * m + 1]), _mm_unpackhi_epi64(pairs[m], pairs[m]));
+        }
     }
 
     // Eight rows of eight flag bytes, transposed as bytes (two steps a

@@ -62,12 +62,28 @@ struct Avx512Lanes {
         }
     }
 
-    // Sixteen bytes as sixteen lanes, and back: lane values below 256 only.
+    // Sixteen bytes as sixteen lanes.
     static Value loadBytes(const uint8_t* p) {
         return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     }
-    static void storeBytes(uint8_t* p, Value x) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm512_cvtepi32_epi8(x));
+
+    // A 16 x 16 tile of bytes: rows in[j] to columns out[i], in four rounds
+    // of interleaving.
+    static void transposeBytes(const uint8_t* const (&in)[16], uint8_t* const (&out)[16]) {
+        __m128i a[16], b[16];
+        for (int j = 0; j < 16; ++j) a[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[j]));
+        // Interleaving rows j and j + 8 moves the byte at row r, column c to
+        // row (2 r + c / 8) mod 16 (rounded), column (2 c + r / 8) mod 16:
+        // both 4-bit indices, read as one 8-bit one, turn left by a bit. Four
+        // rounds swap them.
+        for (int round = 0; round < 4; ++round) {
+            for (int j = 0; j < 8; ++j) {
+                b[2 * j] = _mm_unpacklo_epi8(a[j], a[j + 8]);
+                b[2 * j + 1] = _mm_unpackhi_epi8(a[j], a[j + 8]);
+            }
+            for (int j = 0; j < 16; ++j) a[j] = b[j];
+        }
+        for (int i = 0; i < 16; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(out[i]), a[i]);
     }
 
     // Sixteen rows of sixteen flag bytes: each row widened, then transposed.

@@ -58,17 +58,28 @@ struct Sse2Lanes {
         r[3] = _mm_unpackhi_epi64(t1, t3);
     }
 
-    // Four bytes as four lanes, and back: lane values below 256 only.
+    // Four bytes as four lanes.
     static Value loadBytes(const uint8_t* p) {
         int32_t bytes;
         std::memcpy(&bytes, p, sizeof bytes);
         const Value zero = _mm_setzero_si128();
         return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
     }
-    static void storeBytes(uint8_t* p, Value x) {
-        const Value words = _mm_packs_epi32(x, x);
-        const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-        std::memcpy(p, &bytes, sizeof bytes);
+
+    // A 4 x 4 tile of bytes: rows in[j] to columns out[i].
+    static void transposeBytes(const uint8_t* const (&in)[4], uint8_t* const (&out)[4]) {
+        Value r[4];
+        for (int j = 0; j < 4; ++j) {
+            int32_t bytes;
+            std::memcpy(&bytes, in[j], sizeof bytes);
+            r[j] = _mm_cvtsi32_si128(bytes);
+        }
+        Value columns = _mm_unpacklo_epi16(_mm_unpacklo_epi8(r[0], r[1]), _mm_unpacklo_epi8(r[2], r[3]));
+        for (int i = 0; i < 4; ++i) {
+            const int32_t bytes = _mm_cvtsi128_si32(columns);
+            std::memcpy(out[i], &bytes, sizeof bytes);
+            columns = _mm_srli_si128(columns, 4);
+        }
     }
 
     // Four rows of four flag bytes, transposed as bytes and widened with zeros.
