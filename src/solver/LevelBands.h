@@ -63,16 +63,23 @@ public:
 
     static uint64_t scratchBytes(const ValueGrid& grid) { return uint64_t{H} * uint64_t(grid.width) * sizeof(int32_t); }
 
-    // Every band of every plane into band order; `scratch` holds one band.
-    static void enter(ValueGrid& grid, void* scratch) { reorder<true>(grid, scratch); }
-    // And back into rows.
-    static void leave(ValueGrid& grid, void* scratch) { reorder<false>(grid, scratch); }
+    // Every band of every plane back into rows; `scratch` holds one band.
+    static void leave(ValueGrid& grid, void* scratch) {
+        const Order order = orderOf(grid);
+        for (int32_t b = 0; b < order.bandRows / H; ++b) reorderBand<false>(grid, b, scratch);
+    }
 
-    static void sweep(ValueGrid& grid, int32_t weightTerm, bool forward) {
+    // One sweep. With `enter`, the grid is in rows and each band goes into
+    // band order just before the sweep reaches it; with `leave`, each goes
+    // back into rows just after, while its cells are still at hand. Without
+    // either, the grid is in band order before and after.
+    static void sweep(ValueGrid& grid, int32_t weightTerm, bool forward, void* scratch, bool enter, bool leave) {
+        const Reorder reorder{scratch, enter, leave};
         if (grid.bias)
-            forward ? Sweep<true, true>(grid, weightTerm).run() : Sweep<false, true>(grid, weightTerm).run();
+            forward ? Sweep<true, true>(grid, weightTerm, reorder).run() : Sweep<false, true>(grid, weightTerm, reorder).run();
         else
-            forward ? Sweep<true, false>(grid, weightTerm).run() : Sweep<false, false>(grid, weightTerm).run();
+            forward ? Sweep<true, false>(grid, weightTerm, reorder).run()
+                    : Sweep<false, false>(grid, weightTerm, reorder).run();
     }
 
 private:
@@ -81,19 +88,29 @@ private:
         return r < 0 ? r + w : r;
     }
 
-    // Where cell (row, column) is stored while the level is in band order.
+    struct Reorder {
+        void* scratch;
+        bool enter, leave;
+    };
+
+    // Where cell (row, column) is stored: bands [first, end) are in band
+    // order, every other row in rows.
     struct Order {
         int32_t width, rows, bandRows;  // bandRows: the rows in whole bands, from row 0
+        int32_t first, end;
+        bool inBands(int32_t row) const { return row < bandRows && row / H >= first && row / H < end; }
         int32_t at(int32_t row, int32_t column) const {
-            if (row >= bandRows) return row * width + column;
+            if (!inBands(row)) return row * width + column;
             const int32_t q = row % H;
-            return (row - q) * width + wrap(int64_t{column} + q * L, width) * H + q;
+            int32_t slot = column + q * L;
+            while (slot >= width) slot -= width;
+            return (row - q) * width + slot * H + q;
         }
     };
 
     static Order orderOf(const ValueGrid& grid) {
         const int32_t rows = grid.rows();
-        return Order{grid.width, rows, rows / H * H};
+        return Order{grid.width, rows, rows / H * H, 0, rows / H};
     }
 
     // Reordering - rows to bands and back
@@ -132,7 +149,7 @@ private:
     }
 
     template <bool toBands, class T>
-    static void reorderBand(T* band, T* aside, int32_t w) {
+    static void reorderPlane(T* band, T* aside, int32_t w) {
         std::memcpy(aside, band, sizeof(T) * size_t(H) * size_t(w));
         for (int32_t s = 0; s < w; s += L) {
             for (int32_t v = 0; v < Vectors; ++v) {
@@ -163,14 +180,11 @@ private:
     }
 
     template <bool toBands>
-    static void reorder(ValueGrid& grid, void* scratch) {
-        const Order order = orderOf(grid);
-        const int32_t w = grid.width;
-        for (int32_t top = 0; top < order.bandRows; top += H) {
-            reorderBand<toBands>(grid.values + top * w, static_cast<int32_t*>(scratch), w);
-            if (grid.bias) reorderBand<toBands>(grid.bias + top * w, static_cast<int32_t*>(scratch), w);
-            reorderBand<toBands>(grid.flags + top * w, static_cast<uint8_t*>(scratch), w);
-        }
+    static void reorderBand(ValueGrid& grid, int32_t band, void* scratch) {
+        const int32_t w = grid.width, first = band * H * w;
+        reorderPlane<toBands>(grid.values + first, static_cast<int32_t*>(scratch), w);
+        if (grid.bias) reorderPlane<toBands>(grid.bias + first, static_cast<int32_t*>(scratch), w);
+        reorderPlane<toBands>(grid.flags + first, static_cast<uint8_t*>(scratch), w);
     }
 
     // Sweeping
@@ -179,8 +193,10 @@ private:
     template <bool forward, bool hasBias>
     class Sweep {
     public:
-        Sweep(ValueGrid& grid, int32_t weightTerm)
-            : grid_(grid), order_(orderOf(grid)), weightTerm_(weightTerm), w_(grid.width) {
+        Sweep(ValueGrid& grid, int32_t weightTerm, const Reorder& reorder)
+            : grid_(grid), order_(orderOf(grid)), reorder_(reorder), weightTerm_(weightTerm), w_(grid.width) {
+            // Entering, no band is in band order until the sweep reaches it.
+            if (reorder.enter) order_.first = order_.end = forward ? 0 : order_.end;
             constexpr int32_t kHalfRange = 1 << 29;
             auto clampTo = [](int64_t x, int64_t bound) { return x < -bound ? -bound : x > bound ? bound : x; };
             // As in the band front: the clamped source changes no result and
@@ -200,11 +216,11 @@ private:
         void run() {
             const int32_t rows = order_.rows, bands = order_.bandRows / H;
             if (forward) {
-                for (int32_t b = 0; b < bands; ++b) band(b * H);
+                for (int32_t b = 0; b < bands; ++b) band(b);
                 for (int32_t y = order_.bandRows; y < rows; ++y) plainRow(y);
             } else {
                 for (int32_t y = rows - 1; y >= order_.bandRows; --y) plainRow(y);
-                for (int32_t b = bands - 1; b >= 0; --b) band(b * H);
+                for (int32_t b = bands - 1; b >= 0; --b) band(b);
             }
         }
 
@@ -224,7 +240,7 @@ private:
         Beside besideRow(int32_t row) const {
             Beside beside;
             if (row < 0 || row >= order_.rows) return beside;
-            if (row >= order_.bandRows) {
+            if (!order_.inBands(row)) {
                 beside.cells = grid_.values + row * w_;
                 beside.stride = 1;
                 return beside;
@@ -238,7 +254,12 @@ private:
 
         bool ringRow(int32_t row) const { return row == 0 || row == order_.rows - 1; }
 
-        void band(int32_t top) {
+        void band(int32_t b) {
+            if (reorder_.enter) {
+                reorderBand<true>(grid_, b, reorder_.scratch);
+                forward ? ++order_.end : --order_.first;
+            }
+            const int32_t top = b * H;
             const int32_t w = w_, rows = order_.rows;
             const int32_t leading = forward ? 0 : w - 1, trailing = forward ? w - 1 : 0;
             auto edges = [&](int32_t column) {
@@ -253,6 +274,10 @@ private:
             front(top);
             edges(trailing);
             if (lastRing >= top && lastRing < top + H) plainRow(lastRing);
+            if (reorder_.leave) {
+                reorderBand<false>(grid_, b, reorder_.scratch);
+                forward ? ++order_.first : --order_.end;
+            }
         }
 
         void plainRow(int32_t y) {
@@ -474,7 +499,8 @@ private:
         }
 
         ValueGrid& grid_;
-        const Order order_;
+        Order order_;
+        const Reorder reorder_;
         const int32_t weightTerm_;
         const int32_t w_;
         V source_;

@@ -134,25 +134,27 @@ LevelSweeps::LevelSweeps(ValueGrid& grid, SweepIsa isa) : grid_(grid), isa_(isa)
     const BandKit* kit = bandKitFor(isa);
     if (!kit || !kit->suits(grid)) return;
     scratch_ = allocBlock(kit->scratchBytes(grid), kBandScratchLabel);
-    kit->enter(grid, scratch_);
     kit_ = kit;
 }
 
 LevelSweeps::~LevelSweeps() {
-    if (kit_) kit_->leave(grid_, scratch_);
+    if (entered_) kit_->leave(grid_, scratch_);
     if (scratch_) releaseQuietly([&] { freeBlock(scratch_); });
 }
 
-void LevelSweeps::sweep(int32_t weightTerm, bool forward) {
-    if (kit_)
-        kit_->sweep(grid_, weightTerm, forward);
-    else
+void LevelSweeps::sweep(int32_t weightTerm, bool forward, bool last) {
+    if (!kit_) {
         relaxSweepWith(isa_, grid_, weightTerm, forward);
+        return;
+    }
+    kit_->sweep(grid_, weightTerm, forward, scratch_, !entered_, last);
+    entered_ = !last;
 }
 
 void LevelSweeps::finish() {
     if (!kit_) return;
-    kit_->leave(grid_, scratch_);
+    if (entered_) kit_->leave(grid_, scratch_);
+    entered_ = false;
     kit_ = nullptr;
     // A refused scratch stays held, for the destructor to give back again.
     freeBlock(scratch_);
@@ -161,6 +163,6 @@ void LevelSweeps::finish() {
 
 void relaxLevelWith(SweepIsa isa, ValueGrid& grid, int32_t weightTerm, int32_t count) {
     LevelSweeps sweeps(grid, isa);
-    for (int32_t i = 0; i < count; ++i) sweeps.sweep(weightTerm, i % 2 == 0);
+    for (int32_t i = 0; i < count; ++i) sweeps.sweep(weightTerm, i % 2 == 0, i == count - 1);
     sweeps.finish();
 }

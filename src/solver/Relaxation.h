@@ -124,9 +124,10 @@ constexpr const char* kBandScratchLabel = "sweep band";
 struct BandKit;
 
 // The solver's sweeps of one level. Where the grid suits the bands of `isa`,
-// its planes are put in band order once for all the sweeps, through one band
-// of scratch from the host, and back in rows by finish(), or by the destructor
-// when a failure leaves early; elsewhere each sweep is relaxSweepWith's.
+// the first sweep puts its planes in band order as it goes, through one band
+// of scratch from the host, and the sweep said to be the last puts them back
+// in rows; finish(), or the destructor when a failure leaves early, puts
+// back what is still in band order. Elsewhere each sweep is relaxSweepWith's.
 // Nothing else may read the grid in between.
 class LevelSweeps {
 public:
@@ -136,9 +137,9 @@ public:
     LevelSweeps(const LevelSweeps&) = delete;
     LevelSweeps& operator=(const LevelSweeps&) = delete;
 
-    void sweep(int32_t weightTerm, bool forward);
-    // The rows back in order and the scratch given back; raises the host's
-    // code when it refuses the scratch back, with the rows in order.
+    void sweep(int32_t weightTerm, bool forward, bool last);
+    // The rows in order and the scratch given back; raises the host's code
+    // when it refuses the scratch back, with the rows in order.
     void finish();
     bool inBands() const { return kit_ != nullptr; }
 
@@ -147,6 +148,7 @@ private:
     const SweepIsa isa_;
     const BandKit* kit_ = nullptr;
     void* scratch_ = nullptr;
+    bool entered_ = false;  // the planes are in band order
 };
 
 // `count` sweeps of one level alternating from forward, as the solver runs

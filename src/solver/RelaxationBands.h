@@ -35,18 +35,18 @@ void relaxSweepAvx512(ValueGrid& grid, int32_t weightTerm, bool forward);
 
 // What an instruction set offers for the sweeps of a level kept in band
 // order (LevelBands.h): whether a grid suits it, the scratch it needs, the
-// reorderings into bands and back, and the sweep.
+// sweep, which can take the grid into band order or out of it as it goes,
+// and the way back into rows between sweeps.
 struct BandKit {
     bool (*suits)(const ValueGrid& grid);
     uint64_t (*scratchBytes)(const ValueGrid& grid);
-    void (*enter)(ValueGrid& grid, void* scratch);
-    void (*sweep)(ValueGrid& grid, int32_t weightTerm, bool forward);
+    void (*sweep)(ValueGrid& grid, int32_t weightTerm, bool forward, void* scratch, bool enter, bool leave);
     void (*leave)(ValueGrid& grid, void* scratch);
 };
 
 template <class Bands>
 constexpr BandKit bandKitOf() {
-    return BandKit{&Bands::suits, &Bands::scratchBytes, &Bands::enter, &Bands::sweep, &Bands::leave};
+    return BandKit{&Bands::suits, &Bands::scratchBytes, &Bands::sweep, &Bands::leave};
 }
 
 const BandKit& bandKitSse2();

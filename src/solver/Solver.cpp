@@ -119,7 +119,7 @@ int32_t relax(ValueGrid& grid, const SolveSettings& settings, ProgressMeter& met
     const int32_t weightTerm = static_cast<int32_t>(scaled);
     LevelSweeps sweeps(grid, sweepIsaFor(grid));
     for (int32_t i = 0; i < settings.iterations; ++i) {
-        sweeps.sweep(weightTerm, i % 2 == 0);
+        sweeps.sweep(weightTerm, i % 2 == 0, i == settings.iterations - 1);
         if (meter.pollCancel()) {
             sweeps.finish();
             return i + 1;

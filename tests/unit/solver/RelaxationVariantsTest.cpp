@@ -194,8 +194,16 @@ TEST_F(RelaxationVariantsTest, EveryLevelInBandOrderMatchesThePlainSweepsBitForB
     };
     cases.insert(cases.end(), std::begin(more), std::end(more));
     for (const Case& c : cases) {
+        // Four sweeps: the first puts the bands in order as it goes and the
+        // last puts them back. One that does both, and three that stop before
+        // the last, as a cancelled level does, for finish to put back.
+        const struct {
+            int sweeps;
+            bool lastSaid;
+        } runs[] = {{4, true}, {1, true}, {3, false}};
         for (uint32_t seed : {1u, 2u}) {
             for (SweepIsa isa : fastIsas()) {
+                const auto& run = runs[seed % 3 == 1 ? 0 : (c.width + c.rows) % 3];
                 OwnedGrid fast(c.width, c.rows, c.bias);
                 fillRandom(fast, c, seed);
                 OwnedGrid reference(c.width, c.rows, c.bias);
@@ -208,12 +216,14 @@ TEST_F(RelaxationVariantsTest, EveryLevelInBandOrderMatchesThePlainSweepsBitForB
                     EXPECT_FALSE(sweeps.inBands()) << describe(c, isa, seed, 0);
                 else if (c.width >= 128 && c.rows >= 16)
                     EXPECT_TRUE(sweeps.inBands()) << describe(c, isa, seed, 0);
-                for (int sweep = 0; sweep < 4; ++sweep) sweeps.sweep(c.weightTerm, sweep % 2 == 0);
+                for (int sweep = 0; sweep < run.sweeps; ++sweep)
+                    sweeps.sweep(c.weightTerm, sweep % 2 == 0, run.lastSaid && sweep == run.sweeps - 1);
                 sweeps.finish();
-                for (int sweep = 0; sweep < 4; ++sweep) relaxSweepReference(reference, c.weightTerm, sweep % 2 == 0);
-                ASSERT_EQ(fast.valueTable(), reference.valueTable()) << describe(c, isa, seed, 4);
-                EXPECT_EQ(fast.flagTable(), reference.flagTable()) << describe(c, isa, seed, 4);
-                if (c.bias) EXPECT_EQ(fast.biasTable(), bias) << describe(c, isa, seed, 4);
+                for (int sweep = 0; sweep < run.sweeps; ++sweep)
+                    relaxSweepReference(reference, c.weightTerm, sweep % 2 == 0);
+                ASSERT_EQ(fast.valueTable(), reference.valueTable()) << describe(c, isa, seed, run.sweeps);
+                EXPECT_EQ(fast.flagTable(), reference.flagTable()) << describe(c, isa, seed, run.sweeps);
+                if (c.bias) EXPECT_EQ(fast.biasTable(), bias) << describe(c, isa, seed, run.sweeps);
             }
         }
     }
