@@ -28,6 +28,7 @@
 
 #include "solver/RelaxationBands.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -305,32 +306,61 @@ private:
         // The front over the band at `top`: steps [0, w + (H - 1) L), in
         // the sweep's direction. Lane q is in its row at steps [q L, q L + w);
         // steps where some lane is not take a mask.
+        // The front over the band at `top`: steps [0, w + (H - 1) L), in
+        // the sweep's direction. Lane q is in its row at steps [q L, q L + w);
+        // the steps are cut into runs that each take the cheapest form that
+        // holds throughout: masked where some lane is outside its row, with
+        // the vectors wholly outside left out, and with slots found from the
+        // current one alone where none of s - L, s -+ 1 and s + L wraps.
         void front(int32_t top) {
             const int32_t w = w_, steps = w + (H - 1) * L;
             const Beside above = besideRow(top - 1), below = besideRow(top + H);
-            const int32_t allIn = (H - 1) * L;  // the first step with every lane in its row
+            int32_t cuts[8 + 2 * Vectors + 4 * (H * L / kMinWidth + 2)];
+            int32_t count = 0;
+            auto cut = [&](int64_t t) {
+                if (t > 0 && t < steps) cuts[count++] = static_cast<int32_t>(t);
+            };
+            cut((H - 1) * L);  // every lane in its row from here
+            cut(w);            // until here
+            for (int32_t v = 1; v < Vectors; ++v) cut(int64_t{v} * L * L);           // vector v enters
+            for (int32_t v = 0; v + 1 < Vectors; ++v) cut(int64_t{w} + (v * L + L - 1) * L);  // vector v is done
+            for (int64_t start = 0; start < steps; start += w) {
+                cut(start + L);
+                cut(start + w - L);
+            }
+            cuts[count++] = 0;
+            cuts[count++] = steps;
+            std::sort(cuts, cuts + count);
+            count = static_cast<int32_t>(std::unique(cuts, cuts + count) - cuts);
+
             Cursor cursor(grid_, top, w, forward ? 0 : steps - 1);
             V last[Vectors];
             cursor.loadLast(last);
-            // Slots s - L, s + 1 and s + L wrap around the width only in the
-            // last L + 1 steps before step w.
-            const int32_t unwrapped = w - L - 1;
-            if (allIn < unwrapped) {
-                if (forward) {
-                    stepsOf<true, true>(cursor, last, above, below, 0, allIn);
-                    stepsOf<false, false>(cursor, last, above, below, allIn, unwrapped);
-                    stepsOf<false, true>(cursor, last, above, below, unwrapped, w);
-                    stepsOf<true, true>(cursor, last, above, below, w, steps);
-                } else {
-                    stepsOf<true, true>(cursor, last, above, below, steps - 1, w - 1);
-                    stepsOf<false, true>(cursor, last, above, below, w - 1, unwrapped);
-                    stepsOf<false, false>(cursor, last, above, below, unwrapped, allIn - 1);
-                    stepsOf<true, true>(cursor, last, above, below, allIn - 1, -1);
-                }
-            } else {
-                stepsOf<true, true>(cursor, last, above, below, forward ? 0 : steps - 1, forward ? steps : -1);
+            for (int32_t r = 0; r + 1 < count; ++r) {
+                const int32_t k = forward ? r : count - 2 - r;
+                const int32_t a = cuts[k], b = cuts[k + 1];  // the run's steps [a, b)
+                const int32_t here = a % w;
+                const bool wraps = here < L || here > w - 1 - L;
+                const bool masked = a < (H - 1) * L || a >= w;
+                int32_t firstVector = 0, endVector = Vectors;
+                while (firstVector < Vectors && int64_t{a} >= int64_t{w} + (firstVector * L + L - 1) * L) ++firstVector;
+                while (endVector > 0 && a < (endVector - 1) * L * L) --endVector;
+                const int32_t from = forward ? a : b - 1, to = forward ? b : a - 1;
+                const Run run{from, to, firstVector, endVector};
+                if (!masked)
+                    wraps ? stepsOf<false, true>(cursor, last, above, below, run)
+                          : stepsOf<false, false>(cursor, last, above, below, run);
+                else
+                    wraps ? stepsOf<true, true>(cursor, last, above, below, run)
+                          : stepsOf<true, false>(cursor, last, above, below, run);
             }
         }
+
+        // Steps [from, to) going forward, (to, from] going back, and the
+        // vectors [firstVector, endVector) that have lanes in their rows.
+        struct Run {
+            int32_t from, to, firstVector, endVector;
+        };
 
         // The slots a step reads, kept modulo the width as the front moves.
         struct Cursor {
@@ -369,14 +399,15 @@ private:
                 move(up, w);
                 move(down, w);
             }
-            // Past `count` steps that wrap nowhere.
+            // Past `count` steps during which nothing wraps; the step after
+            // them may.
             void skip(int32_t count) {
                 const int32_t by = forward ? count : -count;
-                here += by;
-                before += by;
-                after += by;
-                up += by;
-                down += by;
+                for (int32_t* slot : {&here, &before, &after, &up, &down}) {
+                    *slot += by;
+                    if (*slot >= w) *slot -= w;
+                    if (*slot < 0) *slot += w;
+                }
             }
         };
 
@@ -422,7 +453,8 @@ private:
 
         template <bool masked, bool wraps>
         [[gnu::noinline]] void stepsOf(Cursor& cursor, V (&lastOut)[Vectors], const Beside& above,
-                                       const Beside& below, int32_t from, int32_t to) const {
+                                       const Beside& below, const Run& run) const {
+            const int32_t from = run.from, to = run.to;
             if (from == to) return;
             const V zero = Lanes::splat(0);
             const int32_t w = w_;
@@ -456,9 +488,9 @@ private:
                 }
                 const V aboveCell = Lanes::splat(masked ? above.at(t, w) : aboveCursor.value());
                 const V belowCell = Lanes::splat(masked ? below.at(t - (H - 1) * L, w) : belowCursor.value());
-                V result[Vectors];
 #pragma GCC unroll 4
                 for (int32_t v = 0; v < Vectors; ++v) {
+                    if (masked && (v < run.firstVector || v >= run.endVector)) continue;
                     const V old = Lanes::load(hereCells + v * L);
                     const V side = Lanes::load(aside + v * L);
                     const V upper = Lanes::shiftUp(upRow[v], v > 0 ? upRow[v - 1] : aboveCell);
@@ -478,11 +510,8 @@ private:
                     // operand on the chain from step to step. Four values in
                     // [0, ValueOne] sum below 2^31 in any order.
                     const V mean = Lanes::shiftRight(Lanes::add(last[v], Lanes::add(upper, Lanes::add(side, lower))), 2);
-                    result[v] = Lanes::select(update, relaxedValue<Lanes>(mean, cellSource, old), old);
-                }
-                for (int32_t v = 0; v < Vectors; ++v) {
-                    Lanes::store(c.values + here * H + v * L, result[v]);
-                    last[v] = result[v];
+                    last[v] = Lanes::select(update, relaxedValue<Lanes>(mean, cellSource, old), old);
+                    Lanes::store(c.values + here * H + v * L, last[v]);
                 }
                 if (wraps)
                     c.advance();
