@@ -118,12 +118,13 @@ private:
     // -----------------------------------
     //
     // Slots [s, s + L) of the lanes of vector v are an L x L tile: row v L + j
-    // contributes L cells from column (s - (v L + j) L) modulo w, which lie
-    // side by side unless they pass the row's end. Whole tiles are transposed
-    // through the lanes, or as bytes for flags; the others, and the slots past
+    // contributes L cells from column (s - (v L + j) L) modulo w. Where none
+    // of them wraps, they lie side by side and the tile is whole: transposed
+    // through the lanes, or as bytes for flags. The others, and the slots past
     // the last whole tile, move one cell at a time. The band is first copied
     // aside whole.
 
+    // A whole tile whose row j starts at column from[j].
     template <bool toBands>
     static void moveTile(int32_t* band, const int32_t* aside, int32_t w, int32_t s, int32_t v, const int32_t (&from)[L]) {
         V tile[L];
@@ -143,8 +144,9 @@ private:
         const uint8_t* in[L];
         uint8_t* out[L];
         for (int32_t k = 0; k < L; ++k) {
-            in[k] = toBands ? aside + (v * L + k) * w + from[k] : aside + (s + k) * H + v * L;
-            out[k] = toBands ? band + (s + k) * H + v * L : band + (v * L + k) * w + from[k];
+            const int32_t inRows = (v * L + k) * w + from[k], inBands = (s + k) * H + v * L;
+            in[k] = aside + (toBands ? inRows : inBands);
+            out[k] = band + (toBands ? inBands : inRows);
         }
         Lanes::transposeBytes(in, out);
     }
@@ -152,30 +154,36 @@ private:
     template <bool toBands, class T>
     static void reorderPlane(T* band, T* aside, int32_t w) {
         std::memcpy(aside, band, sizeof(T) * size_t(H) * size_t(w));
-        for (int32_t s = 0; s < w; s += L) {
-            for (int32_t v = 0; v < Vectors; ++v) {
+        for (int32_t v = 0; v < Vectors; ++v) {
+            // The column row v L starts the tile at, kept modulo w as s moves.
+            int32_t first = wrap(-int64_t{v} * L * L, w);
+            for (int32_t s = 0; s < w; s += L) {
                 int32_t from[L];
                 bool whole = s + L <= w;
-                const int32_t first = wrap(int64_t{s} - v * L * L, w);
-                for (int32_t j = 0; j < L; ++j) {
-                    int32_t column = first - j * L;
-                    while (column < 0) column += w;
-                    from[j] = column;
-                    whole = whole && column + L <= w;
+                if (first >= (L - 1) * L) {
+                    for (int32_t j = 0; j < L; ++j) from[j] = first - j * L;
+                    whole = whole && first + L <= w;
+                } else {
+                    for (int32_t j = 0; j < L; ++j) {
+                        from[j] = wrap(int64_t{first} - j * L, w);
+                        whole = whole && from[j] + L <= w;
+                    }
                 }
                 if (whole) {
                     moveTile<toBands>(band, aside, w, s, v, from);
-                    continue;
+                } else {
+                    for (int32_t i = 0; i < L && s + i < w; ++i)
+                        for (int32_t j = 0; j < L; ++j) {
+                            const int32_t q = v * L + j;
+                            const int32_t inRows = q * w + wrap(int64_t{s} + i - q * L, w), inBands = (s + i) * H + q;
+                            if (toBands)
+                                band[inBands] = aside[inRows];
+                            else
+                                band[inRows] = aside[inBands];
+                        }
                 }
-                for (int32_t i = 0; i < L && s + i < w; ++i)
-                    for (int32_t j = 0; j < L; ++j) {
-                        const int32_t q = v * L + j;
-                        const int32_t inRows = q * w + wrap(int64_t{s} + i - q * L, w), inBands = (s + i) * H + q;
-                        if (toBands)
-                            band[inBands] = aside[inRows];
-                        else
-                            band[inRows] = aside[inBands];
-                    }
+                first += L;
+                if (first >= w) first -= w;
             }
         }
     }
@@ -447,10 +455,6 @@ private:
         // Steps [from, to) (going back, (to, from]). Kept out of line, with
         // everything it carries in locals, so that the last results stay in
         // registers from step to step.
-        // Steps ahead of the front that a run without wraps asks the memory
-        // for: the bands stream from memory once a grid leaves the caches.
-        static constexpr int32_t kPrefetchSteps = 32;
-
         template <bool masked, bool wraps>
         [[gnu::noinline]] void stepsOf(Cursor& cursor, V (&lastOut)[Vectors], const Beside& above,
                                        const Beside& below, const Run& run) const {
@@ -473,14 +477,6 @@ private:
                 const int32_t* aside = wraps ? c.values + c.after * H : hereCells + (forward ? H : -H);
                 const int32_t* upCells = wraps ? c.values + c.up * H : hereCells - L * H;
                 const int32_t* downCells = wraps ? c.values + c.down * H : hereCells + L * H;
-                if (!wraps) {
-                    const int32_t ahead = forward ? here + kPrefetchSteps : here - kPrefetchSteps;
-                    if (static_cast<uint32_t>(ahead) < static_cast<uint32_t>(w)) {
-                        __builtin_prefetch(c.values + ahead * H, 1);
-                        __builtin_prefetch(c.flags + ahead * H, 0);
-                        if (hasBias) __builtin_prefetch(c.bias + ahead * H, 0);
-                    }
-                }
                 V upRow[Vectors], downRow[Vectors];
                 for (int32_t v = 0; v < Vectors; ++v) {
                     upRow[v] = Lanes::load(upCells + v * L);
