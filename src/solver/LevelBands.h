@@ -441,6 +441,14 @@ private:
                 cell = first + int64_t{slot} * stride;
             }
             int32_t value() const { return *cell; }
+            // The neighbour row waiting for the front is read one cell a step,
+            // each from a line of its own: asked for well ahead, its misses
+            // stay off the chain of updates. Prefetches never fault, so the
+            // address may pass the row's end.
+            void askAhead() const {
+                constexpr int32_t kAhead = 32;
+                __builtin_prefetch(forward ? cell + kAhead * stride : cell - kAhead * stride);
+            }
             void advance() {
                 if (forward) {
                     cell += stride;
@@ -482,6 +490,7 @@ private:
                     upRow[v] = Lanes::load(upCells + v * L);
                     downRow[v] = Lanes::load(downCells + v * L);
                 }
+                if (!masked) (forward ? belowCursor : aboveCursor).askAhead();
                 const V aboveCell = Lanes::splat(masked ? above.at(t, w) : aboveCursor.value());
                 const V belowCell = Lanes::splat(masked ? below.at(t - (H - 1) * L, w) : belowCursor.value());
 #pragma GCC unroll 4
