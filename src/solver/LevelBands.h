@@ -237,13 +237,7 @@ private:
         // A neighbour row of the band: none, or a row read through the order.
         struct Beside {
             const int32_t* cells = nullptr;  // column 0's cell when shift is 0
-            int32_t stride = 0, shift = 0;
-            int32_t at(int32_t column, int32_t w) const {
-                if (!cells || static_cast<uint32_t>(column) >= static_cast<uint32_t>(w)) return 0;
-                int32_t slot = column + shift;
-                if (slot >= w) slot -= w;
-                return cells[slot * stride];
-            }
+            int32_t stride = 0, shift = 0;  // cell x at slot (x + shift) modulo w, stride apart
         };
 
         Beside besideRow(int32_t row) const {
@@ -349,25 +343,32 @@ private:
                 const int32_t a = cuts[k], b = cuts[k + 1];  // the run's steps [a, b)
                 const int32_t here = a % w;
                 const bool wraps = here < L || here > w - 1 - L;
-                const bool masked = a < (H - 1) * L || a >= w;
+                // Lanes not in their rows yet, or done with them.
+                const bool rising = a < (H - 1) * L, falling = a >= w;
                 int32_t firstVector = 0, endVector = Vectors;
                 while (firstVector < Vectors && int64_t{a} >= int64_t{w} + (firstVector * L + L - 1) * L) ++firstVector;
                 while (endVector > 0 && a < (endVector - 1) * L * L) --endVector;
                 const int32_t from = forward ? a : b - 1, to = forward ? b : a - 1;
-                const Run run{from, to, firstVector, endVector};
-                if (!masked)
-                    wraps ? stepsOf<false, true>(cursor, last, above, below, run)
-                          : stepsOf<false, false>(cursor, last, above, below, run);
+                // Lane 0 is in its row before step w, lane H - 1 from step
+                // (H - 1) L: only then do the rows beside the band count.
+                const Run run{from, to, firstVector, endVector, a < w, a >= (H - 1) * L};
+                if (rising && falling)
+                    runOf<kRisingAndFalling>(wraps, cursor, last, above, below, run);
+                else if (rising)
+                    runOf<kRising>(wraps, cursor, last, above, below, run);
+                else if (falling)
+                    runOf<kFalling>(wraps, cursor, last, above, below, run);
                 else
-                    wraps ? stepsOf<true, true>(cursor, last, above, below, run)
-                          : stepsOf<true, false>(cursor, last, above, below, run);
+                    runOf<kInRows>(wraps, cursor, last, above, below, run);
             }
         }
 
-        // Steps [from, to) going forward, (to, from] going back, and the
-        // vectors [firstVector, endVector) that have lanes in their rows.
+        // Steps [from, to) going forward, (to, from] going back; the vectors
+        // [firstVector, endVector) that have lanes in their rows; whether
+        // the rows above and below count.
         struct Run {
             int32_t from, to, firstVector, endVector;
+            bool aboveCounts, belowCounts;
         };
 
         // The slots a step reads, kept modulo the width as the front moves.
@@ -425,9 +426,10 @@ private:
             const int32_t* cell;
             const int32_t *first, *end;  // the row's cells in slot order
             int32_t stride;
-            BesideCursor(const Beside& beside, int32_t column, int32_t w) {
+            // A row that does not count, or is not there, reads 0.
+            BesideCursor(const Beside& beside, bool counts, int32_t column, int32_t w) {
                 static const int32_t none = 0;
-                if (!beside.cells) {
+                if (!beside.cells || !counts) {
                     cell = first = &none;
                     end = first + 1;
                     stride = 0;
@@ -460,23 +462,42 @@ private:
             }
         };
 
+        // Which lanes a run of steps can find outside their rows.
+        enum Form { kInRows, kRising, kFalling, kRisingAndFalling };
+
+        template <Form form>
+        void runOf(bool wraps, Cursor& cursor, V (&last)[Vectors], const Beside& above, const Beside& below,
+                   const Run& run) const {
+            wraps ? stepsOf<form, true>(cursor, last, above, below, run)
+                  : stepsOf<form, false>(cursor, last, above, below, run);
+        }
+
         // Steps [from, to) (going back, (to, from]). Kept out of line, with
         // everything it carries in locals, so that the last results stay in
         // registers from step to step.
-        template <bool masked, bool wraps>
+        template <Form form, bool wraps>
         [[gnu::noinline]] void stepsOf(Cursor& cursor, V (&lastOut)[Vectors], const Beside& above,
                                        const Beside& below, const Run& run) const {
             const int32_t from = run.from, to = run.to;
             if (from == to) return;
+            constexpr bool masked = form != kInRows;
             const V zero = Lanes::splat(0);
             const int32_t w = w_;
             Cursor c = cursor;
             V last[Vectors];
             for (int32_t v = 0; v < Vectors; ++v) last[v] = lastOut[v];
             const V source = source_, weight = weight_;
-            // Inside the row in every step of an unmasked run.
-            BesideCursor aboveCursor(above, masked ? 0 : from, w);
-            BesideCursor belowCursor(below, masked ? 0 : from - (H - 1) * L, w);
+            BesideCursor aboveCursor(above, run.aboveCounts, from, w);
+            BesideCursor belowCursor(below, run.belowCounts, from - (H - 1) * L, w);
+            const BesideCursor& waiting = forward ? belowCursor : aboveCursor;
+            // Each lane's column at this step, and less w: a lane is in its
+            // row where the first is not negative and the second is.
+            V column[Vectors], beyond[Vectors];
+            const V step = Lanes::splat(forward ? 1 : -1);
+            for (int32_t v = 0; v < Vectors; ++v) {
+                column[v] = Lanes::sub(Lanes::splat(from), laneStart_[v]);
+                beyond[v] = Lanes::sub(column[v], Lanes::splat(w));
+            }
             // Without wraps every slot is a fixed distance from this one.
             int32_t here = c.here;
             for (int32_t t = from; t != to; forward ? ++t : --t) {
@@ -490,9 +511,9 @@ private:
                     upRow[v] = Lanes::load(upCells + v * L);
                     downRow[v] = Lanes::load(downCells + v * L);
                 }
-                if (!masked) (forward ? belowCursor : aboveCursor).askAhead();
-                const V aboveCell = Lanes::splat(masked ? above.at(t, w) : aboveCursor.value());
-                const V belowCell = Lanes::splat(masked ? below.at(t - (H - 1) * L, w) : belowCursor.value());
+                waiting.askAhead();
+                const V aboveCell = Lanes::splat(aboveCursor.value());
+                const V belowCell = Lanes::splat(belowCursor.value());
 #pragma GCC unroll 4
                 for (int32_t v = 0; v < Vectors; ++v) {
                     if (masked && (v < run.firstVector || v >= run.endVector)) continue;
@@ -501,10 +522,13 @@ private:
                     const V upper = Lanes::shiftUp(upRow[v], v > 0 ? upRow[v - 1] : aboveCell);
                     const V lower = Lanes::shiftDown(downRow[v], v + 1 < Vectors ? downRow[v + 1] : belowCell);
                     V update = Lanes::equal(Lanes::loadBytes(c.flags + here * H + v * L), zero);
+                    if (form == kRising || form == kRisingAndFalling)
+                        update = Lanes::bitAndNot(Lanes::shiftRight(column[v], 31), update);
+                    if (form == kFalling || form == kRisingAndFalling)
+                        update = Lanes::bitAnd(Lanes::shiftRight(beyond[v], 31), update);
                     if (masked) {
-                        const V column = Lanes::sub(Lanes::splat(t), laneStart_[v]);
-                        update = Lanes::bitAnd(update, Lanes::bitAnd(Lanes::greater(column, Lanes::splat(-1)),
-                                                                     Lanes::greater(Lanes::splat(w), column)));
+                        column[v] = Lanes::add(column[v], step);
+                        beyond[v] = Lanes::add(beyond[v], step);
                     }
                     V cellSource = source;
                     if (hasBias) {
@@ -522,10 +546,8 @@ private:
                     c.advance();
                 else
                     here += forward ? 1 : -1;
-                if (!masked) {
-                    aboveCursor.advance();
-                    belowCursor.advance();
-                }
+                aboveCursor.advance();
+                belowCursor.advance();
             }
             if (!wraps) c.skip(forward ? to - from : from - to);
             cursor = c;

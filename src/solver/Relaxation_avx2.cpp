@@ -21,6 +21,7 @@ struct Avx2Lanes {
     static Value clampToValue(Value c) { return min(max(c, _mm256_setzero_si256()), splat(ValueOne)); }
     static Value bitAnd(Value a, Value b) { return _mm256_and_si256(a, b); }
     static Value bitOr(Value a, Value b) { return _mm256_or_si256(a, b); }
+    static Value bitAndNot(Value a, Value b) { return _mm256_andnot_si256(a, b); }  // ~a & b
     static Value equal(Value a, Value b) { return _mm256_cmpeq_epi32(a, b); }
     static Value greater(Value a, Value b) { return _mm256_cmpgt_epi32(a, b); }
     static Value select(Value mask, Value a, Value b) { return _mm256_blendv_epi8(b, a, mask); }

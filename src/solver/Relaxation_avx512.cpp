@@ -23,6 +23,7 @@ struct Avx512Lanes {
     static Value clampToValue(Value c) { return min(max(c, _mm512_setzero_si512()), splat(ValueOne)); }
     static Value bitAnd(Value a, Value b) { return _mm512_and_si512(a, b); }
     static Value bitOr(Value a, Value b) { return _mm512_or_si512(a, b); }
+    static Value bitAndNot(Value a, Value b) { return _mm512_andnot_si512(a, b); }  // ~a & b
     static Value lanesOf(__mmask16 mask) { return _mm512_maskz_mov_epi32(mask, _mm512_set1_epi32(-1)); }
     static Value equal(Value a, Value b) { return lanesOf(_mm512_cmpeq_epi32_mask(a, b)); }
     static Value greater(Value a, Value b) { return lanesOf(_mm512_cmpgt_epi32_mask(a, b)); }

@@ -21,6 +21,7 @@ struct Sse2Lanes {
     static Value shiftRight(Value a, int bits) { return _mm_srai_epi32(a, bits); }
     static Value bitAnd(Value a, Value b) { return _mm_and_si128(a, b); }
     static Value bitOr(Value a, Value b) { return _mm_or_si128(a, b); }
+    static Value bitAndNot(Value a, Value b) { return _mm_andnot_si128(a, b); }  // ~a & b
     static Value equal(Value a, Value b) { return _mm_cmpeq_epi32(a, b); }
     static Value greater(Value a, Value b) { return _mm_cmpgt_epi32(a, b); }
     static Value select(Value mask, Value a, Value b) {
