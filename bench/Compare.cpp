@@ -3,7 +3,8 @@
 // (Telea and Navier-Stokes, radius 3) and a direct sparse solve (supernodal
 // Cholesky). Prints one line per result:
 //   compare WORKLOAD PEER time_ratio=R rms_lsb=E max_lsb=M
-//   sweep SIZE isa=NAME fast_over_plain=R      (and sweep_bias, with a bias plane)
+//   sweep SIZE isa=NAME fast_over_plain=R      (and sweep_bias, with a bias plane;
+//                                              a level's 7 sweeps as the solver runs them)
 //   stream SIZE ns_per_cell=X                 (the floor: one vectorized pass a cell)
 //   sweep 4096 over_stream=R, solve 4096 over_stream=R, memory peak_over_level0=P
 //   pipeline paths|art SIZE over_stream=R     (one whole call through the module)
@@ -295,13 +296,14 @@ void compareWorkload(const Workload& workload, int32_t side) {
     grid.freeAll();
 }
 
-// The median of `runs` sweeps alternating direction against as many of
-// another side, run alternately, from a state the first sweeps of a solve
-// leave.
-Medians sweepAgainst(ValueGrid& grid, SweepIsa isa, int32_t weightTerm, int runs,
+// The seven sweeps of one level as the solver runs them, a sweep's share,
+// against another side, run alternately `runs` times each, from the state
+// the first sweeps of a solve leave.
+constexpr int32_t kLevelSweeps = 7;
+
+Medians levelAgainst(ValueGrid& grid, SweepIsa isa, int32_t weightTerm, int runs,
                      const std::function<double()>& other) {
-    int sweep = 0;
-    auto once = [&] { return secondsOf([&] { relaxSweepWith(isa, grid, weightTerm, sweep++ % 2 == 0); }); };
+    auto once = [&] { return secondsOf([&] { relaxLevelWith(isa, grid, weightTerm, kLevelSweeps); }) / kLevelSweeps; };
     return interleaved(runs, once, other);
 }
 
@@ -314,20 +316,20 @@ void compareSweeps(BenchHost& bench) {
             else
                 paintTwoSidedCurves(grid, 3u);
             const int32_t weightTerm = static_cast<int32_t>((bias ? kFalloffWeight : 0.0) * ValueOne);
-            const int runs = side >= 4096 ? 9 : side >= 1024 ? 41 : 401;
+            const int runs = side >= 4096 ? 5 : side >= 1024 ? 15 : 101;
             for (int i = 0; i < 2; ++i) relaxSweepReference(grid, weightTerm, i % 2 == 0);
             for (SweepIsa isa : kSweepIsas) {
                 if (isa == SweepIsa::plain || !sweepIsaSupported(isa)) continue;
-                int plainSweep = 0;
-                const Medians m = sweepAgainst(grid, isa, weightTerm, runs, [&] {
-                    return secondsOf([&] { relaxSweepWith(SweepIsa::plain, grid, weightTerm, plainSweep++ % 2 == 0); });
+                const Medians m = levelAgainst(grid, isa, weightTerm, runs, [&] {
+                    return secondsOf([&] { relaxLevelWith(SweepIsa::plain, grid, weightTerm, kLevelSweeps); }) /
+                           kLevelSweeps;
                 });
                 std::printf("%s %d isa=%s fast_over_plain=%.2f\n", bias ? "sweep_bias" : "sweep", side,
                             sweepIsaName(isa), 1.0 / m.ratio());
             }
             if (side == 4096 && !bias) {
                 Stream stream(side);
-                const Medians m = sweepAgainst(grid, chosenSweepIsa(), weightTerm, runs, [&] { return stream.once(); });
+                const Medians m = levelAgainst(grid, sweepIsaFor(grid), weightTerm, runs, [&] { return stream.once(); });
                 std::printf("sweep 4096 over_stream=%.2f\n", m.ratio());
             }
             std::fflush(stdout);
