@@ -224,7 +224,9 @@ TEST_F(RelaxationVariantsTest, EveryLevelInBandOrderMatchesThePlainSweepsBitForB
                     relaxSweepReference(reference, c.weightTerm, sweep % 2 == 0);
                 ASSERT_EQ(fast.valueTable(), reference.valueTable()) << describe(c, isa, seed, run.sweeps);
                 EXPECT_EQ(fast.flagTable(), reference.flagTable()) << describe(c, isa, seed, run.sweeps);
-                if (c.bias) EXPECT_EQ(fast.biasTable(), bias) << describe(c, isa, seed, run.sweeps);
+                if (c.bias) {
+                    EXPECT_EQ(fast.biasTable(), bias) << describe(c, isa, seed, run.sweeps);
+                }
             }
         }
     }
