@@ -430,8 +430,9 @@ private:
             BesideCursor(const Beside& beside, bool counts, int32_t column, int32_t w) {
                 static const int32_t none = 0;
                 if (!beside.cells || !counts) {
-                    cell = first = &none;
-                    end = first + 1;
+                    // Stays on `none` as it moves: with no stride, the row's
+                    // end is its first cell.
+                    cell = first = end = &none;
                     stride = 0;
                     return;
                 }
@@ -446,10 +447,11 @@ private:
             // The neighbour row waiting for the front is read one cell a step,
             // each from a line of its own: asked for well ahead, its misses
             // stay off the chain of updates. Prefetches never fault, so the
-            // address may pass the row's end.
+            // address, reckoned as a number, may pass the row's end.
             void askAhead() const {
-                constexpr int32_t kAhead = 32;
-                __builtin_prefetch(forward ? cell + kAhead * stride : cell - kAhead * stride);
+                constexpr int64_t kAhead = 32;
+                const int64_t bytes = (forward ? kAhead : -kAhead) * stride * int64_t{sizeof(int32_t)};
+                __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(cell) + bytes));
             }
             void advance() {
                 if (forward) {
