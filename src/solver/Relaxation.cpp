@@ -100,11 +100,11 @@ void relaxSweepWith(SweepIsa isa, ValueGrid& grid, int32_t weightTerm, bool forw
 
 SweepIsa sweepIsaFor(const ValueGrid& grid) {
     const SweepIsa active = activeIsa();
-    // Measured on levels in band order: 16-lane bands beat 8-lane ones by 5
-    // to 20 % at 4096 columns, tie or lose up to 7 % at 1024 and lose 10 to
-    // 25 % at 256, where their fronts' ramps, twice as long, weigh more.
+    // Measured on levels in band order: bands of two 16-lane vectors beat
+    // those of two 8-lane ones by 20 to 30 % at 1024 columns and by up to
+    // 10 % at 4096, and tie at 256.
     static const bool wideBands = sweepIsaSupported(SweepIsa::avx512);
-    if (active == SweepIsa::avx2 && wideBands && grid.width >= 2048) return SweepIsa::avx512;
+    if (active == SweepIsa::avx2 && wideBands && grid.width >= 1024) return SweepIsa::avx512;
     return active;
 }
 

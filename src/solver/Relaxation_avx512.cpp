@@ -1,5 +1,7 @@
-// The fast sweep with AVX-512: bands of one vector of sixteen rows. Built with
-// -mavx512f and run only where the processor has it (Relaxation.cpp chooses).
+// The fast sweep with AVX-512: bands of one vector of sixteen rows, and for
+// levels in band order bands of two, whose two chains of updates a step keep
+// the lanes busy where one would wait on the other. Built with -mavx512f and
+// run only where the processor has it (Relaxation.cpp chooses).
 // Lane masks are kept as vectors of all-ones lanes, as the template expects;
 // the mask registers only carry them from a compare to a blend.
 #include "solver/LevelBands.h"
@@ -102,6 +104,6 @@ void relaxSweepAvx512(ValueGrid& grid, int32_t weightTerm, bool forward) {
 }
 
 const BandKit& bandKitAvx512() {
-    static constexpr BandKit kit = bandKitOf<LevelBands<Avx512Lanes, 1>>();
+    static constexpr BandKit kit = bandKitOf<LevelBands<Avx512Lanes, 2>>();
     return kit;
 }

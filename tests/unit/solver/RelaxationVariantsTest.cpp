@@ -210,11 +210,11 @@ TEST_F(RelaxationVariantsTest, EveryLevelInBandOrderMatchesThePlainSweepsBitForB
                 fillRandom(reference, c, seed);
                 const std::vector<int32_t> bias = c.bias ? reference.biasTable() : std::vector<int32_t>{};
                 LevelSweeps sweeps(fast, isa);
-                // Bands need 8 vectors' width and one band's rows; a grid with
+                // Bands need 8 vectors' width and one band's rows (up to 32); a grid with
                 // values outside the lanes' range is swept in rows.
                 if (c.oddity != Oddity::none) {
                     EXPECT_FALSE(sweeps.inBands()) << describe(c, isa, seed, 0);
-                } else if (c.width >= 128 && c.rows >= 16) {
+                } else if (c.width >= 128 && c.rows >= 32) {
                     EXPECT_TRUE(sweeps.inBands()) << describe(c, isa, seed, 0);
                 }
                 for (int sweep = 0; sweep < run.sweeps; ++sweep)
@@ -245,7 +245,7 @@ TEST_F(RelaxationVariantsTest, WholeSolvesGiveThePlainPathsValues) {
         {200, 144, true, -0.01, -1, "a falloff weight with bias: levels until the weight passes 1"},
         {160, 160, false, 0.3, 2, "a positive weight, two levels"},
         {640, 400, true, -0.01, -1, "wide enough for 16-lane bands on two levels"},
-        {2060, 40, true, -0.01, -1, "2048 columns or more: avx2 runs 16-lane bands where it can"},
+        {1040, 72, true, -0.01, -1, "1024 columns or more: avx2 runs 16-lane bands where it can"},
     };
     const SweepIsa before = activeSweepIsa();
     for (const Solve& s : solves) {
