@@ -329,7 +329,8 @@ void compareSweeps(BenchHost& bench) {
             }
             if (side == 4096 && !bias) {
                 Stream stream(side);
-                const Medians m = levelAgainst(grid, sweepIsaFor(grid), weightTerm, runs, [&] { return stream.once(); });
+                const Medians m =
+                    levelAgainst(grid, sweepIsaFor(grid), weightTerm, runs, [&] { return stream.once(); });
                 std::printf("sweep 4096 over_stream=%.2f\n", m.ratio());
             }
             std::fflush(stdout);

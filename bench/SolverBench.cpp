@@ -34,22 +34,25 @@ const SweepWorkload kSweepWorkloads[] = {
     {"art_mask_weight0", false, 0.0, paintArtMask},
 };
 
-// The seven sweeps of one level as the solver runs them, from the state the
-// first sweeps of a solve leave: time_per_cell is a sweep's share.
-constexpr int32_t kLevelSweeps = 7;
-
-// One sweep over the whole grid, alternating direction as the solver does,
-// from the state the first sweeps of a solve leave.
-void sweepBenchmark(benchmark::State& state, const SweepWorkload& workload, SweepIsa isa) {
-    BenchHost bench;
-    ValueGrid grid = squareGrid(static_cast<int32_t>(state.range(0)), workload.bias);
+// The workload's grid in the state the first sweeps of a solve leave, and
+// its weight term.
+ValueGrid sweptGrid(const SweepWorkload& workload, int32_t side, int32_t& weightTerm) {
+    ValueGrid grid = squareGrid(side, workload.bias);
     if (workload.bias) {
         paintFalloffWithBias(grid, grid.bias, 7u);
     } else {
         workload.paint(grid, 7u);
     }
-    const int32_t weightTerm = static_cast<int32_t>(workload.weight * ValueOne);
+    weightTerm = static_cast<int32_t>(workload.weight * ValueOne);
     for (int i = 0; i < 2; ++i) relaxSweepWith(SweepIsa::plain, grid, weightTerm, i % 2 == 0);
+    return grid;
+}
+
+// One sweep over the whole grid, alternating direction as the solver does.
+void sweepBenchmark(benchmark::State& state, const SweepWorkload& workload, SweepIsa isa) {
+    BenchHost bench;
+    int32_t weightTerm = 0;
+    ValueGrid grid = sweptGrid(workload, static_cast<int32_t>(state.range(0)), weightTerm);
     bool forward = true;
     for (auto _ : state) {
         relaxSweepWith(isa, grid, weightTerm, forward);
@@ -60,16 +63,14 @@ void sweepBenchmark(benchmark::State& state, const SweepWorkload& workload, Swee
     grid.freeAll();
 }
 
+// The seven sweeps of one level as the solver runs them: time_per_cell is a
+// sweep's share.
+constexpr int32_t kLevelSweeps = 7;
+
 void levelBenchmark(benchmark::State& state, const SweepWorkload& workload, SweepIsa isa) {
     BenchHost bench;
-    ValueGrid grid = squareGrid(static_cast<int32_t>(state.range(0)), workload.bias);
-    if (workload.bias) {
-        paintFalloffWithBias(grid, grid.bias, 7u);
-    } else {
-        workload.paint(grid, 7u);
-    }
-    const int32_t weightTerm = static_cast<int32_t>(workload.weight * ValueOne);
-    for (int i = 0; i < 2; ++i) relaxSweepWith(SweepIsa::plain, grid, weightTerm, i % 2 == 0);
+    int32_t weightTerm = 0;
+    ValueGrid grid = sweptGrid(workload, static_cast<int32_t>(state.range(0)), weightTerm);
     for (auto _ : state) {
         relaxLevelWith(isa, grid, weightTerm, kLevelSweeps);
         benchmark::ClobberMemory();

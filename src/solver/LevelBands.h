@@ -77,7 +77,8 @@ public:
     static void sweep(ValueGrid& grid, int32_t weightTerm, bool forward, void* scratch, bool enter, bool leave) {
         const Reorder reorder{scratch, enter, leave};
         if (grid.bias)
-            forward ? Sweep<true, true>(grid, weightTerm, reorder).run() : Sweep<false, true>(grid, weightTerm, reorder).run();
+            forward ? Sweep<true, true>(grid, weightTerm, reorder).run()
+                    : Sweep<false, true>(grid, weightTerm, reorder).run();
         else
             forward ? Sweep<true, false>(grid, weightTerm, reorder).run()
                     : Sweep<false, false>(grid, weightTerm, reorder).run();
@@ -126,7 +127,8 @@ private:
 
     // A whole tile whose row j starts at column from[j].
     template <bool toBands>
-    static void moveTile(int32_t* band, const int32_t* aside, int32_t w, int32_t s, int32_t v, const int32_t (&from)[L]) {
+    static void moveTile(int32_t* band, const int32_t* aside, int32_t w, int32_t s, int32_t v,
+                         const int32_t (&from)[L]) {
         V tile[L];
         if (toBands) {
             for (int32_t j = 0; j < L; ++j) tile[j] = Lanes::load(aside + (v * L + j) * w + from[j]);
@@ -140,7 +142,8 @@ private:
     }
 
     template <bool toBands>
-    static void moveTile(uint8_t* band, const uint8_t* aside, int32_t w, int32_t s, int32_t v, const int32_t (&from)[L]) {
+    static void moveTile(uint8_t* band, const uint8_t* aside, int32_t w, int32_t s, int32_t v,
+                         const int32_t (&from)[L]) {
         const uint8_t* in[L];
         uint8_t* out[L];
         for (int32_t k = 0; k < L; ++k) {
@@ -298,16 +301,14 @@ private:
             if (flag & kFixedFlag) return;
             const int32_t* v = grid_.values;
             auto at = [&](int32_t row, int32_t column) -> int64_t { return v[order_.at(row, column)]; };
-            const int64_t mean = flag == 0 ? neighbourMean<WideArithmetic>(at(y - 1, x), at(y, x - 1), at(y, x + 1), at(y + 1, x))
-                                           : edgeMeanAt(at, y, x, w_, order_.rows);
+            const int64_t mean =
+                flag == 0 ? neighbourMean<WideArithmetic>(at(y - 1, x), at(y, x - 1), at(y, x + 1), at(y + 1, x))
+                          : edgeMeanAt(at, y, x, w_, order_.rows);
             int64_t source = weightTerm_;
             if (hasBias) source += grid_.bias[k];
             grid_.values[k] = static_cast<int32_t>(relaxedValue(mean, source, grid_.values[k]));
         }
 
-        // The front over the band at `top`: steps [0, w + (H - 1) L), in
-        // the sweep's direction. Lane q is in its row at steps [q L, q L + w);
-        // steps where some lane is not take a mask.
         // The front over the band at `top`: steps [0, w + (H - 1) L), in
         // the sweep's direction. Lane q is in its row at steps [q L, q L + w);
         // the steps are cut into runs that each take the cheapest form that
@@ -540,7 +541,8 @@ private:
                     // The other three first: the last result is the only
                     // operand on the chain from step to step. Four values in
                     // [0, ValueOne] sum below 2^31 in any order.
-                    const V mean = Lanes::shiftRight(Lanes::add(last[v], Lanes::add(upper, Lanes::add(side, lower))), 2);
+                    const V others = Lanes::add(upper, Lanes::add(side, lower));
+                    const V mean = Lanes::shiftRight(Lanes::add(last[v], others), 2);
                     last[v] = Lanes::select(update, relaxedValue<Lanes>(mean, cellSource, old), old);
                     Lanes::store(c.values + here * H + v * L, last[v]);
                 }

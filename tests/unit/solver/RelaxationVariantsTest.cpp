@@ -189,7 +189,7 @@ TEST_F(RelaxationVariantsTest, EveryLevelInBandOrderMatchesThePlainSweepsBitForB
         {130, 34, false, 1000, Values::anywhere, 5, Oddity::none, "two 16-row bands and a ring row under them"},
         {134, 46, true, 19173961, Values::anywhere, 5, Oddity::none, "14 rows under the bands, width 6 past 8 lanes"},
         {1024, 64, false, 0, Values::anywhere, 2, Oddity::none, "1024 columns, rows in whole bands"},
-        {1030, 66, true, -5000000, Values::anywhere, 2, Oddity::none, "1030 columns, bias, the ring row alone under them"},
+        {1030, 66, true, -5000000, Values::anywhere, 2, Oddity::none, "1030 columns, bias, a ring row alone under them"},
         {512, 48, false, 0, Values::nearOne, 0, Oddity::none, "values near ValueOne, no fixed cell but the runs"},
     };
     cases.insert(cases.end(), std::begin(more), std::end(more));
@@ -229,6 +229,41 @@ TEST_F(RelaxationVariantsTest, EveryLevelInBandOrderMatchesThePlainSweepsBitForB
                 }
             }
         }
+    }
+}
+
+TEST_F(RelaxationVariantsTest, ARefusedScratchLeavesTheHostsCodeAndTheRowsInOrder) {
+    // A level in band order holds one band of scratch from the host: a
+    // refused one stops the level before any sweep, and one the host refuses
+    // back leaves the rows in order and is given back again on the way out.
+    constexpr ResultCode kRefused = 0x46414C4C;
+    const Case c{256, 64, true, -171798691, Values::anywhere, 5, Oddity::none, "two bands and bias"};
+    for (SweepIsa isa : fastIsas()) {
+        OwnedGrid grid(c.width, c.rows, c.bias);
+        fillRandom(grid, c, 4u);
+        const std::vector<int32_t> before = grid.valueTable();
+        OwnedGrid reference(c.width, c.rows, c.bias);
+        fillRandom(reference, c, 4u);
+        for (int sweep = 0; sweep < 2; ++sweep) relaxSweepReference(reference, c.weightTerm, sweep % 2 == 0);
+        const std::size_t held = host.liveBlockCount();
+        host.failCall("newBlock", 1, kRefused);
+        EXPECT_EQ(raisedCode([&] { LevelSweeps sweeps(grid, isa); }), kRefused) << sweepIsaName(isa);
+        EXPECT_EQ(grid.valueTable(), before) << sweepIsaName(isa);
+        EXPECT_EQ(host.liveBlockCount(), held) << sweepIsaName(isa);
+        host.clearFaults();
+
+        host.failCall("disposeBlock", 1, kRefused);
+        EXPECT_EQ(raisedCode([&] {
+                      LevelSweeps sweeps(grid, isa);
+                      ASSERT_TRUE(sweeps.inBands());
+                      for (int sweep = 0; sweep < 2; ++sweep) sweeps.sweep(c.weightTerm, sweep % 2 == 0, false);
+                      sweeps.finish();
+                  }),
+                  kRefused)
+            << sweepIsaName(isa);
+        EXPECT_EQ(grid.valueTable(), reference.valueTable()) << sweepIsaName(isa);
+        EXPECT_EQ(host.liveBlockCount(), held) << sweepIsaName(isa);
+        host.clearFaults();
     }
 }
 
