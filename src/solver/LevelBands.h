@@ -209,17 +209,10 @@ private:
             : grid_(grid), order_(orderOf(grid)), reorder_(reorder), weightTerm_(weightTerm), w_(grid.width) {
             // Entering, no band is in band order until the sweep reaches it.
             if (reorder.enter) order_.first = order_.end = forward ? 0 : order_.end;
-            constexpr int32_t kHalfRange = 1 << 29;
-            auto clampTo = [](int64_t x, int64_t bound) { return x < -bound ? -bound : x > bound ? bound : x; };
-            // As in the band front: the clamped source changes no result and
-            // keeps every step inside 32 bits.
-            source_ = Lanes::splat(static_cast<int32_t>(clampTo(weightTerm, kHalfRange)));
-            weight_ = Lanes::splat(static_cast<int32_t>(clampTo(weightTerm, int64_t{2} * kHalfRange)));
-            for (int32_t v = 0; v < Vectors; ++v) {
-                alignas(64) int32_t lanes[L];
-                for (int32_t j = 0; j < L; ++j) lanes[j] = (v * L + j) * L;
-                laneStart_[v] = Lanes::load(lanes);
-            }
+            const BandSource<Lanes> terms(weightTerm);
+            source_ = terms.source;
+            weight_ = terms.weight;
+            laneStarts<Lanes, Vectors>(laneStart_);
         }
 
         // The bands top down going forward, bottom up going back, each

@@ -65,6 +65,35 @@ const BandKit& bandKitAvx512();
 // back, so nothing changes them while this band runs, and their cells are
 // read, kept and stored back unchanged, their old values the row below the
 // last active one needs.
+// The source term of a band's updates without bias, the weight term clamped
+// to 2^29, and the weight term clamped to 2^30 that each update with bias
+// adds its bias to (and clamps to 2^29). Without bias the clamped source is
+// one constant. With bias, the weight clamped to 2^30 still saturates
+// wherever the unclamped one does, since no bias exceeds 2^29; the sum then
+// fits 32 bits.
+template <class Lanes>
+struct BandSource {
+    typename Lanes::Value source, weight;
+    explicit BandSource(int32_t weightTerm) {
+        constexpr int64_t kHalfRange = 1 << 29;
+        auto clampTo = [](int64_t x, int64_t bound) { return x < -bound ? -bound : x > bound ? bound : x; };
+        source = Lanes::splat(static_cast<int32_t>(clampTo(weightTerm, kHalfRange)));
+        weight = Lanes::splat(static_cast<int32_t>(clampTo(weightTerm, 2 * kHalfRange)));
+    }
+};
+
+// Lane j of vector v: (v L + j) L, the step at which a band's front reaches
+// that lane's row.
+template <class Lanes, int32_t Vectors>
+void laneStarts(typename Lanes::Value (&starts)[Vectors]) {
+    constexpr int32_t L = Lanes::count;
+    for (int32_t v = 0; v < Vectors; ++v) {
+        alignas(64) int32_t lanes[L];
+        for (int32_t j = 0; j < L; ++j) lanes[j] = (v * L + j) * L;
+        starts[v] = Lanes::load(lanes);
+    }
+}
+
 template <class Lanes, int32_t Vectors, bool forward, bool hasBias, bool partial = false>
 class BandFront {
 public:
@@ -78,17 +107,12 @@ public:
 
     BandFront(ValueGrid& grid, int32_t weightTerm, int32_t active = H)
         : grid_(grid), weightTerm_(weightTerm), active_(active) {
-        constexpr int32_t kHalfRange = 1 << 29;
-        auto clampTo = [](int64_t x, int64_t bound) { return x < -bound ? -bound : x > bound ? bound : x; };
-        // Without bias the clamped source is one constant. With bias, the
-        // weight clamped to 2^30 still saturates wherever the unclamped one
-        // does, since no bias exceeds 2^29; the sum then fits 32 bits.
-        source_ = Lanes::splat(static_cast<int32_t>(clampTo(weightTerm, kHalfRange)));
-        weight_ = Lanes::splat(static_cast<int32_t>(clampTo(weightTerm, int64_t{2} * kHalfRange)));
+        const BandSource<Lanes> terms(weightTerm);
+        source_ = terms.source;
+        weight_ = terms.weight;
+        laneStarts<Lanes, Vectors>(laneRow_);
         for (int32_t v = 0; v < Vectors; ++v) {
             alignas(64) int32_t rows[L];
-            for (int32_t j = 0; j < L; ++j) rows[j] = (v * L + j) * L;
-            laneRow_[v] = Lanes::load(rows);
             for (int32_t j = 0; j < L; ++j) rows[j] = v * L + j < active ? -1 : 0;
             activeLanes_[v] = Lanes::load(rows);
         }

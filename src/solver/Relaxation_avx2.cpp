@@ -60,34 +60,36 @@ struct Avx2Lanes {
         return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
     }
 
-    // An 8 x 8 tile of bytes: rows in[j] to columns out[i], in three rounds
-    // of interleaving.
-    static void transposeBytes(const uint8_t* const (&in)[8], uint8_t* const (&out)[8]) {
-        __m128i r[8];
-        for (int j = 0; j < 8; ++j) r[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in[j]));
-        const __m128i t0 = _mm_unpacklo_epi8(r[0], r[1]), t1 = _mm_unpacklo_epi8(r[2], r[3]);
-        const __m128i t2 = _mm_unpacklo_epi8(r[4], r[5]), t3 = _mm_unpacklo_epi8(r[6], r[7]);
-        const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
-        const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
-        const __m128i pairs[4] = {_mm_unpacklo_epi32(u0, u2), _mm_unpackhi_epi32(u0, u2), _mm_unpacklo_epi32(u1, u3),
-                                  _mm_unpackhi_epi32(u1, u3)};
-        for (int m = 0; m < 4; ++m) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out[2 * m]), pairs[m]);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out[2 * m + 1]), _mm_unpackhi_epi64(pairs[m], pairs[m]));
-        }
-    }
-
-    // Eight rows of eight flag bytes, transposed as bytes (two steps a
-    // register) and then widened one step at a time.
-    static void loadFlags(const uint8_t* const (&rows)[8], Value (&out)[8]) {
+    // An 8 x 8 tile of bytes transposed in three rounds of interleaving:
+    // register m holds the tile's columns 2 m and 2 m + 1.
+    static void transposeToPairs(const uint8_t* const (&rows)[8], __m128i (&pairs)[4]) {
         __m128i a[8];
         for (int j = 0; j < 8; ++j) a[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[j]));
         const __m128i t0 = _mm_unpacklo_epi8(a[0], a[1]), t1 = _mm_unpacklo_epi8(a[2], a[3]);
         const __m128i t2 = _mm_unpacklo_epi8(a[4], a[5]), t3 = _mm_unpacklo_epi8(a[6], a[7]);
         const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
         const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
-        const __m128i steps[4] = {_mm_unpacklo_epi32(u0, u2), _mm_unpackhi_epi32(u0, u2),
-                                  _mm_unpacklo_epi32(u1, u3), _mm_unpackhi_epi32(u1, u3)};
+        pairs[0] = _mm_unpacklo_epi32(u0, u2);
+        pairs[1] = _mm_unpackhi_epi32(u0, u2);
+        pairs[2] = _mm_unpacklo_epi32(u1, u3);
+        pairs[3] = _mm_unpackhi_epi32(u1, u3);
+    }
+
+    // Rows in[j] of a tile of bytes to columns out[i].
+    static void transposeBytes(const uint8_t* const (&in)[8], uint8_t* const (&out)[8]) {
+        __m128i pairs[4];
+        transposeToPairs(in, pairs);
+        for (int m = 0; m < 4; ++m) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out[2 * m]), pairs[m]);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out[2 * m + 1]), _mm_unpackhi_epi64(pairs[m], pairs[m]));
+        }
+    }
+
+    // Eight rows of eight flag bytes, transposed as bytes and then widened
+    // one step at a time.
+    static void loadFlags(const uint8_t* const (&rows)[8], Value (&out)[8]) {
+        __m128i steps[4];
+        transposeToPairs(rows, steps);
         for (int m = 0; m < 4; ++m) {
             out[2 * m] = _mm256_cvtepu8_epi32(steps[m]);
             out[2 * m + 1] = _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(steps[m], steps[m]));
