@@ -294,26 +294,31 @@ bool restrict(CoarseLevel& level) {
     return true;
 }
 
+namespace {
+
+// One fine row: every unfixed cell takes its parent's value. Branch-free and
+// with the planes declared apart, the compiler runs it in vectors.
+void prolongRow(int32_t* __restrict values, const uint8_t* __restrict flags, const int32_t* __restrict parents,
+                int32_t pairs) {
+    for (int32_t c = 0; c < pairs; ++c) {
+        const int32_t parent = parents[c];
+        const int32_t keepLeft = -static_cast<int32_t>(flags[2 * c] & kFixedFlag);
+        const int32_t keepRight = -static_cast<int32_t>(flags[2 * c + 1] & kFixedFlag);
+        values[2 * c] = (values[2 * c] & keepLeft) | (parent & ~keepLeft);
+        values[2 * c + 1] = (values[2 * c + 1] & keepRight) | (parent & ~keepRight);
+    }
+}
+
+}  // namespace
+
 void prolong(CoarseLevel& level) {
     requireGeometry(level);
     ValueGrid& fine = *level.fine;
     const ValueGrid& coarse = level.coarse;
-    // Fine row by fine row, in locals: the stores may alias the level.
-    const int32_t columns = 2 * level.halfWidth, rows = 2 * level.mainRows;
-    for (int32_t y = 0; y < rows; ++y) {
-        const int32_t* parents = coarse.values + (y / 2) * coarse.width;
-        int32_t* values = fine.values + y * fine.width;
-        const uint8_t* flags = fine.flags + y * fine.width;
-        int32_t x = 0;
-        for (; x + 8 <= columns; x += 8) {
-            if (eightFlags(flags + x) & kFixedBits) {
-                for (int32_t i = x; i < x + 8; ++i) values[i] = isFixed(flags[i]) ? values[i] : parents[i / 2];
-            } else {
-                for (int32_t i = x; i < x + 8; ++i) values[i] = parents[i / 2];
-            }
-        }
-        for (; x < columns; ++x) values[x] = isFixed(flags[x]) ? values[x] : parents[x / 2];
-    }
+    const int32_t rows = 2 * level.mainRows;
+    for (int32_t y = 0; y < rows; ++y)
+        prolongRow(fine.values + y * fine.width, fine.flags + y * fine.width, coarse.values + (y / 2) * coarse.width,
+                   level.halfWidth);
 }
 
 void releaseCoarse(CoarseLevel& level) {
