@@ -53,18 +53,6 @@ const BandKit& bandKitSse2();
 const BandKit& bandKitAvx2();
 const BandKit& bandKitAvx512();
 
-// A set of lanes supplies, on top of the arithmetic of a cell update, with
-// `L` = Lanes::count: splat, load, store (unaligned), min, max, bitAnd, bitOr,
-// equal, greater (signed), select(mask, a, b), anyBits, shiftUp(v, above)
-// (lane j takes lane j - 1, lane 0 takes above's last lane), shiftDown(v,
-// below) (lane j takes lane j + 1, the last lane takes below's lane 0),
-// transpose (L vectors in place) and loadFlags (L rows of L flag bytes, as L
-// transposed vectors of 32-bit flags).
-// A partial band updates only its first `active` rows; the others belong to
-// the next band down, which runs after it going forward and before it going
-// back, so nothing changes them while this band runs, and their cells are
-// read, kept and stored back unchanged, their old values the row below the
-// last active one needs.
 // The source term of a band's updates without bias, the weight term clamped
 // to 2^29, and the weight term clamped to 2^30 that each update with bias
 // adds its bias to (and clamps to 2^29). Without bias the clamped source is
@@ -94,6 +82,19 @@ void laneStarts(typename Lanes::Value (&starts)[Vectors]) {
     }
 }
 
+// A set of lanes supplies, on top of the arithmetic of a cell update, with
+// `L` = Lanes::count: splat, load, store (unaligned), min, max, bitAnd, bitOr,
+// bitAndNot(a, b) (~a & b), equal, greater (signed), select(mask, a, b),
+// anyBits, shiftUp(v, above) (lane j takes lane j - 1, lane 0 takes above's
+// last lane), shiftDown(v, below) (lane j takes lane j + 1, the last lane
+// takes below's lane 0), transpose (L vectors in place), loadFlags (L rows of
+// L flag bytes, as L transposed vectors of 32-bit flags), loadBytes (L bytes
+// as L lanes) and transposeBytes (an L x L tile of bytes, rows to columns).
+// A partial band updates only its first `active` rows; the others belong to
+// the next band down, which runs after it going forward and before it going
+// back, so nothing changes them while this band runs, and their cells are
+// read, kept and stored back unchanged, their old values the row below the
+// last active one needs.
 template <class Lanes, int32_t Vectors, bool forward, bool hasBias, bool partial = false>
 class BandFront {
 public:
