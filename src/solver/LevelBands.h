@@ -371,7 +371,7 @@ private:
             const uint8_t* flags;
             const int32_t* bias;
             int32_t w;
-            int32_t here, before, after, up, down;  // slots s, s -+ 1 (the sweep's order), s - L, s + L
+            int32_t here, after, up, down;  // slots s, s +- 1 (the sweep's order), s - L, s + L
 
             Cursor(ValueGrid& grid, int32_t top, int32_t width, int32_t step)
                 : values(grid.values + top * width),
@@ -379,13 +379,13 @@ private:
                   bias(hasBias ? grid.bias + top * width : nullptr),
                   w(width) {
                 here = wrap(step, w);
-                before = wrap(int64_t{here} + (forward ? -1 : 1), w);
                 after = wrap(int64_t{here} + (forward ? 1 : -1), w);
                 up = wrap(int64_t{here} - L, w);
                 down = wrap(int64_t{here} + L, w);
             }
-            // The results the step before left, read back at the start of a run of steps.
+            // What the step before the front's first left, as its last results.
             void loadLast(V (&last)[Vectors]) const {
+                const int32_t before = wrap(int64_t{here} + (forward ? -1 : 1), w);
                 for (int32_t v = 0; v < Vectors; ++v) last[v] = Lanes::load(values + before * H + v * L);
             }
             static void move(int32_t& slot, int32_t w) {
@@ -397,7 +397,6 @@ private:
             }
             void advance() {
                 move(here, w);
-                move(before, w);
                 move(after, w);
                 move(up, w);
                 move(down, w);
@@ -406,7 +405,7 @@ private:
             // them may.
             void skip(int32_t count) {
                 const int32_t by = forward ? count : -count;
-                for (int32_t* slot : {&here, &before, &after, &up, &down}) {
+                for (int32_t* slot : {&here, &after, &up, &down}) {
                     *slot += by;
                     if (*slot >= w) *slot -= w;
                     if (*slot < 0) *slot += w;
