@@ -12,9 +12,17 @@ constexpr int32_t kBiasLimit = ValueOne;
 
 bool isFixed(uint8_t flag) { return (flag & kFixedFlag) != 0; }
 
+// Restriction marks the coarse cells with three or four fixed children for
+// hole filling, whose tests need one beside the hole; no other code sees the
+// mark, which is cleared from each row once the rows beside it are filled.
+constexpr uint8_t kSolidFlag = 4;
+static_assert((kSolidFlag & (kFixedFlag | kEdgeFlag)) == 0);
+bool isSolid(uint8_t flag) { return (flag & kSolidFlag) != 0; }
+
 // Eight flag bytes at once: most runs of cells hold no fixed one, and those
 // are passed over whole.
 constexpr uint64_t kFixedBits = 0x0101010101010101u * kFixedFlag;
+constexpr uint64_t kSolidBits = 0x0101010101010101u * kSolidFlag;
 uint64_t eightFlags(const uint8_t* flags) {
     uint64_t bytes;
     std::memcpy(&bytes, flags, sizeof bytes);
@@ -111,7 +119,7 @@ int32_t restrictRow(const ValueGrid& fine, ValueGrid& coarse, int32_t r, int32_t
         }
         const uint32_t sum = (static_cast<uint32_t>(v0[a]) & -fa) + (static_cast<uint32_t>(v0[b]) & -fb) +
                              (static_cast<uint32_t>(v1[a]) & -fc) + (static_cast<uint32_t>(v1[b]) & -fd);
-        flags[c] = kFixedFlag;
+        flags[c] = n >= 3 ? kFixedFlag | kSolidFlag : kFixedFlag;
         values[c] = static_cast<int32_t>(meanOfFixed(sum, n));
         ++counted;
     }
@@ -165,7 +173,9 @@ struct HoleFiller {
         // A remainder neighbour has no children. It copies a cell of H's own
         // row or column, unfixed whenever H is a hole, so this never decides.
         if (nc >= level.halfWidth || nr >= level.mainRows) return false;
-        if (!isFixed(coarse.flags[nr * coarse.width + nc])) return false;
+        // The test needs three fixed children of the four: a solid neighbour.
+        // A filled hole is never one, so the order of filling decides nothing.
+        if (!isSolid(coarse.flags[nr * coarse.width + nc])) return false;
 
         // Children as (column, row): near touches the hole, far lies behind it.
         int32_t nearX[2], nearY[2], farX[2], farY[2];
@@ -189,7 +199,6 @@ struct HoleFiller {
         }
         const bool near1 = fineFixed(nearX[0], nearY[0]), near2 = fineFixed(nearX[1], nearY[1]);
         const bool far1 = fineFixed(farX[0], farY[0]), far2 = fineFixed(farX[1], farY[1]);
-        if (near1 + near2 + far1 + far2 < 3) return false;
 
         const uint32_t vNear1 = fineValue(nearX[0], nearY[0]), vNear2 = fineValue(nearX[1], nearY[1]);
         const uint32_t vFar1 = fineValue(farX[0], farY[0]), vFar2 = fineValue(farX[1], farY[1]);
@@ -225,23 +234,22 @@ struct HoleFiller {
         const int32_t lastColumn = coarse.width - 1;
         const int32_t w = coarse.width;
         // Rows with a row on either side: eight cells none of whose
-        // neighbours is fixed pass no test, and filling none of them
-        // changes no later cell's neighbours.
+        // neighbours is solid pass no test.
         const bool inner = r >= 1 && r < lastRow;
         for (int32_t c = 0; c < level.halfWidth; ++c) {
             const int32_t k = r * w + c;
             if (inner && c % 8 == 0 && c + 9 <= w &&
                 !((eightFlags(coarse.flags + k - 1) | eightFlags(coarse.flags + k + 1) |
                    eightFlags(coarse.flags + k - w) | eightFlags(coarse.flags + k + w)) &
-                  kFixedBits)) {
+                  kSolidBits)) {
                 c += 7;
                 continue;
             }
             const uint8_t flag = coarse.flags[k];
             if (isFixed(flag)) continue;
             const bool edge = !inner || c == 0 || c == lastColumn;
-            // Most cells have no fixed neighbour, and every test needs one.
-            if (!edge && !isFixed(coarse.flags[k - 1] | coarse.flags[k + 1] | coarse.flags[k - w] | coarse.flags[k + w]))
+            // Most cells have no solid neighbour, and every test needs one.
+            if (!edge && !isSolid(coarse.flags[k - 1] | coarse.flags[k + 1] | coarse.flags[k - w] | coarse.flags[k + w]))
                 continue;
             for (Direction direction : edge ? edgeOrder : innerOrder) {
                 // Only edge cells can lack a neighbour.
@@ -257,6 +265,14 @@ struct HoleFiller {
                 }
             }
         }
+    }
+
+    // Row r's marks, once no row left to fill reads them; the remainder
+    // column and row carry copies.
+    void clearSolid(int32_t r) {
+        const int32_t w = coarse.width;
+        uint8_t* flags = coarse.flags + r * w;
+        for (int32_t c = 0; c < w; ++c) flags[c] &= ~kSolidFlag;
     }
 };
 
@@ -281,6 +297,7 @@ bool restrict(CoarseLevel& level) {
             copyCell(coarse, k, k - 1);
         }
         if (r > 0) filler.fillRow(r - 1);
+        if (r > 1) filler.clearSolid(r - 2);
     }
     // The remainder row repeats the row before it.
     if (coarse.rows() > level.mainRows) {
@@ -288,6 +305,7 @@ bool restrict(CoarseLevel& level) {
         for (int32_t k = start; k < start + coarse.width; ++k) copyCell(coarse, k, k - coarse.width);
     }
     filler.fillRow(level.mainRows - 1);
+    for (int32_t r = std::max(level.mainRows - 2, 0); r < coarse.rows(); ++r) filler.clearSolid(r);
 
     if (counted >= coarse.cellCount) return false;
     coarse.markEdges();

@@ -54,6 +54,29 @@ TEST_F(CoarseLevelTest, RemainderCellsCopyTheCellBeforeThemOrOneRowBack) {
               (std::vector<uint8_t>{3, 3, 3, 3, 3, 1, 1, 3, 3, 1, 1, 3, 3, 3, 3, 3}));
 }
 
+// Hole filling tells coarse cells of three or four fixed children apart
+// while it runs; none of that may stay in the level's flags, the remainder
+// cells' copies included, or the level would be swept as one of odd flags.
+TEST_F(CoarseLevelTest, TheLevelKeepsOnlyFixedAndRingFlags) {
+    host.poisonNewBlocks(true);
+    OwnedGrid fine(10, 10);
+    for (int32_t r = 0; r < 10; ++r)
+        for (int32_t c = 0; c < 10; ++c)
+            if (r / 2 != 1 || c / 2 != 1) fine.fix(c, r, 40);
+    fine.flagAt(9, 9) = 0;  // three fixed children in the last main cell
+    CoarseLevel level = makeCoarseLevel(fine);
+    LevelGuard guard{level};
+    ASSERT_EQ(level.coarse.width, 6);
+    ASSERT_EQ(level.coarse.cellCount, 36);
+    EXPECT_TRUE(restrict(level));
+    // Every step around the hole is flat, so it stays a hole.
+    std::vector<uint8_t> expected(36, 3);
+    for (int32_t r = 1; r < 5; ++r)
+        for (int32_t c = 1; c < 5; ++c) expected[r * 6 + c] = 1;
+    expected[1 * 6 + 1] = 0;
+    EXPECT_EQ(std::vector<uint8_t>(level.coarse.flags, level.coarse.flags + 36), expected);
+}
+
 TEST_F(CoarseLevelTest, FixedChildrenAverageRoundedHalfUp) {
     struct Case {
         std::vector<int32_t> values;  // the four children, row by row
