@@ -220,49 +220,62 @@ struct HoleFiller {
         return outside(third) || outside(secondThird);
     }
 
-    // Fills the holes of main row r, left to right. Its tests read the fine
-    // rows beside it and the coarse rows r - 1 (filled), r and r + 1 (only
-    // restricted), so each row is filled as soon as the next is restricted,
-    // while its fine rows are still in the cache. Which cells lie on the ring
-    // follows from their place, as markEdges will mark them.
+    // Fills the holes of main row r. Its tests read the fine rows beside it
+    // and the coarse rows r - 1, r and r + 1 (restricted), so each row is
+    // filled as soon as the next is restricted, while its fine rows are still
+    // in the cache. Since no filled hole decides a test, the holes of a row
+    // may be filled in any order. Which cells lie on the ring follows from
+    // their place, as markEdges will mark them.
     void fillRow(int32_t r) {
+        const int32_t lastRow = coarse.rows() - 1;
+        const int32_t lastColumn = coarse.width - 1;
+        const int32_t w = coarse.width;
+        const int32_t end = level.halfWidth;
+        if (r == 0 || r == lastRow) {
+            for (int32_t c = 0; c < end; ++c) fillCell(c, r, true);
+            return;
+        }
+        fillCell(0, r, true);
+        // The inner cells eight at a time: only the unfixed ones beside a
+        // solid cell can pass a test.
+        const int32_t innerEnd = std::min(end, lastColumn);
+        const uint8_t* flags = coarse.flags + r * w;
+        int32_t c = 1;
+        for (; c + 8 <= innerEnd; c += 8) {
+            uint64_t candidates = (eightFlags(flags + c - 1) | eightFlags(flags + c + 1) |
+                                   eightFlags(flags + c - w) | eightFlags(flags + c + w)) &
+                                  kSolidBits;
+            // The fixed bit moved onto the solid one, byte by byte.
+            candidates &= ~(eightFlags(flags + c) << 2);
+            for (; candidates; candidates &= candidates - 1)
+                fillCell(c + __builtin_ctzll(candidates) / 8, r, false);
+        }
+        for (; c < innerEnd; ++c)
+            if (isSolid(flags[c - 1] | flags[c + 1] | flags[c - w] | flags[c + w])) fillCell(c, r, false);
+        if (innerEnd > 0 && innerEnd < end) fillCell(innerEnd, r, true);
+    }
+
+    // One cell of main row r: filled by the first test that passes, in the
+    // order of an edge cell or of an inner one.
+    void fillCell(int32_t c, int32_t r, bool edge) {
         static constexpr Direction edgeOrder[4] = {Direction::previousRow, Direction::nextRow,
                                                    Direction::previousColumn, Direction::nextColumn};
         static constexpr Direction innerOrder[4] = {Direction::nextColumn, Direction::nextRow,
                                                     Direction::previousColumn, Direction::previousRow};
-        const int32_t lastRow = coarse.rows() - 1;
-        const int32_t lastColumn = coarse.width - 1;
-        const int32_t w = coarse.width;
-        // Rows with a row on either side: eight cells none of whose
-        // neighbours is solid pass no test.
-        const bool inner = r >= 1 && r < lastRow;
-        for (int32_t c = 0; c < level.halfWidth; ++c) {
-            const int32_t k = r * w + c;
-            if (inner && c % 8 == 0 && c + 9 <= w &&
-                !((eightFlags(coarse.flags + k - 1) | eightFlags(coarse.flags + k + 1) |
-                   eightFlags(coarse.flags + k - w) | eightFlags(coarse.flags + k + w)) &
-                  kSolidBits)) {
-                c += 7;
+        const int32_t k = r * coarse.width + c;
+        const uint8_t flag = coarse.flags[k];
+        if (isFixed(flag)) return;
+        const int32_t lastRow = coarse.rows() - 1, lastColumn = coarse.width - 1;
+        for (Direction direction : edge ? edgeOrder : innerOrder) {
+            // Only edge cells can lack a neighbour.
+            if ((direction == Direction::previousRow && r == 0) || (direction == Direction::nextRow && r == lastRow) ||
+                (direction == Direction::previousColumn && c == 0) ||
+                (direction == Direction::nextColumn && c == lastColumn))
                 continue;
-            }
-            const uint8_t flag = coarse.flags[k];
-            if (isFixed(flag)) continue;
-            const bool edge = !inner || c == 0 || c == lastColumn;
-            // Most cells have no solid neighbour, and every test needs one.
-            if (!edge && !isSolid(coarse.flags[k - 1] | coarse.flags[k + 1] | coarse.flags[k - w] | coarse.flags[k + w]))
-                continue;
-            for (Direction direction : edge ? edgeOrder : innerOrder) {
-                // Only edge cells can lack a neighbour.
-                if ((direction == Direction::previousRow && r == 0) ||
-                    (direction == Direction::nextRow && r == lastRow) ||
-                    (direction == Direction::previousColumn && c == 0) ||
-                    (direction == Direction::nextColumn && c == lastColumn))
-                    continue;
-                if (neighbourTest(c, r, direction)) {
-                    coarse.values[k] = level.candidate;
-                    coarse.flags[k] = flag | kFixedFlag;
-                    break;
-                }
+            if (neighbourTest(c, r, direction)) {
+                coarse.values[k] = level.candidate;
+                coarse.flags[k] = flag | kFixedFlag;
+                return;
             }
         }
     }
