@@ -85,6 +85,13 @@ public:
     }
 
 private:
+    // A value the compiler must take as computed: it would otherwise fold
+    // the sums of a step's update back into one, the last result deepest.
+    static V settled(V x) {
+        asm("" : "+v"(x));
+        return x;
+    }
+
     static int32_t wrap(int64_t x, int32_t w) {
         const int32_t r = static_cast<int32_t>(x % w);
         return r < 0 ? r + w : r;
@@ -530,12 +537,25 @@ private:
                         const V sum = Lanes::add(weight, Lanes::load(c.bias + here * H + v * L));
                         cellSource = Lanes::min(Lanes::max(sum, Lanes::splat(-(1 << 29))), Lanes::splat(1 << 29));
                     }
-                    // The other three first: the last result is the only
-                    // operand on the chain from step to step. Four values in
-                    // [0, ValueOne] sum below 2^31 in any order.
-                    const V others = Lanes::add(upper, Lanes::add(side, lower));
+                    // The update as relaxedValue has it, with the last
+                    // result as the only operand on the chain from step to
+                    // step: the other three neighbours summed before it
+                    // (four values in [0, ValueOne] sum below 2^31 in any
+                    // order), and c - old, for c = mean + source, taken as
+                    // mean + (source - old): in [-2^30, 2^30] either way; c
+                    // and the half step beside each other, not one after the
+                    // other.
+                    const V others = settled(Lanes::add(upper, Lanes::add(side, lower)));
+                    const V towards = settled(Lanes::sub(cellSource, old));
                     const V mean = Lanes::shiftRight(Lanes::add(last[v], others), 2);
-                    last[v] = Lanes::select(update, relaxedValue<Lanes>(mean, cellSource, old), old);
+                    const V plain = settled(Lanes::add(mean, cellSource));
+                    const V relaxed = Lanes::add(plain, Lanes::shiftRight(Lanes::add(mean, towards), 1));
+                    // Clamped to [0, ValueOne] where the cell is updated and
+                    // to [old, old] where not: the choice made beside the
+                    // chain, in the bounds.
+                    const V low = Lanes::bitAndNot(update, old);
+                    const V high = Lanes::select(update, Lanes::splat(ValueOne), old);
+                    last[v] = Lanes::min(Lanes::max(relaxed, low), high);
                     Lanes::store(c.values + here * H + v * L, last[v]);
                 }
                 if (wraps)
