@@ -87,8 +87,11 @@ public:
 private:
     // A value the compiler must take as computed: it would otherwise fold
     // the sums of a step's update back into one, the last result deepest.
+    // (The web build's emulated lanes have no registers to name.)
     static V settled(V x) {
+#if defined(__x86_64__) || defined(__i386__)
         asm("" : "+v"(x));
+#endif
         return x;
     }
 
