@@ -103,11 +103,27 @@ int32_t restrictRow(const ValueGrid& fine, ValueGrid& coarse, int32_t r, int32_t
             __builtin_prefetch(v0 + ahead);
             __builtin_prefetch(v1 + ahead);
         }
-        if (c % 4 == 0 && c + 4 <= halfWidth && !((eightFlags(f0 + a) | eightFlags(f1 + a)) & kFixedBits)) {
-            std::memset(flags + c, 0, 4);
-            std::fill_n(values + c, 4, 0);
-            c += 3;
-            continue;
+        if (c % 4 == 0 && c + 4 <= halfWidth) {
+            const uint64_t upper = eightFlags(f0 + a), lower = eightFlags(f1 + a);
+            if (!((upper | lower) & kFixedBits)) {
+                std::memset(flags + c, 0, 4);
+                std::fill_n(values + c, 4, 0);
+                c += 3;
+                continue;
+            }
+            // Inside a fixed region every child is fixed: four means of four.
+            if ((upper & lower & kFixedBits) == kFixedBits) {
+                for (int32_t i = 0; i < 4; ++i) {
+                    const int32_t x = a + 2 * i;
+                    const uint32_t sum = static_cast<uint32_t>(v0[x]) + static_cast<uint32_t>(v0[x + 1]) +
+                                         static_cast<uint32_t>(v1[x]) + static_cast<uint32_t>(v1[x + 1]);
+                    flags[c + i] = kFixedFlag | kSolidFlag;
+                    values[c + i] = static_cast<int32_t>(meanOfFixed(sum, 4));
+                }
+                counted += 4;
+                c += 3;
+                continue;
+            }
         }
         const uint32_t fa = f0[a] & kFixedFlag, fb = f0[b] & kFixedFlag;
         const uint32_t fc = f1[a] & kFixedFlag, fd = f1[b] & kFixedFlag;

@@ -110,6 +110,32 @@ TEST_F(CoarseLevelTest, FixedChildrenAverageRoundedHalfUp) {
     }
 }
 
+TEST_F(CoarseLevelTest, FourCellsOfFourFixedChildrenEachRoundHalfUp) {
+    // Coarse 5 x 1 and a remainder column: the first four cells are
+    // restricted together, the fifth alone; every child fixed. Sums of
+    // 4k + 2 round up, 4k + 1 down.
+    const std::vector<std::vector<int32_t>> children = {
+        {1, 1, 0, 0}, {2, 1, 1, 1}, {4, 1, 1, 1}, {ValueOne, ValueOne, ValueOne, ValueOne}, {1, 1, 0, 0}};
+    OwnedGrid fine(10, 2);
+    std::vector<int32_t> expected;
+    for (int32_t c = 0; c < 5; ++c) {
+        const std::vector<int32_t>& v = children[c];
+        fine.fix(2 * c, 0, v[0]);
+        fine.fix(2 * c + 1, 0, v[1]);
+        fine.fix(2 * c, 1, v[2]);
+        fine.fix(2 * c + 1, 1, v[3]);
+        expected.push_back(static_cast<int32_t>((uint32_t(v[0]) + v[1] + v[2] + v[3] + 2) / 4));
+    }
+    CoarseLevel level = makeCoarseLevel(fine);
+    LevelGuard guard{level};
+    ASSERT_EQ(level.coarse.width, 6);
+    EXPECT_TRUE(restrict(level));
+    EXPECT_EQ(std::vector<int32_t>(level.coarse.values, level.coarse.values + 5), expected);
+    // All on the ring.
+    EXPECT_EQ(std::vector<uint8_t>(level.coarse.flags, level.coarse.flags + 5),
+              std::vector<uint8_t>(5, kFixedFlag | kEdgeFlag));
+}
+
 TEST_F(CoarseLevelTest, BiasSumsAllFourChildrenAndClamps) {
     struct Case {
         std::vector<int32_t> bias;
