@@ -19,8 +19,8 @@ constexpr uint8_t kSolidFlag = 4;
 static_assert((kSolidFlag & (kFixedFlag | kEdgeFlag)) == 0);
 bool isSolid(uint8_t flag) { return (flag & kSolidFlag) != 0; }
 
-// Eight flag bytes at once: most runs of cells hold no fixed one, and those
-// are passed over whole.
+// Eight flag bytes at once, the first in the lowest byte: most runs of
+// cells hold no fixed one, or nothing else, and those are passed over whole.
 constexpr uint64_t kFixedBits = 0x0101010101010101u * kFixedFlag;
 constexpr uint64_t kSolidBits = 0x0101010101010101u * kSolidFlag;
 uint64_t eightFlags(const uint8_t* flags) {
