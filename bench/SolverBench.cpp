@@ -125,6 +125,19 @@ void BM_SolveWeight0FiveSweeps_Curves(benchmark::State& state) {
 }
 BENCHMARK(BM_SolveWeight0FiveSweeps_Curves)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 
+// The solves sorvel_compare times against its peers: weight 0, seven sweeps
+// and every level, on each of its workloads.
+void BM_SolveAsCompared(benchmark::State& state, PaintWorkload paint) {
+    SolveSettings settings;
+    settings.weight = 0.0;
+    settings.iterations = 7;
+    settings.maxDepth = -1;
+    runWholeSolve(state, paint, [&](ValueGrid& grid) { benchmark::DoNotOptimize(solveWithSettings(grid, settings)); });
+}
+BENCHMARK_CAPTURE(BM_SolveAsCompared, curves, paintTwoSidedCurves)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SolveAsCompared, points, paintSparsePoints)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SolveAsCompared, art_mask, paintArtMask)->Arg(1024)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

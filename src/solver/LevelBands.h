@@ -77,11 +77,14 @@ public:
     static void sweep(ValueGrid& grid, int32_t weightTerm, bool forward, void* scratch, bool enter, bool leave) {
         const Reorder reorder{scratch, enter, leave};
         if (grid.bias)
-            forward ? Sweep<true, true>(grid, weightTerm, reorder).run()
-                    : Sweep<false, true>(grid, weightTerm, reorder).run();
+            forward ? Sweep<true, kBiasSource>(grid, weightTerm, reorder).run()
+                    : Sweep<false, kBiasSource>(grid, weightTerm, reorder).run();
+        else if (weightTerm == 0)
+            forward ? Sweep<true, kNoSource>(grid, weightTerm, reorder).run()
+                    : Sweep<false, kNoSource>(grid, weightTerm, reorder).run();
         else
-            forward ? Sweep<true, false>(grid, weightTerm, reorder).run()
-                    : Sweep<false, false>(grid, weightTerm, reorder).run();
+            forward ? Sweep<true, kWeightSource>(grid, weightTerm, reorder).run()
+                    : Sweep<false, kWeightSource>(grid, weightTerm, reorder).run();
     }
 
 private:
@@ -212,8 +215,14 @@ private:
     // Sweeping
     // --------
 
-    template <bool forward, bool hasBias>
+    // What a cell's source is: 0 (the weight term 0, no bias plane), the
+    // weight term, or the weight term and the cell's bias.
+    enum SourceKind { kNoSource, kWeightSource, kBiasSource };
+
+    template <bool forward, SourceKind sourceKind>
     class Sweep {
+        static constexpr bool hasBias = sourceKind == kBiasSource;
+
     public:
         Sweep(ValueGrid& grid, int32_t weightTerm, const Reorder& reorder)
             : grid_(grid), order_(orderOf(grid)), reorder_(reorder), weightTerm_(weightTerm), w_(grid.width) {
@@ -544,15 +553,29 @@ private:
                     // result as the only operand on the chain from step to
                     // step: the other three neighbours summed before it
                     // (four values in [0, ValueOne] sum below 2^31 in any
-                    // order), and c - old, for c = mean + source, taken as
-                    // mean + (source - old): in [-2^30, 2^30] either way; c
-                    // and the half step beside each other, not one after the
-                    // other.
+                    // order).
                     const V others = settled(Lanes::add(upper, Lanes::add(side, lower)));
-                    const V towards = settled(Lanes::sub(cellSource, old));
-                    const V mean = Lanes::shiftRight(Lanes::add(last[v], others), 2);
-                    const V plain = settled(Lanes::add(mean, cellSource));
-                    const V relaxed = Lanes::add(plain, Lanes::shiftRight(Lanes::add(mean, towards), 1));
+                    V relaxed;
+                    if (sourceKind == kNoSource) {
+                        // With no source, m + ((m - old) >> 1) for m = X >> 2,
+                        // X = last + others, is (X >> 2) + ((X - 4 old) >> 3),
+                        // floors of floors being floors: the two shifts side
+                        // by side. X - 4 old is in [-4 ValueOne, 4 ValueOne],
+                        // inside 32 bits whichever operand comes last.
+                        const V twice = Lanes::add(old, old);
+                        const V othersLessOld = settled(Lanes::sub(others, Lanes::add(twice, twice)));
+                        relaxed = Lanes::add(Lanes::shiftRight(Lanes::add(last[v], others), 2),
+                                             Lanes::shiftRight(Lanes::add(last[v], othersLessOld), 3));
+                    } else {
+                        // c - old, for c = mean + source, taken as mean +
+                        // (source - old): in [-2^30, 2^30] either way; c and
+                        // the half step beside each other, not one after the
+                        // other.
+                        const V towards = settled(Lanes::sub(cellSource, old));
+                        const V mean = Lanes::shiftRight(Lanes::add(last[v], others), 2);
+                        const V plain = settled(Lanes::add(mean, cellSource));
+                        relaxed = Lanes::add(plain, Lanes::shiftRight(Lanes::add(mean, towards), 1));
+                    }
                     // Clamped to [0, ValueOne] where the cell is updated and
                     // to [old, old] where not: the choice made beside the
                     // chain, in the bounds.
