@@ -407,6 +407,22 @@ private:
                 const int32_t before = wrap(int64_t{here} + (forward ? -1 : 1), w);
                 for (int32_t v = 0; v < Vectors; ++v) last[v] = Lanes::load(values + before * H + v * L);
             }
+            // The slots the front reaches kSlotsAhead steps on, values and
+            // bias, asked for now: a large level is swept from memory, and
+            // the slot s + L the front reads first is too close ahead for the
+            // memory to keep pace. Prefetches never fault, so the address,
+            // reckoned as a number, may pass the band's end.
+            void askAhead(int32_t slot) const {
+                constexpr int64_t kSlotsAhead = 32, kSlotBytes = H * int64_t{sizeof(int32_t)};
+                const int64_t offset = (slot + (forward ? kSlotsAhead : -kSlotsAhead)) * kSlotBytes;
+                auto ask = [](const int32_t* plane, int64_t at) {
+                    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(plane) + at));
+                };
+                for (int64_t line = 0; line < kSlotBytes; line += 64) {
+                    ask(values, offset + line);
+                    if (hasBias) ask(bias, offset + line);
+                }
+            }
             static void move(int32_t& slot, int32_t w) {
                 if (forward) {
                     if (++slot == w) slot = 0;
@@ -526,6 +542,7 @@ private:
                     downRow[v] = Lanes::load(downCells + v * L);
                 }
                 waiting.askAhead();
+                c.askAhead(here);
                 const V aboveCell = Lanes::splat(aboveCursor.value());
                 const V belowCell = Lanes::splat(belowCursor.value());
 #pragma GCC unroll 4
