@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int32_t kBiasLimit = ValueOne;
@@ -343,17 +347,49 @@ bool restrict(CoarseLevel& level) {
 
 namespace {
 
-// One fine row: every unfixed cell takes its parent's value. Branch-free and
-// with the planes declared apart, the compiler runs it in vectors.
-void prolongRow(int32_t* __restrict values, const uint8_t* __restrict flags, const int32_t* __restrict parents,
-                int32_t pairs) {
-    for (int32_t c = 0; c < pairs; ++c) {
+// Fine cells [2 first, 2 end) of a row: every unfixed one takes its parent's
+// value. Branch-free and with the planes declared apart, the compiler runs it
+// in vectors.
+void prolongPairs(int32_t* __restrict values, const uint8_t* __restrict flags, const int32_t* __restrict parents,
+                  int32_t first, int32_t end) {
+    for (int32_t c = first; c < end; ++c) {
         const int32_t parent = parents[c];
         const int32_t keepLeft = -static_cast<int32_t>(flags[2 * c] & kFixedFlag);
         const int32_t keepRight = -static_cast<int32_t>(flags[2 * c + 1] & kFixedFlag);
         values[2 * c] = (values[2 * c] & keepLeft) | (parent & ~keepLeft);
         values[2 * c + 1] = (values[2 * c + 1] & keepRight) | (parent & ~keepRight);
     }
+}
+
+// One fine row of `pairs` pairs. With SSE2, sixteen cells at a time, each
+// parent taken twice: runs all unfixed are written without being read, runs
+// all fixed are passed over, and the rest keep their fixed cells by masks.
+void prolongRow(int32_t* values, const uint8_t* flags, const int32_t* parents, int32_t pairs) {
+    int32_t c = 0;
+#if defined(__SSE2__)
+    const __m128i fixedBits = _mm_set1_epi8(static_cast<char>(kFixedFlag));
+    for (; c + 8 <= pairs; c += 8) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + 2 * c));
+        const __m128i keep = _mm_cmpeq_epi8(_mm_and_si128(sixteen, fixedBits), fixedBits);
+        const int kept = _mm_movemask_epi8(keep);
+        if (kept == 0xffff) continue;
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(parents + c));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(parents + c + 4));
+        __m128i taken[4] = {_mm_unpacklo_epi32(low, low), _mm_unpackhi_epi32(low, low),
+                            _mm_unpacklo_epi32(high, high), _mm_unpackhi_epi32(high, high)};
+        __m128i* out = reinterpret_cast<__m128i*>(values + 2 * c);
+        if (kept != 0) {
+            const __m128i keepLow = _mm_unpacklo_epi8(keep, keep), keepHigh = _mm_unpackhi_epi8(keep, keep);
+            const __m128i masks[4] = {_mm_unpacklo_epi16(keepLow, keepLow), _mm_unpackhi_epi16(keepLow, keepLow),
+                                      _mm_unpacklo_epi16(keepHigh, keepHigh), _mm_unpackhi_epi16(keepHigh, keepHigh)};
+            for (int i = 0; i < 4; ++i)
+                taken[i] = _mm_or_si128(_mm_and_si128(masks[i], _mm_loadu_si128(out + i)),
+                                        _mm_andnot_si128(masks[i], taken[i]));
+        }
+        for (int i = 0; i < 4; ++i) _mm_storeu_si128(out + i, taken[i]);
+    }
+#endif
+    prolongPairs(values, flags, parents, c, pairs);
 }
 
 }  // namespace
