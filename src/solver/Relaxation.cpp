@@ -102,8 +102,9 @@ SweepIsa sweepIsaFor(const ValueGrid& grid) {
     const SweepIsa active = activeIsa();
     // Measured on levels in band order: bands of two 16-lane vectors beat
     // those of two 8-lane ones by 15 to 30 % at 1024 columns and by up to
-    // 9 % at 512, tie at 256 and 2048, and lose by 3 to 15 % at 4096, where a
-    // band of 32 rows no longer stays in the cache beside its neighbours.
+    // 9 % at 512, tie at 256 and 2048, and lose at 4096 (by 2 % without bias
+    // and 25 % with it, each band's slots asked for ahead), where a band of
+    // 32 rows no longer stays in the cache beside its neighbours.
     static const bool wideBands = sweepIsaSupported(SweepIsa::avx512);
     if (active == SweepIsa::avx2 && wideBands && grid.width >= 512 && grid.width < 4096) return SweepIsa::avx512;
     return active;
