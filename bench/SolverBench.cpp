@@ -5,6 +5,7 @@
 #include "BenchHost.h"
 #include "Workloads.h"
 #include "service/Defaults.h"
+#include "solver/CoarseLevel.h"
 #include "solver/Relaxation.h"
 #include "solver/Solver.h"
 
@@ -137,6 +138,24 @@ void BM_SolveAsCompared(benchmark::State& state, PaintWorkload paint) {
 BENCHMARK_CAPTURE(BM_SolveAsCompared, curves, paintTwoSidedCurves)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SolveAsCompared, points, paintSparsePoints)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SolveAsCompared, art_mask, paintArtMask)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// Restriction of level 0 to level 1, hole filling included: the first step
+// of every solve with more than one level.
+void BM_Restrict(benchmark::State& state, PaintWorkload paint) {
+    BenchHost bench;
+    ValueGrid grid = squareGrid(static_cast<int32_t>(state.range(0)));
+    paint(grid, 11u);
+    CoarseLevel level = makeCoarseLevel(grid);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(restrict(level));
+        benchmark::ClobberMemory();
+    }
+    setTimePerCell(state, grid);
+    releaseCoarse(level);
+    grid.freeAll();
+}
+BENCHMARK_CAPTURE(BM_Restrict, curves, paintTwoSidedCurves)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Restrict, art_mask, paintArtMask)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

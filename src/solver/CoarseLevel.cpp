@@ -86,6 +86,23 @@ uint32_t meanOfFixed(uint32_t sum, uint32_t n) {
 // How far ahead along a fine row restriction fetches the values.
 constexpr int32_t kValuesAhead = 256;
 
+void fetchValuesAhead(const int32_t* v0, const int32_t* v1, int32_t a, int32_t w) {
+    const int32_t ahead = std::min(a + kValuesAhead, w - 1);
+    __builtin_prefetch(v0 + ahead);
+    __builtin_prefetch(v1 + ahead);
+}
+
+#if defined(__SSE2__)
+// Whether any of the 32 cells from `upper` and from `lower` is fixed: the
+// children of sixteen coarse cells.
+bool anyFixed(const uint8_t* upper, const uint8_t* lower) {
+    auto at = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const __m128i any = _mm_or_si128(_mm_or_si128(at(upper), at(upper + 16)), _mm_or_si128(at(lower), at(lower + 16)));
+    const __m128i fixed = _mm_and_si128(any, _mm_set1_epi8(static_cast<char>(kFixedFlag)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(fixed, _mm_setzero_si128())) != 0xffff;
+}
+#endif
+
 // Restricts the main cells of coarse row r; returns how many have a fixed
 // child. The children's flags and values are summed without a branch a child,
 // since which of them are fixed follows the paths, not a pattern.
@@ -102,11 +119,16 @@ int32_t restrictRow(const ValueGrid& fine, ValueGrid& coarse, int32_t r, int32_t
         const int32_t a = 2 * c, b = 2 * c + 1;
         // The values are read only beside fixed cells: fetched ahead, as a
         // stream of them would be.
-        if (c % 8 == 0) {
-            const int32_t ahead = std::min(a + kValuesAhead, w - 1);
-            __builtin_prefetch(v0 + ahead);
-            __builtin_prefetch(v1 + ahead);
+        if (c % 8 == 0) fetchValuesAhead(v0, v1, a, w);
+#if defined(__SSE2__)
+        if (c % 16 == 0 && c + 16 <= halfWidth && !anyFixed(f0 + a, f1 + a)) {
+            fetchValuesAhead(v0, v1, a + 16, w);
+            std::memset(flags + c, 0, 16);
+            std::fill_n(values + c, 16, 0);
+            c += 15;
+            continue;
         }
+#endif
         if (c % 4 == 0 && c + 4 <= halfWidth) {
             const uint64_t upper = eightFlags(f0 + a), lower = eightFlags(f1 + a);
             if (!((upper | lower) & kFixedBits)) {
