@@ -21,9 +21,10 @@
 //
 // The lanes are exact where every value is in [0, ValueOne], every bias in
 // [-2^29, 2^29), every flag byte inside the ring 0 or 1 and every ring cell
-// flagged as one (see RelaxationBands.h); updates keep those bounds, so the
-// level is checked once, before it is put in band order. A level that fails
-// the check is swept in rows as before.
+// flagged as one (see RelaxationBands.h); updates keep those bounds, so each
+// band is checked once, as the first sweep puts it in band order, while its
+// rows are read anyway. Where one fails, the bands in band order go back into
+// rows and the level is swept in rows from there on.
 #pragma once
 
 #include "solver/RelaxationBands.h"
@@ -42,25 +43,9 @@ public:
     // outside the rows.
     static constexpr int32_t kMinWidth = 8 * L;
 
-    static bool suits(const ValueGrid& grid) {
-        const int32_t w = grid.width, rows = grid.rows();
-        if (w < kMinWidth || rows < H) return false;
-        const int32_t n = grid.cellCount;
-        uint32_t outside = 0;
-        for (int32_t k = 0; k < n; ++k) outside |= static_cast<uint32_t>(grid.values[k]) & ~uint32_t(ValueOne);
-        if (grid.bias)
-            for (int32_t k = 0; k < n; ++k)
-                outside |= (static_cast<uint32_t>(grid.bias[k]) + (1u << 29)) & ~((1u << 30) - 1);
-        const uint8_t* flags = grid.flags;
-        uint8_t edges = kEdgeFlag, inner = 0;
-        for (int32_t x = 0; x < w; ++x) edges &= flags[x] & flags[n - w + x];
-        for (int32_t y = 1; y < rows - 1; ++y) {
-            const uint8_t* row = flags + y * w;
-            edges &= row[0] & row[w - 1];
-            for (int32_t x = 1; x < w - 1; ++x) inner |= row[x];
-        }
-        return outside == 0 && edges == kEdgeFlag && (inner & ~kFixedFlag) == 0;
-    }
+    // The shape alone; what the planes hold is checked as they go into band
+    // order.
+    static bool suits(const ValueGrid& grid) { return grid.width >= kMinWidth && grid.rows() >= H; }
 
     static uint64_t scratchBytes(const ValueGrid& grid) { return uint64_t{H} * uint64_t(grid.width) * sizeof(int32_t); }
 
@@ -70,21 +55,22 @@ public:
         for (int32_t b = 0; b < order.bandRows / H; ++b) reorderBand<false>(grid, b, scratch);
     }
 
-    // One sweep. With `enter`, the grid is in rows and each band goes into
-    // band order just before the sweep reaches it; with `leave`, each goes
-    // back into rows just after, while its cells are still at hand. Without
-    // either, the grid is in band order before and after.
-    static void sweep(ValueGrid& grid, int32_t weightTerm, bool forward, void* scratch, bool enter, bool leave) {
+    // One sweep. With `enter`, the grid is in rows and each band is checked
+    // and goes into band order just before the sweep reaches it; with
+    // `leave`, each goes back into rows just after, while its cells are still
+    // at hand. Without either, the grid is in band order before and after.
+    // False when a check failed: the sweep has then gone on in rows, and the
+    // grid is in rows.
+    static bool sweep(ValueGrid& grid, int32_t weightTerm, bool forward, void* scratch, bool enter, bool leave) {
         const Reorder reorder{scratch, enter, leave};
         if (grid.bias)
-            forward ? Sweep<true, kBiasSource>(grid, weightTerm, reorder).run()
-                    : Sweep<false, kBiasSource>(grid, weightTerm, reorder).run();
-        else if (weightTerm == 0)
-            forward ? Sweep<true, kNoSource>(grid, weightTerm, reorder).run()
-                    : Sweep<false, kNoSource>(grid, weightTerm, reorder).run();
-        else
-            forward ? Sweep<true, kWeightSource>(grid, weightTerm, reorder).run()
-                    : Sweep<false, kWeightSource>(grid, weightTerm, reorder).run();
+            return forward ? Sweep<true, kBiasSource>(grid, weightTerm, reorder).run()
+                           : Sweep<false, kBiasSource>(grid, weightTerm, reorder).run();
+        if (weightTerm == 0)
+            return forward ? Sweep<true, kNoSource>(grid, weightTerm, reorder).run()
+                           : Sweep<false, kNoSource>(grid, weightTerm, reorder).run();
+        return forward ? Sweep<true, kWeightSource>(grid, weightTerm, reorder).run()
+                       : Sweep<false, kWeightSource>(grid, weightTerm, reorder).run();
     }
 
 private:
@@ -96,6 +82,30 @@ private:
         asm("" : "+v"(x));
 #endif
         return x;
+    }
+
+    // Whether rows [first, end), in rows, hold only what the lanes are exact
+    // in: values in [0, ValueOne], bias in [-2^29, 2^29), flag bytes 0 or 1
+    // inside the ring and the edge flag on every ring cell.
+    static bool rowsSuit(const ValueGrid& grid, int32_t first, int32_t end) {
+        const int32_t w = grid.width, rows = grid.rows();
+        uint32_t outside = 0;
+        for (int32_t k = first * w; k < end * w; ++k)
+            outside |= static_cast<uint32_t>(grid.values[k]) & ~uint32_t(ValueOne);
+        if (grid.bias)
+            for (int32_t k = first * w; k < end * w; ++k)
+                outside |= (static_cast<uint32_t>(grid.bias[k]) + (1u << 29)) & ~((1u << 30) - 1);
+        uint8_t edges = kEdgeFlag, inner = 0;
+        for (int32_t y = first; y < end; ++y) {
+            const uint8_t* row = grid.flags + y * w;
+            if (y == 0 || y == rows - 1) {
+                for (int32_t x = 0; x < w; ++x) edges &= row[x];
+                continue;
+            }
+            edges &= row[0] & row[w - 1];
+            for (int32_t x = 1; x < w - 1; ++x) inner |= row[x];
+        }
+        return outside == 0 && edges == kEdgeFlag && (inner & ~kFixedFlag) == 0;
     }
 
     static int32_t wrap(int64_t x, int32_t w) {
@@ -236,16 +246,24 @@ private:
 
         // The bands top down going forward, bottom up going back, each
         // between its edge columns; the ring rows where the plain sweep
-        // has them, and the rows under the last band plainly.
-        void run() {
+        // has them, and the rows under the last band plainly. Entering,
+        // those rows are checked first: the last band reads one of them.
+        bool run() {
             const int32_t rows = order_.rows, bands = order_.bandRows / H;
+            if (reorder_.enter && !rowsSuit(grid_, order_.bandRows, rows)) {
+                finishInRows(forward ? 0 : rows);
+                return false;
+            }
             if (forward) {
-                for (int32_t b = 0; b < bands; ++b) band(b);
+                for (int32_t b = 0; b < bands; ++b)
+                    if (!band(b)) return false;
                 for (int32_t y = order_.bandRows; y < rows; ++y) plainRow(y);
             } else {
                 for (int32_t y = rows - 1; y >= order_.bandRows; --y) plainRow(y);
-                for (int32_t b = bands - 1; b >= 0; --b) band(b);
+                for (int32_t b = bands - 1; b >= 0; --b)
+                    if (!band(b)) return false;
             }
+            return true;
         }
 
     private:
@@ -272,13 +290,21 @@ private:
 
         bool ringRow(int32_t row) const { return row == 0 || row == order_.rows - 1; }
 
-        void band(int32_t b) {
+        bool band(int32_t b) {
+            const int32_t top = b * H;
+            const int32_t w = w_, rows = order_.rows;
             if (reorder_.enter) {
+                // The front also reads the row next to the band on the side
+                // it has not swept yet, before that row's own band is checked.
+                const int32_t ahead = forward ? top + H : top - 1;
+                if (!rowsSuit(grid_, top, top + H) ||
+                    (ahead >= 0 && ahead < rows && !rowsSuit(grid_, ahead, ahead + 1))) {
+                    finishInRows(forward ? top : top + H);
+                    return false;
+                }
                 reorderBand<true>(grid_, b, reorder_.scratch);
                 forward ? ++order_.end : --order_.first;
             }
-            const int32_t top = b * H;
-            const int32_t w = w_, rows = order_.rows;
             const int32_t leading = forward ? 0 : w - 1, trailing = forward ? w - 1 : 0;
             auto edges = [&](int32_t column) {
                 for (int32_t i = 0; i < H; ++i) {
@@ -296,6 +322,21 @@ private:
                 reorderBand<false>(grid_, b, reorder_.scratch);
                 forward ? ++order_.first : --order_.end;
             }
+            return true;
+        }
+
+        // After a failed check: the bands in band order back into rows, and
+        // the rest of the sweep the plain way, from row `swept` on going
+        // forward, from the rows above it going back. The plain sweep's
+        // order allows it: every cell on the swept side is updated, none on
+        // the other.
+        void finishInRows(int32_t swept) {
+            for (int32_t b = order_.first; b < order_.end; ++b) reorderBand<false>(grid_, b, reorder_.scratch);
+            order_.first = order_.end;
+            if (forward)
+                relaxCells(grid_, weightTerm_, swept * w_, grid_.cellCount, true);
+            else
+                relaxCells(grid_, weightTerm_, 0, swept * w_, false);
         }
 
         void plainRow(int32_t y) {

@@ -149,15 +149,21 @@ void LevelSweeps::sweep(int32_t weightTerm, bool forward, bool last) {
         relaxSweepWith(isa_, grid_, weightTerm, forward);
         return;
     }
-    kit_->sweep(grid_, weightTerm, forward, scratch_, !entered_, last);
+    if (!kit_->sweep(grid_, weightTerm, forward, scratch_, !entered_, last)) {
+        // The planes hold what the lanes are not exact in: the sweep went on
+        // in rows, and so do the level's other sweeps.
+        kit_ = nullptr;
+        entered_ = false;
+        return;
+    }
     entered_ = !last;
 }
 
 void LevelSweeps::finish() {
-    if (!kit_) return;
     if (entered_) kit_->leave(grid_, scratch_);
     entered_ = false;
     kit_ = nullptr;
+    if (!scratch_) return;
     // A refused scratch stays held, for the destructor to give back again.
     freeBlock(scratch_);
     scratch_ = nullptr;

@@ -123,12 +123,14 @@ constexpr const char* kBandScratchLabel = "sweep band";
 
 struct BandKit;
 
-// The solver's sweeps of one level. Where the grid suits the bands of `isa`,
-// the first sweep puts its planes in band order as it goes, through one band
-// of scratch from the host, and the sweep said to be the last puts them back
-// in rows; finish(), or the destructor when a failure leaves early, puts
-// back what is still in band order. Elsewhere each sweep is relaxSweepWith's.
-// Nothing else may read the grid in between.
+// The solver's sweeps of one level. Where the grid's shape suits the bands
+// of `isa`, the first sweep checks its planes and puts them in band order as
+// it goes, through one band of scratch from the host, and the sweep said to
+// be the last puts them back in rows; finish(), or the destructor when a
+// failure leaves early, puts back what is still in band order. Where a band
+// holds what the lanes are not exact in, the first sweep goes on in rows
+// from there and inBands() turns false. Elsewhere each sweep is
+// relaxSweepWith's. Nothing else may read the grid in between.
 class LevelSweeps {
 public:
     // Raises the host's code when it refuses the scratch.

@@ -34,13 +34,14 @@ void relaxSweepAvx2(ValueGrid& grid, int32_t weightTerm, bool forward);
 void relaxSweepAvx512(ValueGrid& grid, int32_t weightTerm, bool forward);
 
 // What an instruction set offers for the sweeps of a level kept in band
-// order (LevelBands.h): whether a grid suits it, the scratch it needs, the
-// sweep, which can take the grid into band order or out of it as it goes,
-// and the way back into rows between sweeps.
+// order (LevelBands.h): whether a grid's shape suits it, the scratch it
+// needs, the sweep, which can take the grid into band order or out of it as
+// it goes (false when what the planes hold kept them in rows), and the way
+// back into rows between sweeps.
 struct BandKit {
     bool (*suits)(const ValueGrid& grid);
     uint64_t (*scratchBytes)(const ValueGrid& grid);
-    void (*sweep)(ValueGrid& grid, int32_t weightTerm, bool forward, void* scratch, bool enter, bool leave);
+    bool (*sweep)(ValueGrid& grid, int32_t weightTerm, bool forward, void* scratch, bool enter, bool leave);
     void (*leave)(ValueGrid& grid, void* scratch);
 };
 

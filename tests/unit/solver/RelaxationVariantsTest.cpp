@@ -211,14 +211,19 @@ TEST_F(RelaxationVariantsTest, EveryLevelInBandOrderMatchesThePlainSweepsBitForB
                 const std::vector<int32_t> bias = c.bias ? reference.biasTable() : std::vector<int32_t>{};
                 LevelSweeps sweeps(fast, isa);
                 // Bands need 8 vectors' width and one band's rows (up to 32); a grid with
-                // values outside the lanes' range is swept in rows.
-                if (c.oddity != Oddity::none) {
-                    EXPECT_FALSE(sweeps.inBands()) << describe(c, isa, seed, 0);
-                } else if (c.width >= 128 && c.rows >= 32) {
+                // values outside the lanes' range goes back to rows in its first sweep.
+                const bool banded = c.width >= 128 && c.rows >= 32;
+                if (banded) {
                     EXPECT_TRUE(sweeps.inBands()) << describe(c, isa, seed, 0);
                 }
-                for (int sweep = 0; sweep < run.sweeps; ++sweep)
+                for (int sweep = 0; sweep < run.sweeps; ++sweep) {
                     sweeps.sweep(c.weightTerm, sweep % 2 == 0, run.lastSaid && sweep == run.sweeps - 1);
+                    if (c.oddity != Oddity::none) {
+                        EXPECT_FALSE(sweeps.inBands()) << describe(c, isa, seed, sweep);
+                    } else if (banded) {
+                        EXPECT_TRUE(sweeps.inBands()) << describe(c, isa, seed, sweep);
+                    }
+                }
                 sweeps.finish();
                 for (int sweep = 0; sweep < run.sweeps; ++sweep)
                     relaxSweepReference(reference, c.weightTerm, sweep % 2 == 0);
@@ -229,6 +234,61 @@ TEST_F(RelaxationVariantsTest, EveryLevelInBandOrderMatchesThePlainSweepsBitForB
                 }
             }
         }
+    }
+}
+
+// The rows of a band in band order, from row 0: two vectors of 4, 8 or 16 lanes.
+int32_t levelBandRows(SweepIsa isa) {
+    switch (isa) {
+        case SweepIsa::sse2: return 8;
+        case SweepIsa::avx2: return 16;
+        case SweepIsa::avx512: return 32;
+        case SweepIsa::plain: break;
+    }
+    return 0;
+}
+
+TEST_F(RelaxationVariantsTest, ALevelMeetingWhatTheLanesCannotHoldGoesOnInRowsFromThere) {
+    // Each band is checked as the first sweep reaches it, and so are the rows
+    // under the last band and the row a band's front reads on the side not
+    // swept yet: an oddity in any of them, with the first sweep either way,
+    // sends the level back into rows with the plain sweeps' values.
+    for (SweepIsa isa : fastIsas()) {
+        const int32_t h = levelBandRows(isa), rows = 3 * h + 5;
+        const struct {
+            int32_t row;
+            const char* where;
+        } places[] = {{0, "the first ring row"},        {h - 1, "the first band's last row"},
+                      {h, "the second band's first row"}, {2 * h + 3, "inside the third band"},
+                      {3 * h + 2, "under the last band"},  {rows - 1, "the last ring row"}};
+        const Oddity oddities[] = {Oddity::fixedAboveOne, Oddity::startAboveOne, Oddity::biasBeyondRange,
+                                   Oddity::edgeFlagInside};
+        for (const auto& place : places)
+            for (Oddity oddity : oddities) {
+                // A ring cell keeps its edge flag: the plain sweep would read
+                // four neighbours of one flagged 0.
+                const bool flagged = oddity == Oddity::edgeFlagInside || oddity == Oddity::startAboveOne;
+                if (flagged && (place.row == 0 || place.row == rows - 1)) continue;
+                for (bool forwardFirst : {true, false}) {
+                    const Case c{160, rows, true, 19173961, Values::anywhere, 5, oddity, place.where, place.row};
+                    const std::string why = describe(c, isa, 7u, 0) + (forwardFirst ? ", forward first" : ", back first");
+                    OwnedGrid fast(c.width, c.rows, c.bias);
+                    fillRandom(fast, c, 7u);
+                    OwnedGrid reference(c.width, c.rows, c.bias);
+                    fillRandom(reference, c, 7u);
+                    LevelSweeps sweeps(fast, isa);
+                    ASSERT_TRUE(sweeps.inBands()) << why;
+                    for (int sweep = 0; sweep < 3; ++sweep) {
+                        sweeps.sweep(c.weightTerm, (sweep % 2 == 0) == forwardFirst, sweep == 2);
+                        EXPECT_FALSE(sweeps.inBands()) << why;
+                        relaxSweepReference(reference, c.weightTerm, (sweep % 2 == 0) == forwardFirst);
+                        ASSERT_EQ(fast.valueTable(), reference.valueTable()) << why << ", sweep " << sweep;
+                    }
+                    sweeps.finish();
+                    EXPECT_EQ(fast.flagTable(), reference.flagTable()) << why;
+                    EXPECT_EQ(fast.biasTable(), reference.biasTable()) << why;
+                }
+            }
     }
 }
 
