@@ -390,6 +390,9 @@ private:
             count = static_cast<int32_t>(std::unique(cuts, cuts + count) - cuts);
 
             Cursor cursor(grid_, top, w, forward ? 0 : steps - 1);
+            NextBand nextBand;
+            NextBand* const next = w >= kNextBandFromWidth ? &nextBand : nullptr;
+            if (next) next->aim(grid_, forward ? top + H : top - H);
             V last[Vectors];
             cursor.loadLast(last);
             for (int32_t r = 0; r + 1 < count; ++r) {
@@ -407,13 +410,13 @@ private:
                 // (H - 1) L: only then do the rows beside the band count.
                 const Run run{from, to, firstVector, endVector, a < w, a >= (H - 1) * L};
                 if (rising && falling)
-                    runOf<kRisingAndFalling>(wraps, cursor, last, above, below, run);
+                    runOf<kRisingAndFalling>(wraps, cursor, next, last, above, below, run);
                 else if (rising)
-                    runOf<kRising>(wraps, cursor, last, above, below, run);
+                    runOf<kRising>(wraps, cursor, next, last, above, below, run);
                 else if (falling)
-                    runOf<kFalling>(wraps, cursor, last, above, below, run);
+                    runOf<kFalling>(wraps, cursor, next, last, above, below, run);
                 else
-                    runOf<kInRows>(wraps, cursor, last, above, below, run);
+                    runOf<kInRows>(wraps, cursor, next, last, above, below, run);
             }
         }
 
@@ -423,6 +426,38 @@ private:
         struct Run {
             int32_t from, to, firstVector, endVector;
             bool aboveCounts, belowCounts;
+        };
+
+        // The band the sweep reaches next (or the rows under the last one),
+        // asked for two lines a step while this band's front runs: values,
+        // flags, then bias. On levels this wide the next band's lines would
+        // otherwise come from memory only when its front or its check reads
+        // them; narrower levels stay in the cache from sweep to sweep, and
+        // there the asking costs more than it saves.
+        static constexpr int32_t kNextBandFromWidth = 2048;
+        struct NextBand {
+            const char* at[3] = {};
+            const char* end[3] = {};
+            int32_t plane = 0, planes = 0;
+            void aim(const ValueGrid& grid, int32_t top) {
+                const int32_t first = std::max(top, 0), last = std::min(top + H, grid.rows());
+                if (first >= last) return;
+                const int64_t from = int64_t{first} * grid.width, to = int64_t{last} * grid.width;
+                auto add = [&](const void* cells, int64_t cellBytes) {
+                    at[planes] = static_cast<const char*>(cells) + from * cellBytes;
+                    end[planes] = static_cast<const char*>(cells) + to * cellBytes;
+                    ++planes;
+                };
+                add(grid.values, sizeof(int32_t));
+                add(grid.flags, 1);
+                if (hasBias) add(grid.bias, sizeof(int32_t));
+            }
+            void ask() {
+                if (plane == planes) return;
+                __builtin_prefetch(at[plane]);
+                at[plane] += 64;
+                if (at[plane] >= end[plane]) ++plane;
+            }
         };
 
         // The slots a step reads, kept modulo the width as the front moves.
@@ -537,17 +572,22 @@ private:
         enum Form { kInRows, kRising, kFalling, kRisingAndFalling };
 
         template <Form form>
-        void runOf(bool wraps, Cursor& cursor, V (&last)[Vectors], const Beside& above, const Beside& below,
-                   const Run& run) const {
-            wraps ? stepsOf<form, true>(cursor, last, above, below, run)
-                  : stepsOf<form, false>(cursor, last, above, below, run);
+        void runOf(bool wraps, Cursor& cursor, NextBand* next, V (&last)[Vectors], const Beside& above,
+                   const Beside& below, const Run& run) const {
+            if (next)
+                wraps ? stepsOf<form, true, true>(cursor, next, last, above, below, run)
+                      : stepsOf<form, false, true>(cursor, next, last, above, below, run);
+            else
+                wraps ? stepsOf<form, true, false>(cursor, next, last, above, below, run)
+                      : stepsOf<form, false, false>(cursor, next, last, above, below, run);
         }
 
-        // Steps [from, to) (going back, (to, from]). Kept out of line, with
+        // Steps [from, to) (going back, (to, from]), asking for the next
+        // band's lines as they go where `asking`. Kept out of line, with
         // everything it carries in locals, so that the last results stay in
         // registers from step to step.
-        template <Form form, bool wraps>
-        [[gnu::noinline]] void stepsOf(Cursor& cursor, V (&lastOut)[Vectors], const Beside& above,
+        template <Form form, bool wraps, bool asking>
+        [[gnu::noinline]] void stepsOf(Cursor& cursor, NextBand* next, V (&lastOut)[Vectors], const Beside& above,
                                        const Beside& below, const Run& run) const {
             const int32_t from = run.from, to = run.to;
             if (from == to) return;
@@ -555,6 +595,7 @@ private:
             const V zero = Lanes::splat(0);
             const int32_t w = w_;
             Cursor c = cursor;
+            NextBand nextBand = asking ? *next : NextBand{};
             V last[Vectors];
             for (int32_t v = 0; v < Vectors; ++v) last[v] = lastOut[v];
             const V source = source_, weight = weight_;
@@ -584,6 +625,10 @@ private:
                 }
                 waiting.askAhead();
                 c.askAhead(here);
+                if (asking) {
+                    nextBand.ask();
+                    nextBand.ask();
+                }
                 const V aboveCell = Lanes::splat(aboveCursor.value());
                 const V belowCell = Lanes::splat(belowCursor.value());
 #pragma GCC unroll 4
@@ -651,6 +696,7 @@ private:
             }
             if (!wraps) c.skip(forward ? to - from : from - to);
             cursor = c;
+            if (asking) *next = nextBand;
             for (int32_t v = 0; v < Vectors; ++v) lastOut[v] = last[v];
         }
 
