@@ -102,11 +102,12 @@ SweepIsa sweepIsaFor(const ValueGrid& grid) {
     const SweepIsa active = activeIsa();
     // Measured on levels in band order: bands of two 16-lane vectors beat
     // those of two 8-lane ones by 15 to 30 % at 1024 columns and by up to
-    // 9 % at 512, tie at 256 and 2048, and lose at 4096 (by 2 % without bias
-    // and 25 % with it, each band's slots asked for ahead), where a band of
-    // 32 rows no longer stays in the cache beside its neighbours.
+    // 9 % at 512, tie at 256 and 2048, and at 4096, with the next band asked
+    // for as each one runs, win by 8 % without bias and lose by 10 % with
+    // it, where a band of 32 rows of three planes no longer stays in the
+    // cache beside the next one.
     static const bool wideBands = sweepIsaSupported(SweepIsa::avx512);
-    if (active == SweepIsa::avx2 && wideBands && grid.width >= 512 && grid.width < 4096) return SweepIsa::avx512;
+    if (active == SweepIsa::avx2 && wideBands && grid.width >= 512 && (grid.width < 4096 || !grid.bias)) return SweepIsa::avx512;
     return active;
 }
 

@@ -109,8 +109,9 @@ SweepIsa chosenSweepIsa();
 SweepIsa activeSweepIsa();
 void useSweepIsa(SweepIsa isa);
 // What the solver runs on `grid`: the active one, except that with avx2
-// active, grids of 512 to 4095 columns take avx512 where the processor has
-// it (faster there; no faster on narrower grids, slower on wider ones).
+// active, grids of 512 columns or more take avx512 where the processor has
+// it, those of 4096 or more only without bias (faster there; no faster on
+// narrower grids, slower on wider ones with bias).
 SweepIsa sweepIsaFor(const ValueGrid& grid);
 // The sweep of `isa`, which must be supported.
 void relaxSweepWith(SweepIsa isa, ValueGrid& grid, int32_t weightTerm, bool forward);
