@@ -307,9 +307,11 @@ private:
             }
             const int32_t leading = forward ? 0 : w - 1, trailing = forward ? w - 1 : 0;
             auto edges = [&](int32_t column) {
+                Before before;
                 for (int32_t i = 0; i < H; ++i) {
                     const int32_t y = top + (forward ? i : H - 1 - i);
-                    if (!ringRow(y)) plainCell(y, column);
+                    if (ringRow(y)) continue;
+                    before = {y, column, plainCell(y, column, before)};
                 }
             };
             const int32_t firstRing = forward ? 0 : rows - 1, lastRing = forward ? rows - 1 : 0;
@@ -340,26 +342,39 @@ private:
         }
 
         void plainRow(int32_t y) {
+            Before before;
             if (forward)
-                for (int32_t x = 0; x < w_; ++x) plainCell(y, x);
+                for (int32_t x = 0; x < w_; ++x) before = {y, x, plainCell(y, x, before)};
             else
-                for (int32_t x = w_ - 1; x >= 0; --x) plainCell(y, x);
+                for (int32_t x = w_ - 1; x >= 0; --x) before = {y, x, plainCell(y, x, before)};
         }
 
+        // The cell the plain path updated (or passed over) just before, and
+        // its value: the next cell, its neighbour, takes that from here
+        // rather than through memory, just stored, off the chain of updates.
+        struct Before {
+            int32_t row = -1, column = -1;
+            int64_t value = 0;
+        };
+
         // The plain path's update of one cell, its neighbours found through
-        // the order.
-        void plainCell(int32_t y, int32_t x) {
+        // the order, `before` among them where it is one; its value after.
+        int64_t plainCell(int32_t y, int32_t x, const Before& before) {
             const int32_t k = order_.at(y, x);
             const uint8_t flag = grid_.flags[k];
-            if (flag & kFixedFlag) return;
-            const int32_t* v = grid_.values;
-            auto at = [&](int32_t row, int32_t column) -> int64_t { return v[order_.at(row, column)]; };
+            int32_t* v = grid_.values;
+            if (flag & kFixedFlag) return v[k];
+            auto at = [&](int32_t row, int32_t column) -> int64_t {
+                return row == before.row && column == before.column ? before.value : v[order_.at(row, column)];
+            };
             const int64_t mean =
                 flag == 0 ? neighbourMean<WideArithmetic>(at(y - 1, x), at(y, x - 1), at(y, x + 1), at(y + 1, x))
                           : edgeMeanAt(at, y, x, w_, order_.rows);
             int64_t source = weightTerm_;
             if (hasBias) source += grid_.bias[k];
-            grid_.values[k] = static_cast<int32_t>(relaxedValue(mean, source, grid_.values[k]));
+            const int64_t value = relaxedValue(mean, source, v[k]);
+            v[k] = static_cast<int32_t>(value);
+            return value;
         }
 
         // The front over the band at `top`: steps [0, w + (H - 1) L), in
