@@ -107,7 +107,8 @@ SweepIsa sweepIsaFor(const ValueGrid& grid) {
     // it, where a band of 32 rows of three planes no longer stays in the
     // cache beside the next one.
     static const bool wideBands = sweepIsaSupported(SweepIsa::avx512);
-    if (active == SweepIsa::avx2 && wideBands && grid.width >= 512 && (grid.width < 4096 || !grid.bias)) return SweepIsa::avx512;
+    if (active == SweepIsa::avx2 && wideBands && grid.width >= 512 && (grid.width < 4096 || !grid.bias))
+        return SweepIsa::avx512;
     return active;
 }
 

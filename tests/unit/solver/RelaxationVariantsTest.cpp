@@ -271,7 +271,8 @@ TEST_F(RelaxationVariantsTest, ALevelMeetingWhatTheLanesCannotHoldGoesOnInRowsFr
                 if (flagged && (place.row == 0 || place.row == rows - 1)) continue;
                 for (bool forwardFirst : {true, false}) {
                     const Case c{160, rows, true, 19173961, Values::anywhere, 5, oddity, place.where, place.row};
-                    const std::string why = describe(c, isa, 7u, 0) + (forwardFirst ? ", forward first" : ", back first");
+                    const std::string why =
+                        describe(c, isa, 7u, 0) + (forwardFirst ? ", forward first" : ", back first");
                     OwnedGrid fast(c.width, c.rows, c.bias);
                     fillRandom(fast, c, 7u);
                     OwnedGrid reference(c.width, c.rows, c.bias);
