@@ -33,6 +33,15 @@ uint64_t eightFlags(const uint8_t* flags) {
     return bytes;
 }
 
+#if defined(__SSE2__)
+// Sixteen flag bytes at once, and all ones in each of them that is fixed.
+__m128i sixteenFlags(const uint8_t* flags) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags)); }
+__m128i fixedBytes(__m128i flags) {
+    const __m128i fixedBits = _mm_set1_epi8(static_cast<char>(kFixedFlag));
+    return _mm_cmpeq_epi8(_mm_and_si128(flags, fixedBits), fixedBits);
+}
+#endif
+
 // The level's shape must be the one makeCoarseLevel gives an even fine grid;
 // the traversals below index by it and would run off the planes otherwise.
 void requireGeometry(const CoarseLevel& level) {
@@ -96,10 +105,9 @@ void fetchValuesAhead(const int32_t* v0, const int32_t* v1, int32_t a, int32_t w
 // Whether any of the 32 cells from `upper` and from `lower` is fixed: the
 // children of sixteen coarse cells.
 bool anyFixed(const uint8_t* upper, const uint8_t* lower) {
-    auto at = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    const __m128i any = _mm_or_si128(_mm_or_si128(at(upper), at(upper + 16)), _mm_or_si128(at(lower), at(lower + 16)));
-    const __m128i fixed = _mm_and_si128(any, _mm_set1_epi8(static_cast<char>(kFixedFlag)));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(fixed, _mm_setzero_si128())) != 0xffff;
+    const __m128i any = _mm_or_si128(_mm_or_si128(sixteenFlags(upper), sixteenFlags(upper + 16)),
+                                     _mm_or_si128(sixteenFlags(lower), sixteenFlags(lower + 16)));
+    return _mm_movemask_epi8(fixedBytes(any)) != 0;
 }
 #endif
 
@@ -389,10 +397,8 @@ void prolongPairs(int32_t* __restrict values, const uint8_t* __restrict flags, c
 void prolongRow(int32_t* values, const uint8_t* flags, const int32_t* parents, int32_t pairs) {
     int32_t c = 0;
 #if defined(__SSE2__)
-    const __m128i fixedBits = _mm_set1_epi8(static_cast<char>(kFixedFlag));
     for (; c + 8 <= pairs; c += 8) {
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + 2 * c));
-        const __m128i keep = _mm_cmpeq_epi8(_mm_and_si128(sixteen, fixedBits), fixedBits);
+        const __m128i keep = fixedBytes(sixteenFlags(flags + 2 * c));
         const int kept = _mm_movemask_epi8(keep);
         if (kept == 0xffff) continue;
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(parents + c));
