@@ -144,16 +144,12 @@ ResultCode plainPathCall(PathPoint end, int16_t iterations, ArtHandle& made) {
 
 }  // namespace
 
-ReentrantCalls::ReentrantCalls() {
-    hooks_.progress = [this](int32_t, int32_t) { callInside(); };
-    hooks_.cancelRequested = [this] {
-        callInside();
-        return false;
-    };
-    harness::installedUserHooks = &hooks_;
-}
-
-ReentrantCalls::~ReentrantCalls() { harness::installedUserHooks = nullptr; }
+ReentrantCalls::ReentrantCalls()
+    : hooks_(harness::UserHooks{[this](int32_t, int32_t) { callInside(); },
+                                [this] {
+                                    callInside();
+                                    return false;
+                                }}) {}
 
 void ReentrantCalls::callInside() {
     if (called_) return;

@@ -77,14 +77,11 @@ ArtHandle unknownArt();
 class ReentrantCalls {
 public:
     ReentrantCalls();
-    ~ReentrantCalls();
-    ReentrantCalls(const ReentrantCalls&) = delete;
-    ReentrantCalls& operator=(const ReentrantCalls&) = delete;
 
 private:
     void callInside();
     bool called_ = false;
-    harness::UserHooks hooks_;
+    harness::ScopedUserHooks hooks_;  // in force while the object lives
 };
 
 // Basic-library blocks (the module's objects) live now.

@@ -7,7 +7,7 @@
 // nothing left behind in the host and the module still answering.
 #include "FuzzSession.h"
 
-#include "Diffusion.h"
+#include "Session.h"
 #include "Requests.h"
 #include "Scene.h"
 #include "Settings.h"

@@ -126,11 +126,6 @@ void Host::setHostStringList(int32_t listId, std::vector<std::string> entries) {
     hostLists_[listId] = std::move(entries);
 }
 
-void Host::clearStringLists() {
-    pluginLists_.clear();
-    hostLists_.clear();
-}
-
 void* Host::hostStringSource() const { return const_cast<char*>(&hostStringSourceTag); }
 
 bool Host::lookupString(const void* source, int32_t listId, int32_t index,

@@ -160,7 +160,6 @@ public:
     void setStringList(int32_t listId, std::vector<std::string> entries);
     // Entries of one of the host's own lists, found through hostStringSource.
     void setHostStringList(int32_t listId, std::vector<std::string> entries);
-    void clearStringLists();
     // Where plug-in strings are found when no list was set: a loaded module's
     // own string table (string identifier = list + index). Empty: none.
     void setModuleStrings(std::function<std::string(int32_t id)> lookup) {

@@ -20,10 +20,22 @@ bool endsWith(const std::string& text, const std::string& end) {
 
 }  // namespace
 
+SceneKind sceneKindOf(const std::string& name, const std::string& text) {
+    if (endsWith(name, ".svg")) return SceneKind::svg;
+    if (endsWith(name, ".json")) return SceneKind::json;
+    const std::size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+    return first != std::string::npos && text[first] == '<' ? SceneKind::svg : SceneKind::json;
+}
+
+Scene readSceneText(const std::string& name, const std::string& text, harness::Document& document) {
+    if (sceneKindOf(name, text) == SceneKind::svg) return readSvgScene(name, text, document);
+    return readJsonScene(name, text, document);
+}
+
 Scene readScene(const std::string& file, harness::Document& document) {
     std::error_code error;
     if (std::filesystem::is_directory(file, error)) {
-        throw SceneError(file + ": a directory, expected a scene file (.json or .svg)");
+        throw SceneError(file + ": a folder, not a scene file (.json or .svg)");
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SceneError(file + ": cannot open the file");
@@ -34,8 +46,7 @@ Scene readScene(const std::string& file, harness::Document& document) {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    if (endsWith(file, ".svg")) return readSvgScene(file, text.str(), document);
-    return readJsonScene(file, text.str(), document);
+    return readSceneText(file, text.str(), document);
 }
 
 }  // namespace sorvel

@@ -51,7 +51,9 @@ struct ArtSettings {
     float distance = 4.0f;           // points, for the feather and colour sets
     float resolution = 1.0f;
     float feather = 0.25f;
-    std::optional<uint16_t> flags;
+    // The flags' names as the scene gives them, replacing the set's flags;
+    // the session reads them (a name it does not know is the scene's fault).
+    std::optional<std::vector<std::string>> flags;
     std::optional<int16_t> iterations, maxDepth;
 };
 
@@ -74,10 +76,20 @@ struct Scene {
 // is read.
 constexpr std::size_t kMaxSceneBytes = std::size_t{64} << 20;
 
-// A scene file by its extension (.svg or anything else as JSON), its artwork
-// added to `document`; throws SceneError when it cannot be read (the
-// document may then hold part of the artwork).
+enum class SceneKind { json, svg };
+
+// The one rule for what a scene is: by its name's extension, .svg or .json in
+// any letter case; a name with neither (standard input, a file the page was
+// handed) by its text: markup (after spaces and a byte-order mark) is SVG.
+SceneKind sceneKindOf(const std::string& name, const std::string& text);
+
+// A scene file read whole, its artwork added to `document`; throws
+// SceneError when it cannot be read (a folder, a file too large, a file of
+// the wrong form: the document may then hold part of the artwork).
 Scene readScene(const std::string& file, harness::Document& document);
+// A scene's text of either kind, as sceneKindOf says; `name` is the file
+// the messages name.
+Scene readSceneText(const std::string& name, const std::string& text, harness::Document& document);
 Scene readJsonScene(const std::string& file, const std::string& text, harness::Document& document);
 Scene readSvgScene(const std::string& file, const std::string& text, harness::Document& document);
 

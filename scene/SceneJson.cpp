@@ -1,6 +1,5 @@
 // JSON scenes (the format is described in the README's gallery section).
 #include "Colors.h"
-#include "Flags.h"
 #include "Scene.h"
 
 #include "client/PathBuilders.h"
@@ -12,6 +11,8 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace sorvel {
 
@@ -239,19 +240,12 @@ void readArt(const Reader& in, const json& value, Scene& scene) {
     if (value.contains("flags")) {
         const json& flags = value["flags"];
         if (!flags.is_array()) in.fail("art.flags", "an array of flag names");
-        uint16_t bits = 0;
+        std::vector<std::string> names;
         for (std::size_t k = 0; k < flags.size(); ++k) {
-            const std::string where = "art.flags[" + std::to_string(k) + "]";
-            if (!flags[k].is_string()) in.fail(where, "a flag name");
-            const std::optional<uint16_t> bit = flagNamed(flags[k].get<std::string>());
-            if (!bit) {
-                in.refuse(where, "unknown flag '" + flags[k].get<std::string>() +
-                                     "'; expected one of " + flagNames() +
-                                     " (without kSorvel too, in any letter case)");
-            }
-            bits |= *bit;
+            if (!flags[k].is_string()) in.fail("art.flags[" + std::to_string(k) + "]", "a flag name");
+            names.push_back(flags[k].get<std::string>());
         }
-        art.flags = bits;
+        art.flags = std::move(names);
     }
 }
 

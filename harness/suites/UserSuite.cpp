@@ -11,7 +11,7 @@ namespace {
 int32_t userCancelled() {
     return hostCallValue(Operation::userCancelled, int32_t{0}, [](Host& host) {
         const int32_t planned = host.nextCancelAnswer();
-        const UserHooks* hooks = installedUserHooks;
+        const UserHooks* hooks = ScopedUserHooks::current();
         const bool asked = hooks && hooks->cancelRequested && hooks->cancelRequested();
         return planned != 0 || asked ? int32_t{1} : int32_t{0};
     });
@@ -20,9 +20,8 @@ int32_t userCancelled() {
 void reportProgress(int32_t done, int32_t total) {
     hostCallVoid(Operation::reportProgress, [&](Host& host) {
         host.recordProgress(done, total);
-        if (installedUserHooks && installedUserHooks->progress) {
-            installedUserHooks->progress(done, total);
-        }
+        const UserHooks* hooks = ScopedUserHooks::current();
+        if (hooks && hooks->progress) hooks->progress(done, total);
     });
 }
 

@@ -17,6 +17,7 @@
 #define SORVEL_SORVELSUITE_H
 
 #include "HostTypes.h"
+#include "SorvelRasters.h"
 #include "SorvelResults.h"
 
 #include <stddef.h>

@@ -203,10 +203,10 @@ ArtHandle ArtDiffusion::run(uint16_t placement, ArtHandle reference) {
     checkHostResult(artSetSuite->loadArtSet(artSet_, arts_, count_));
     checkHostResult(rasterizeSuite->readArtSetBounds(artSet_, &bounds_, 0));
     if (hasFlag(params_, kSorvelPadBounds)) {
-        bounds_.top += 2.0f;
-        bounds_.left -= 2.0f;
-        bounds_.right += 2.0f;
-        bounds_.bottom -= 2.0f;
+        bounds_.top += kSorvelPadBoundsUnits;
+        bounds_.left -= kSorvelPadBoundsUnits;
+        bounds_.right += kSorvelPadBoundsUnits;
+        bounds_.bottom -= kSorvelPadBoundsUnits;
     }
 
     settings_ = rasterizeSettingsFor(params_);

@@ -266,7 +266,7 @@ ArtHandle PathDiffusion::run() {
     // be a positive number, and the grown rectangle finite, before anything
     // is scaled or allocated.
     require(range_.max > 0.0f);
-    const float margin = range_.max * 1.2f;
+    const float margin = SorvelPathMargin(range_.max);
     bounds_.left -= margin;
     bounds_.bottom -= margin;
     bounds_.top += margin;

@@ -21,6 +21,8 @@ bool isFixed(uint8_t flag) { return (flag & kFixedFlag) != 0; }
 // mark, which is cleared from each row once the rows beside it are filled.
 constexpr uint8_t kSolidFlag = 4;
 static_assert((kSolidFlag & (kFixedFlag | kEdgeFlag)) == 0);
+// Restriction masks a value by negating its fixed bit into all ones or none.
+static_assert(kFixedFlag == 1);
 bool isSolid(uint8_t flag) { return (flag & kSolidFlag) != 0; }
 
 // Eight flag bytes at once, the first in the lowest byte: most runs of

@@ -3,6 +3,8 @@
 #include "base/Blocks.h"
 #include "base/Failure.h"
 
+#include <sorvel/SorvelRasters.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -88,13 +90,14 @@ void PlacedGrid::coverBounds(const GridBounds& bounds) {
     require(values == nullptr && flags == nullptr);
     const int32_t left = toGridLine(std::floor(bounds.left));
     const int32_t bottom = toGridLine(std::floor(bounds.bottom));
-    int64_t w = int64_t{toGridLine(std::ceil(bounds.right))} - left;
-    int64_t h = int64_t{toGridLine(std::ceil(bounds.top))} - bottom;
+    // Every line a 32-bit grid line, so that the sides below are exact.
+    toGridLine(std::ceil(bounds.right));
+    toGridLine(std::ceil(bounds.top));
+    const double w = SorvelGridSide(bounds.left, bounds.right);
+    const double h = SorvelGridSide(bounds.bottom, bounds.top);
     // An empty rectangle would give a grid of no columns: the solver divides by width.
     require(w > 0 && h > 0);
-    w += w & 1;
-    h += h & 1;
-    const int32_t cells = checkedCellCount(w, h);
+    const int32_t cells = checkedCellCount(static_cast<int64_t>(w), static_cast<int64_t>(h));
     originX = left;
     originY = bottom;
     width = static_cast<int32_t>(w);

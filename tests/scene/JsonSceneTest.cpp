@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,7 +44,8 @@ TEST(JsonScene, AnchorsQuantitiesAndFlagsReadAsTheHostHoldsThem) {
     EXPECT_EQ(scene.falloffA.constant, 12.0f);
     EXPECT_FALSE(scene.spreadPathValue);
     EXPECT_EQ(scene.art.preset, "color");
-    EXPECT_EQ(scene.art.flags, uint16_t{kSorvelInvertMask | kSorvelThreePlanes});
+    EXPECT_EQ(scene.art.flags, (std::vector<std::string>{"kSorvelInvertMask", "threePlanes"}))
+        << "names as given: the session reads them";
     EXPECT_EQ(scene.art.maxDepth, int16_t{2});
 }
 
@@ -61,8 +63,7 @@ TEST(JsonScene, MistakesNameTheirPlaceAndWhatWasExpected) {
         {R"({"paths": [{"anchors": [[0, 0]], "falloffA": [1, 2]}]})",
          "paths[0].falloffA: expected 1 entries, one per anchor (got 2)"},
         {R"({"paths": [{"anchors": [[0, 0]], "fill": "chartreusish"}]})", "paths[0].fill: expected a colour"},
-        {R"({"paths": [], "art": {"flags": ["kSorvelBogus"]}})",
-         "art.flags[0]: unknown flag 'kSorvelBogus'; expected one of kSorvelInvertMask"},
+        {R"({"paths": [], "art": {"flags": ["padBounds", 3]}})", "art.flags[1]: expected a flag name"},
         {R"({"paths": [], "art": {"preset": "sharp"}})", "art.preset: expected feather, color or falloff"},
         {R"({"paths": [], "iterations": 40000})", "iterations: expected an integer from -32768 to 32767"},
         {"[1, 2]", "the top level: expected an object"},
@@ -143,7 +144,7 @@ TEST(JsonScene, ADirectoryGivenAsTheSceneIsNamedAsOne) {
         sorvel::readScene(folder, document);
         ADD_FAILURE() << "a directory was read";
     } catch (const sorvel::SceneError& e) {
-        EXPECT_NE(std::string(e.what()).find(": a directory, expected a scene file"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find(": a folder, not a scene file"), std::string::npos)
             << e.what();
     }
 }

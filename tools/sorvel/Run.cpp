@@ -1,6 +1,6 @@
 #include "Run.h"
 
-#include "Diffusion.h"
+#include "Session.h"
 #include "Interrupt.h"
 #include "Progress.h"
 #include "Requests.h"
@@ -24,22 +24,10 @@ namespace {
 // Section - Reading and writing
 // =============================
 
-bool isFolder(const std::string& path) {
-    std::error_code ignored;
-    return std::filesystem::is_directory(path, ignored);
-}
-
 Scene readSceneFrom(const std::string& file, harness::Document& document) {
-    if (file == "-") {
-        const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-        // Standard input has no extension: an SVG file starts with markup.
-        const std::size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
-        const std::string name = "standard input";
-        if (first != std::string::npos && text[first] == '<') return readSvgScene(name, text, document);
-        return readJsonScene(name, text, document);
-    }
-    if (isFolder(file)) throw SceneError(file + ": a folder, not a scene file");
-    return readScene(file, document);
+    if (file != "-") return readScene(file, document);
+    const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    return readSceneText("standard input", text, document);
 }
 
 // "" or why the picture could not be written.
@@ -98,25 +86,24 @@ int runScene(const RunOptions& options, const std::string& file, const std::stri
     } catch (const Refusal& e) {
         console.err << "sorvel: " << name << ": refused: " << e.what() << "\n";
         return kRefused;
+    } catch (const SceneError& e) {
+        console.err << "sorvel: " << e.what() << "\n";
+        return kBadScene;
     }
 
     ProgressBar bar(options.progress);
-    harness::UserHooks hooks;
-    hooks.progress = [&](int32_t done, int32_t total) { bar.report(done, total); };
-    hooks.cancelRequested = [] { return interruptRequested(); };
-    harness::installedUserHooks = &hooks;
-    watchInterrupts();
-
     CallOutcome outcome;
     try {
+        const harness::ScopedUserHooks hooks(
+            {[&](int32_t done, int32_t total) { bar.report(done, total); },
+             [] { return interruptRequested(); }});
+        watchInterrupts();
         outcome = options.pipeline == Pipeline::art ? session->diffuseArt(scene, art)
                                                  : session->diffusePaths(scene, paths);
     } catch (const Refusal& e) {
-        harness::installedUserHooks = nullptr;
         console.err << "sorvel: " << name << ": refused: " << e.what() << "\n";
         return kRefused;
     }
-    harness::installedUserHooks = nullptr;
     bar.finish();
     if (outcome.skipped > 0 && !options.quiet) {
         console.err << "sorvel: " << name << ": skipped " << outcome.skipped

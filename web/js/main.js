@@ -183,7 +183,7 @@ function openSvg(name, text) {
   image.onload = redraw;
   image.src = URL.createObjectURL(new Blob([text], { type: 'image/svg+xml' }));
   // The program picks the SVG reader by the name's extension, as the command line does.
-  state.svg = { name: /\.svg$/i.test(name) ? name.replace(/\.svg$/i, '.svg') : `${name}.svg`, text, image };
+  state.svg = { name, text, image };
   setMode('art');
 }
 

@@ -3,7 +3,7 @@
 // with a small API for the page's worker. Each call runs on a session of its
 // own, so that its document holds only the scene it read: the same state the
 // command line starts from, and so the same raster.
-#include "Diffusion.h"
+#include "Session.h"
 #include "Requests.h"
 #include "Scene.h"
 
@@ -99,10 +99,6 @@ val resultOf(sorvel::Session& session, const sorvel::Scene& scene,
     return out;
 }
 
-bool isSvg(const std::string& file) {
-    return file.size() >= 4 && file.compare(file.size() - 4, 4, ".svg") == 0;
-}
-
 // The page's options as the command line's: each value as its text, so that
 // a refusal quotes it and the checks are the command line's own.
 sorvel::CommandLineSettings settingsOf(const val& options) {
@@ -135,8 +131,7 @@ val render(const std::string& file, const std::string& text, const val& art) {
     sorvel::Scene scene;
     try {
         harness::Document& document = session->host().document();
-        scene = isSvg(file) ? sorvel::readSvgScene(file, text, document)
-                            : sorvel::readJsonScene(file, text, document);
+        scene = sorvel::readSceneText(file, text, document);
     } catch (const sorvel::SceneError& e) {
         return failure("scene", e.what());
     }
@@ -155,6 +150,8 @@ val render(const std::string& file, const std::string& text, const val& art) {
         }
     } catch (const sorvel::Refusal& e) {
         return failure("refused", e.what());
+    } catch (const sorvel::SceneError& e) {
+        return failure("scene", e.what());
     } catch (const std::exception& e) {
         return failure("module", e.what());
     }

@@ -4,13 +4,14 @@
 // here, so that both refuse the same things with the same words.
 #pragma once
 
-#include "Diffusion.h"
+#include "Session.h"
 #include "Scene.h"
 #include "Settings.h"
 
 namespace sorvel {
 
-// Throw Refusal naming the option or scene key, the value and the range.
+// Throw Refusal naming the option or scene key, the value and the range;
+// SceneError for a scene's flag name that names no flag.
 PathRequest pathRequest(const CommandLineSettings& settings, const Scene& scene);
 ArtRequest artRequest(const CommandLineSettings& settings, const Scene& scene);
 

@@ -58,6 +58,9 @@ struct CallOutcome {
     double resolution = 1;  // pixels per point the call ran at
     std::string explanation;  // for a code: what in the scene caused it, when the tool can tell
     int32_t skipped = 0;      // paths that paint nothing, left out of the path pipeline
+    // The raster the session expected the module to make, in pixels, by the
+    // module's own sizing rules (0 where it could not tell).
+    double predictedWidth = 0, predictedHeight = 0;
     // The canvas's pixels in the document the call ran in, when asked for.
     std::optional<harness::PixelFrame> canvas;
 };

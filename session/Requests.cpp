@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sorvel {
 
@@ -62,6 +63,21 @@ PictureSize pictureSize(const CommandLineSettings& s, std::optional<double> scen
     return size;
 }
 
+// The scene's own list of flag names; a name no flag has is the scene's fault.
+uint16_t sceneFlags(const Scene& scene, const std::vector<std::string>& names) {
+    uint16_t bits = 0;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const std::optional<uint16_t> bit = flagNamed(names[k]);
+        if (!bit) {
+            throw SceneError(scene.file + ": art.flags[" + std::to_string(k) + "]: unknown flag '" +
+                             names[k] + "'; expected one of " + flagNames() +
+                             " (without kSorvel too, in any letter case)");
+        }
+        bits |= *bit;
+    }
+    return bits;
+}
+
 double maxPixels(const CommandLineSettings& s) {
     if (!s.maxPixels) return kDefaultMaxPixels;
     return checkedNumber("--max-pixels", *s.maxPixels, 1, Limits::kLargestMaxPixels, false,
@@ -71,6 +87,8 @@ double maxPixels(const CommandLineSettings& s) {
 }  // namespace
 
 PathRequest pathRequest(const CommandLineSettings& s, const Scene& scene) {
+    // The path pipeline reads no flags, but a scene that names one no flag has is wrong whatever runs.
+    if (scene.art.flags) sceneFlags(scene, *scene.art.flags);
     PathRequest request;
     request.size = pictureSize(s, std::nullopt, "");
     if (s.falloff) {
@@ -113,7 +131,7 @@ ArtRequest artRequest(const CommandLineSettings& s, const Scene& scene) {
             throw Refusal(std::string("--flags: ") + e.what());
         }
     } else if (art.flags) {
-        request.flags.replacement = *art.flags;
+        request.flags.replacement = sceneFlags(scene, *art.flags);
     }
     request.iterations = iterationsSetting(s, art.iterations, "art.iterations");
     request.maxDepth = depthSetting(s, art.maxDepth, "art.maxDepth");

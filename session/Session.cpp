@@ -1,4 +1,4 @@
-#include "Diffusion.h"
+#include "Session.h"
 
 #include "HarnessCodes.h"
 #include "render/CanvasPicture.h"
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 namespace sorvel {
@@ -131,14 +132,11 @@ harness::PixelFrame canvasFrame(const GridBounds& canvas, double geometry, doubl
     return frame;
 }
 
-// The raster the path pipeline makes over `bounds` (at one cell per unit):
-// the bounds grown by 1.2 times the largest falloff in single precision, as
-// the module grows them, each side truncated toward zero as its tile takes it.
+// The raster the path pipeline makes over `bounds` (at one cell per unit).
 std::pair<double, double> pathRasterSize(const GridBounds& bounds, float largest) {
-    const float margin = largest * 1.2f;
-    const double left = std::trunc(bounds.left - margin), right = std::trunc(bounds.right + margin);
-    const double bottom = std::trunc(bounds.bottom - margin), top = std::trunc(bounds.top + margin);
-    return {right - left, top - bottom};
+    const float margin = SorvelPathMargin(largest);
+    return {SorvelPathRasterSide(bounds.left, bounds.right, margin),
+            SorvelPathRasterSide(bounds.bottom, bounds.top, margin)};
 }
 
 // The scale at which the path pipeline's raster has the width or height
@@ -167,12 +165,6 @@ double exactPathScale(const PictureSize& size, double guess, RasterAt rasterAt) 
         (miss < 0 ? low : high) = middle;
     }
     return low;
-}
-
-// The grid the path pipeline makes over `bounds`: whole cells, even sides.
-double gridSide(double low, double high) {
-    const double side = std::ceil(high) - std::floor(low);
-    return side + std::fmod(side, 2.0);
 }
 
 }  // namespace
@@ -260,9 +252,9 @@ CallOutcome Session::diffusePaths(const Scene& scene, const PathRequest& request
         const GridBounds bounds = boundsOf(document, pathsOf(paths, 1.0));
         assembleAll(1.0f);
         const float largest = largestFalloff(profiles, a, b);
-        const double margin = 2.4 * largest;
-        scale = resolutionFor(request.size, double{bounds.right} - bounds.left + margin,
-                              double{bounds.top} - bounds.bottom + margin);
+        const double margins = 2.0 * SorvelPathMargin(largest);
+        scale = resolutionFor(request.size, double{bounds.right} - bounds.left + margins,
+                              double{bounds.top} - bounds.bottom + margins);
         // Each guess measured on scaled copies of the paths, as the module will see them.
         auto rasterAt = [&](double guess) {
             std::vector<ArtHandle> copies = pathsOf(paths, guess);
@@ -287,22 +279,24 @@ CallOutcome Session::diffusePaths(const Scene& scene, const PathRequest& request
     profiles.spreadPathValue = request.spread.value_or(scene.spreadPathValue) ? 1 : 0;
     profiles.falloffFieldOnly = scene.falloffFieldOnly ? 1 : 0;
 
-    // The module grows the paths' bounds by 1.2 times the largest falloff, one cell per unit.
+    // The module grows the paths' bounds by its margin, one cell per unit.
     const GridBounds bounds = boundsOf(host_.document(), arts);
     const float largest = largestFalloff(profiles, a, b);
-    const double margin = 1.2 * largest;
+    const float margin = SorvelPathMargin(largest);
+    CallOutcome outcome;
     // With no falloff above 0 there is no margin to size; the module refuses
     // such profiles itself before it allocates anything, and says so below.
     if (largest > 0) {
-        refuseRasterSize(gridSide(bounds.left - margin, bounds.right + margin),
-                         gridSide(bounds.bottom - margin, bounds.top + margin), request.maxPixels);
+        refuseRasterSize(SorvelGridSide(double{bounds.left} - margin, double{bounds.right} + margin),
+                         SorvelGridSide(double{bounds.bottom} - margin, double{bounds.top} + margin),
+                         request.maxPixels);
+        std::tie(outcome.predictedWidth, outcome.predictedHeight) = pathRasterSize(bounds, largest);
     }
 
     SorvelParams params{};
     client_.suite().setFalloffDefaults(&params, 1.0f);
     if (const auto n = request.iterations ? request.iterations : scene.iterations) params.iterations = *n;
     if (const auto n = request.maxDepth ? request.maxDepth : scene.maxDepth) params.maxDepth = *n;
-    CallOutcome outcome;
     outcome.resolution = scale;
     outcome.skipped = skipped;
     // The canvas in the scaled document, one pixel per unit.
@@ -351,10 +345,10 @@ CallOutcome Session::diffuseArt(const Scene& scene, const ArtRequest& request) {
     GridBounds bounds = boundsOf(host_.document(), arts);
     const uint16_t flags = artParams(client_.suite(), request, 1.0f).flags;
     if (flags & kSorvelPadBounds) {
-        bounds.left -= 2;
-        bounds.right += 2;
-        bounds.bottom -= 2;
-        bounds.top += 2;
+        bounds.left -= kSorvelPadBoundsUnits;
+        bounds.right += kSorvelPadBoundsUnits;
+        bounds.bottom -= kSorvelPadBoundsUnits;
+        bounds.top += kSorvelPadBoundsUnits;
     }
     const double width = double{bounds.right} - bounds.left;
     const double height = double{bounds.top} - bounds.bottom;
@@ -385,6 +379,12 @@ CallOutcome Session::diffuseArt(const Scene& scene, const ArtRequest& request) {
 
     const SorvelParams params = artParams(client_.suite(), request, resolution);
     CallOutcome outcome;
+    // The host rasterizes the padded bounds at 72 x resolution dots per inch.
+    harness::PixelFrame frame;
+    if (harness::pixelFrameOf(bounds, resolution * 72.0f, frame) == 0) {
+        outcome.predictedWidth = frame.width;
+        outcome.predictedHeight = frame.height;
+    }
     outcome.resolution = resolution;
     if (onCanvas) outcome.canvas = canvasFrame(*scene.canvas, 1.0, resolution, request.maxPixels);
     const Clock::time_point start = Clock::now();
