@@ -1,4 +1,4 @@
-// The command line's session over any scene file: the scene read (JSON or
+// The session over any scene file: the scene read (JSON or
 // SVG) into the host's document through the scene library, the request
 // built from the command line's settings and checked, the profiles
 // assembled and the paths added (or the artwork rasterized) by the tool's
