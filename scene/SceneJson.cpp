@@ -1,5 +1,5 @@
 // JSON scenes (the format is described in the README's gallery section).
-#include "Colors.h"
+#include "Colour.h"
 #include "Scene.h"
 
 #include "client/PathBuilders.h"

@@ -1,8 +1,9 @@
-// The pieces of the SVG reader: path data, transforms, lengths and view
-// boxes, style declarations and style sheets, and the reader's limits.
+// The pieces of the SVG reader: path data, lengths and view boxes, style
+// declarations and style sheets, and the reader's limits. Transforms are in
+// SvgTransform.h.
 #pragma once
 
-#include "host/HostRecords.h"
+#include "document/Artwork.h"
 
 #include <cstddef>
 #include <map>
@@ -12,6 +13,10 @@
 #include <vector>
 
 namespace sorvel::svg {
+
+// The document's own affine map (x' = a x + c y + e, y' = b x + d y + f):
+// the reader composes its transforms in the type the document holds.
+using harness::Affine;
 
 // Malformed text inside one attribute; the reader adds the file and element,
 // and draws around it as SVG renderers do.
@@ -70,22 +75,6 @@ Subpath ellipse(double cx, double cy, double rx, double ry);
 // A rectangle, its corners rounded by rx, ry when they are positive.
 Subpath rectangle(double x, double y, double w, double h, double rx, double ry);
 
-// Transforms --------------------------------------------------------------------
-
-// x' = a x + c y + e, y' = b x + d y + f.
-struct Affine {
-    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-    Affine then(const Affine& outer) const;  // this first, then outer
-    PathPoint apply(PathPoint p) const;
-    // √|det|: how much the transform scales lengths on average, the factor
-    // applied to stroke widths and dashes.
-    double meanScale() const;
-};
-
-// A transform attribute: matrix, translate, scale, rotate, skewX, skewY in a list.
-Affine parseTransform(const std::string& text);
-void transform(Subpath& subpath, const Affine& affine);
-
 // Lengths and view boxes ------------------------------------------------------
 
 // Which of the viewport's sizes a percentage is of.
@@ -141,9 +130,6 @@ struct Declaration {
     bool important = false;
 };
 std::vector<Declaration> parseDeclarations(const std::string& text);
-
-// The value of `property` in a style attribute, if any.
-std::optional<std::string> styleProperty(const std::string& style, const std::string& property);
 
 // A style sheet of simple selectors: an element name, .class, #id, *, any
 // compound of them (rect.a#b) and comma lists of those. A rule with a

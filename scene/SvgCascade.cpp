@@ -2,10 +2,7 @@
 // attributes, the style sheet's rules by specificity and order, and its
 // style attribute, with !important above all of them; a declaration of a
 // value its property does not take is left out, with a warning.
-#include "SvgReader.h"
-
-#include <algorithm>
-#include <cstring>
+#include "SvgCascade.h"
 
 namespace sorvel::svg {
 
@@ -43,7 +40,7 @@ const PropertyInfo* infoOf(const std::string& name) {
 
 }  // namespace
 
-Properties SvgReader::cascade(const pugi::xml_node& node, const Properties& parent) {
+Properties cascade(Walk& walk, const pugi::xml_node& node, const Properties& parent) {
     Properties out;
     for (const auto& [name, value] : parent) {
         const PropertyInfo* info = infoOf(name);
@@ -64,7 +61,7 @@ Properties SvgReader::cascade(const pugi::xml_node& node, const Properties& pare
                     out.erase(name);
                 }
             } else if (const std::string problem = invalidValue(name, d.value); !problem.empty()) {
-                recover(node, name, problem, "ignored");
+                walk.recover(node, name, problem, "ignored");
             } else {
                 out[name] = d.value;
             }
@@ -74,9 +71,9 @@ Properties SvgReader::cascade(const pugi::xml_node& node, const Properties& pare
     for (const pugi::xml_attribute& a : node.attributes()) {
         if (infoOf(a.name())) apply({a.name(), a.value(), false});
     }
-    if (!sheet_.empty()) {
-        for (const Declaration& d : sheet_.matching(localName(node), node.attribute("id").value(),
-                                                    node.attribute("class").value())) {
+    if (!walk.sheet.empty()) {
+        for (const Declaration& d : walk.sheet.matching(localName(node), node.attribute("id").value(),
+                                                        node.attribute("class").value())) {
             if (d.important) important.push_back(d);
             else apply(d);
         }
@@ -89,46 +86,15 @@ Properties SvgReader::cascade(const pugi::xml_node& node, const Properties& pare
     return out;
 }
 
-std::string SvgReader::property(const Properties& properties, const std::string& name) {
+std::string property(const Properties& properties, const std::string& name) {
     const auto found = properties.find(name);
     if (found != properties.end()) return found->second;
     const PropertyInfo* info = infoOf(name);
     return info ? info->initial : "";
 }
 
-double SvgReader::number(const Properties& properties, const std::string& name) {
+double number(const Properties& properties, const std::string& name) {
     return parseOpacity(property(properties, name)).value_or(1);
-}
-
-std::string SvgReader::reference(const std::string& text) {
-    std::string t = text;
-    const std::size_t first = t.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    t = t.substr(first);
-    if (t.rfind("url(", 0) == 0) {
-        const std::size_t close = t.find(')');
-        if (close == std::string::npos) return "";
-        t = t.substr(4, close - 4);
-        t.erase(std::remove_if(t.begin(), t.end(),
-                               [](char c) { return c == '\'' || c == '"' || c == ' '; }),
-                t.end());
-    }
-    if (t.empty() || t[0] != '#') return "";
-    return t.substr(1);
-}
-
-// The element an href (or xlink:href, or any prefix's href) names, or none.
-pugi::xml_node SvgReader::referenced(const pugi::xml_node& node, const char* attribute) const {
-    std::string target;
-    for (const pugi::xml_attribute& a : node.attributes()) {
-        const char* colon = std::strchr(a.name(), ':');
-        if (std::strcmp(colon ? colon + 1 : a.name(), attribute) == 0) {
-            target = a.value();
-            if (!colon) break;  // href wins over xlink:href
-        }
-    }
-    const auto found = ids_.find(reference(target));
-    return found == ids_.end() ? pugi::xml_node() : found->second;
 }
 
 }  // namespace sorvel::svg

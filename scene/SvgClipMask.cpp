@@ -3,7 +3,11 @@
 // becomes the luminance mask of a group. Both in document units, placed by
 // the user space of the element they apply to (or its bounding box, as
 // their units say).
-#include "SvgReader.h"
+#include "SvgClipMask.h"
+
+#include "SvgCascade.h"
+#include "SvgShapes.h"
+#include "SvgTransform.h"
 
 #include <cstring>
 
@@ -19,14 +23,14 @@ bool drawable(const std::string& kind) {
 
 }  // namespace
 
-bool SvgReader::clipsAll(const Properties& own) const {
+bool clipsAll(const Walk& walk, const Properties& own) {
     for (const char* name : {"clip-path", "mask"}) {
-        const auto found = ids_.find(reference(property(own, name)));
-        if (found == ids_.end()) continue;
-        const std::string kind = localName(found->second);
+        const pugi::xml_node target = walk.target(property(own, name));
+        if (!target) continue;
+        const std::string kind = localName(target);
         if (kind != (std::strcmp(name, "mask") == 0 ? "mask" : "clipPath")) continue;
         bool any = false;
-        for (const pugi::xml_node& child : found->second.children()) {
+        for (const pugi::xml_node& child : target.children()) {
             any = any || (child.type() == pugi::node_element && drawable(localName(child)));
         }
         if (!any) return true;
@@ -34,44 +38,43 @@ bool SvgReader::clipsAll(const Properties& own) const {
     return false;
 }
 
-ArtHandle SvgReader::clipArt(const pugi::xml_node& node, const Properties& own, const Context& inner,
-                             const Box& ownBox) {
+ArtHandle clipArt(Walk& walk, const pugi::xml_node& node, const Properties& own, const Context& inner,
+                  const Box& ownBox) {
     const std::string text = property(own, "clip-path");
     if (text.empty() || text == "none") return nullptr;
-    const auto found = ids_.find(reference(text));
-    if (found == ids_.end() || localName(found->second) != "clipPath") {
-        warn("clip references", "a clip-path that refers to no <clipPath> is not applied");
+    const pugi::xml_node clip = walk.target(text);
+    if (!clip || localName(clip) != "clipPath") {
+        walk.warn("clip references", "a clip-path that refers to no <clipPath> is not applied");
         return nullptr;
     }
-    const pugi::xml_node clip = found->second;
-    if (active_.count(clip.internal_object())) {
-        fail(node, "clip-path", "refers to '#" + std::string(clip.attribute("id").value()) +
-                                    "', which is being drawn: a cycle of references");
+    if (walk.drawing.count(clip.internal_object())) {
+        walk.fail(node, "clip-path", "refers to '#" + std::string(clip.attribute("id").value()) +
+                                         "', which is being drawn: a cycle of references");
     }
-    active_.insert(clip.internal_object());
-    Affine space = localTransform(clip);
+    walk.drawing.insert(clip.internal_object());
+    Affine space = localTransform(walk, clip);
     if (std::string(clip.attribute("clipPathUnits").value()) == "objectBoundingBox") {
         space = Affine{ownBox.width(), 0, 0, ownBox.height(), ownBox.left, ownBox.top}.then(space);
     }
     space = space.then(inner.ctm);
-    const Properties clipOwn = cascade(clip, {});
+    const Properties clipOwn = cascade(walk, clip, {});
     std::vector<ArtHandle> arts;
     for (const pugi::xml_node& child : clip.children()) {
         if (child.type() != pugi::node_element) continue;
         pugi::xml_node shape = child;
-        Affine childSpace = localTransform(child).then(space);
-        Properties childOwn = cascade(child, clipOwn);
+        Affine childSpace = localTransform(walk, child).then(space);
+        Properties childOwn = cascade(walk, child, clipOwn);
         if (localName(child) == "use") {
             // A <use> in a clip path may point at a shape only.
-            shape = referenced(child, "href");
+            shape = walk.referenced(child, "href");
             if (!shape) continue;
-            const Affine shift{1, 0, 0, 1, length(child, "x", inner.viewport, Axis::x),
-                               length(child, "y", inner.viewport, Axis::y)};
-            childSpace = localTransform(shape).then(shift).then(childSpace);
-            childOwn = cascade(shape, childOwn);
+            const Affine shift{1, 0, 0, 1, length(walk, child, "x", inner.viewport, Axis::x),
+                               length(walk, child, "y", inner.viewport, Axis::y)};
+            childSpace = localTransform(walk, shape).then(shift).then(childSpace);
+            childOwn = cascade(walk, shape, childOwn);
         }
         const std::string kind = localName(shape);
-        if (kind == "text") warn("text", "<text> skipped: text is not drawn");
+        if (kind == "text") walk.warn("text", "<text> skipped: text is not drawn");
         if (kind != "path" && kind != "rect" && kind != "circle" && kind != "ellipse" &&
             kind != "line" && kind != "polyline" && kind != "polygon") {
             continue;
@@ -80,40 +83,39 @@ ArtHandle SvgReader::clipArt(const pugi::xml_node& node, const Properties& own, 
         if (property(childOwn, "display") == "none" || visibility == "hidden" || visibility == "collapse") {
             continue;
         }
-        std::vector<Subpath> subpaths = geometry(shape, kind, inner.viewport);
+        std::vector<Subpath> subpaths = geometry(walk, shape, kind, inner.viewport);
         if (subpaths.empty()) continue;
         for (Subpath& s : subpaths) transform(s, childSpace);
         harness::ArtStyle style = harness::ArtStyle::filled({});
         style.fillRule = property(childOwn, "clip-rule") == "evenodd" ? harness::FillRule::evenOdd
                                                                       : harness::FillRule::nonZero;
-        arts.push_back(pathArts(std::move(subpaths), style));
+        arts.push_back(pathArts(walk, std::move(subpaths), style));
     }
     // A clip path clipped in turn (by its own clip-path, in the same user
     // space) is the group of its shapes under that clip.
-    const ArtHandle nested = arts.empty() ? nullptr : clipArt(clip, clipOwn, inner, ownBox);
-    active_.erase(clip.internal_object());
+    const ArtHandle nested = arts.empty() ? nullptr : clipArt(walk, clip, clipOwn, inner, ownBox);
+    walk.drawing.erase(clip.internal_object());
     // A clip of nothing leaves nothing: an empty rectangle.
-    if (arts.empty()) return rectangleArt(0, 0, 0, 0, inner.ctm);
+    if (arts.empty()) return rectangleArt(walk, 0, 0, 0, 0, inner.ctm);
     if (arts.size() == 1 && !nested) return arts[0];
     harness::GroupArt group;
     group.children = std::move(arts);
     group.clip = nested;
-    return document_.addGroup(std::move(group));
+    return walk.document.addGroup(std::move(group));
 }
 
-ArtHandle SvgReader::maskArt(const pugi::xml_node& node, const Properties& own, const Context& inner,
-                             const Box& ownBox) {
+ArtHandle maskArt(Walk& walk, const pugi::xml_node& node, const Properties& own, const Context& inner,
+                  const Box& ownBox) {
     const std::string text = property(own, "mask");
     if (text.empty() || text == "none") return nullptr;
-    const auto found = ids_.find(reference(text));
-    if (found == ids_.end() || localName(found->second) != "mask") {
-        warn("mask references", "a mask that refers to no <mask> is not applied");
+    const pugi::xml_node mask = walk.target(text);
+    if (!mask || localName(mask) != "mask") {
+        walk.warn("mask references", "a mask that refers to no <mask> is not applied");
         return nullptr;
     }
-    const pugi::xml_node mask = found->second;
-    if (active_.count(mask.internal_object())) {
-        fail(node, "mask", "refers to '#" + std::string(mask.attribute("id").value()) +
-                               "', which is being drawn: a cycle of references");
+    if (walk.drawing.count(mask.internal_object())) {
+        walk.fail(node, "mask", "refers to '#" + std::string(mask.attribute("id").value()) +
+                                    "', which is being drawn: a cycle of references");
     }
     // The region: by default the bounding box grown by a tenth on every side.
     const bool regionInBox = std::string(mask.attribute("maskUnits").value()) != "userSpaceOnUse";
@@ -135,15 +137,15 @@ ArtHandle SvgReader::maskArt(const pugi::xml_node& node, const Properties& own, 
         try {
             region[k] = place(a ? a.value() : defaults[k]);
         } catch (const SyntaxError& e) {
-            recover(mask, names[k], e.what(), "ignored");
+            walk.recover(mask, names[k], e.what(), "ignored");
             region[k] = place(defaults[k]);
         }
     }
-    const ArtHandle clip = rectangleArt(region[0], region[1], region[2], region[3], inner.ctm);
+    const ArtHandle clip = rectangleArt(walk, region[0], region[1], region[2], region[3], inner.ctm);
     if (regionInBox && ownBox.empty) return clip;  // black: nothing shows
-    active_.insert(mask.internal_object());
+    walk.drawing.insert(mask.internal_object());
     Context content = inner;
-    content.properties = cascade(mask, {});
+    content.properties = cascade(walk, mask, {});
     content.listed = false;
     content.hidden = false;
     if (std::string(mask.attribute("maskContentUnits").value()) == "objectBoundingBox") {
@@ -151,13 +153,13 @@ ArtHandle SvgReader::maskArt(const pugi::xml_node& node, const Properties& own, 
     }
     std::vector<ArtHandle> arts;
     Box box;
-    walkChildren(mask, content, arts, box);
-    active_.erase(mask.internal_object());
+    walkChildren(walk, mask, content, arts, box);
+    walk.drawing.erase(mask.internal_object());
     if (arts.empty()) return clip;
     harness::GroupArt group;
     group.children = std::move(arts);
     group.clip = clip;
-    return document_.addGroup(std::move(group));
+    return walk.document.addGroup(std::move(group));
 }
 
 }  // namespace sorvel::svg

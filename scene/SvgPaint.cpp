@@ -7,7 +7,11 @@
 // then the element's transform to the document. So a bounding-box gradient
 // under a rotation or a skew is placed as SVG says, and the document's
 // gradient never needs the art's bounds.
-#include "SvgReader.h"
+#include "SvgPaint.h"
+
+#include "Colour.h"
+#include "SvgCascade.h"
+#include "SvgTransform.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,17 +22,13 @@ namespace sorvel::svg {
 
 namespace {
 
-harness::Affine toDocument(const Affine& m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
-
 // The attributes a gradient takes from the ones its href names.
 constexpr const char* kShared[] = {"gradientUnits", "gradientTransform", "spreadMethod"};
 constexpr const char* kLinear[] = {"x1", "y1", "x2", "y2"};
 constexpr const char* kRadial[] = {"cx", "cy", "r", "fx", "fy"};
 
-}  // namespace
-
 // The cascade has checked the text, so what is no colour is none.
-std::optional<Colour> SvgReader::colour(const Properties& own, const std::string& raw) {
+std::optional<Colour> colour(const Properties& own, const std::string& raw) {
     std::string text = trimmed(raw);
     if (equalsLower(text, "currentcolor")) {
         text = trimmed(property(own, "color"));
@@ -37,28 +37,28 @@ std::optional<Colour> SvgReader::colour(const Properties& own, const std::string
     return parseColourWithAlpha(text);
 }
 
-harness::Paint SvgReader::paint(const Properties& own, const std::string& name, const Context& inner,
-                                const Box& ownBox) {
+// A gradient's paint, its href inheritance followed.
+harness::Paint gradient(Walk& walk, const pugi::xml_node& element, const Context& inner, const Box& ownBox);
+
+harness::Paint paint(Walk& walk, const Properties& own, const std::string& name, const Context& inner,
+                     const Box& ownBox) {
     std::string text = trimmed(property(own, name));
     harness::Paint result;
     if (text.rfind("url(", 0) == 0) {
-        const pugi::xml_node target = [&] {
-            const auto found = ids_.find(reference(text));
-            return found == ids_.end() ? pugi::xml_node() : found->second;
-        }();
+        const pugi::xml_node target = walk.target(text);
         const std::string kind = target ? localName(target) : "";
         const std::size_t close = text.find(')');
         const std::string fallback = close == std::string::npos ? "" : trimmed(text.substr(close + 1));
         if (kind == "linearGradient" || kind == "radialGradient") {
-            result = gradient(target, inner, ownBox);
+            result = gradient(walk, target, inner, ownBox);
             text.clear();
         } else {
             if (kind == "pattern") {
-                warn("patterns", "patterns are not drawn: a fill or stroke of one takes its fallback "
-                                 "colour, or none");
+                walk.warn("patterns", "patterns are not drawn: a fill or stroke of one takes its fallback "
+                                      "colour, or none");
             } else {
-                warn("paint references", "a fill or stroke that refers to no gradient takes its "
-                                         "fallback colour, or none");
+                walk.warn("paint references", "a fill or stroke that refers to no gradient takes its "
+                                              "fallback colour, or none");
             }
             text = fallback.empty() ? "none" : fallback;
         }
@@ -72,14 +72,14 @@ harness::Paint SvgReader::paint(const Properties& own, const std::string& name, 
     return result;
 }
 
-harness::Paint SvgReader::gradient(const pugi::xml_node& element, const Context& inner,
-                                   const Box& ownBox) {
+harness::Paint gradient(Walk& walk, const pugi::xml_node& element, const Context& inner,
+                        const Box& ownBox) {
     const std::string kind = localName(element);
     std::map<std::string, std::string> attributes;
     pugi::xml_node stopsFrom;
     std::set<const void*> seen;
     for (pugi::xml_node n = element; n && seen.insert(n.internal_object()).second;
-         n = referenced(n, "href")) {
+         n = walk.referenced(n, "href")) {
         const std::string nKind = localName(n);
         if (nKind != "linearGradient" && nKind != "radialGradient") break;
         auto take = [&](const char* name) {
@@ -123,7 +123,7 @@ harness::Paint SvgReader::gradient(const pugi::xml_node& element, const Context&
             }
             return parseLength(found->second, inner.viewport, axis);
         } catch (const SyntaxError& e) {
-            recover(element, name, e.what(), "ignored");
+            walk.recover(element, name, e.what(), "ignored");
         }
         return otherwise;
     };
@@ -147,28 +147,28 @@ harness::Paint SvgReader::gradient(const pugi::xml_node& element, const Context&
     try {
         own = parseTransform(attribute("gradientTransform", ""));
     } catch (const SyntaxError& e) {
-        recover(element, "gradientTransform", e.what(), "ignored");
+        walk.recover(element, "gradientTransform", e.what(), "ignored");
     }
     Affine toUser = own;
     if (boundingBox) {
         toUser = own.then({ownBox.width(), 0, 0, ownBox.height(), ownBox.left, ownBox.top});
     }
     g.units = harness::GradientUnits::userSpace;
-    g.transform = toDocument(toUser.then(inner.ctm));
+    g.transform = toUser.then(inner.ctm);
 
     // Stops: offsets clamped to 0 … 1 and never below the one before.
     double last = 0;
     if (stopsFrom) {
         for (const pugi::xml_node& stop : stopsFrom.children()) {
             if (stop.type() != pugi::node_element || localName(stop) != "stop") continue;
-            const Properties props = cascade(stop, {});
+            const Properties props = cascade(walk, stop, {});
             harness::GradientStop s;
             bool fraction = false;
             double offset = 0;
             try {
                 offset = parseLengthOrFraction(stop.attribute("offset").as_string("0"), fraction);
             } catch (const SyntaxError& e) {
-                recover(stop, "offset", e.what(), "taken as 0");
+                walk.recover(stop, "offset", e.what(), "taken as 0");
             }
             s.offset = last = std::max(last, std::clamp(offset, 0.0, 1.0));
             const std::optional<Colour> c = colour(props, property(props, "stop-color"));
@@ -186,11 +186,11 @@ harness::Paint SvgReader::gradient(const pugi::xml_node& element, const Context&
     return p;
 }
 
-harness::StrokeStyle SvgReader::strokeStyle(const Properties& own, const Context& inner) const {
+harness::StrokeStyle strokeStyle(const Properties& own, const Context& inner) {
     // Widths and dashes scale with the transform's mean scale, √|det|: exact
     // for rotations and uniform scales; a non-uniform scale would make a
     // stroke of varying width, which the document's strokes do not hold.
-    const double scale = inner.ctm.meanScale();
+    const double scale = meanScale(inner.ctm);
     // The cascade has checked these lengths.
     auto lengthOf = [&](const std::string&, const std::string& text) {
         try {
@@ -242,12 +242,14 @@ harness::StrokeStyle SvgReader::strokeStyle(const Properties& own, const Context
     return s;
 }
 
-harness::ArtStyle SvgReader::artStyle(const Properties& own, const Context& inner, const Box& ownBox) {
+}  // namespace
+
+harness::ArtStyle artStyle(Walk& walk, const Properties& own, const Context& inner, const Box& ownBox) {
     harness::ArtStyle style;
-    style.fill = paint(own, "fill", inner, ownBox);
+    style.fill = paint(walk, own, "fill", inner, ownBox);
     style.fillRule = trimmed(property(own, "fill-rule")) == "evenodd" ? harness::FillRule::evenOdd
                                                                        : harness::FillRule::nonZero;
-    style.stroke = paint(own, "stroke", inner, ownBox);
+    style.stroke = paint(walk, own, "stroke", inner, ownBox);
     if (style.stroke.kind != harness::PaintKind::none) {
         style.strokeStyle = strokeStyle(own, inner);
         if (!(style.strokeStyle.width > 0)) style.stroke = {};

@@ -1,7 +1,11 @@
 // The shapes of SVG as subpaths in their user space, and as the path arts of
 // the document: one path per subpath, gathered into one compound path when
 // the shape paints; and the per-path profiles of the scene's own attributes.
-#include "SvgReader.h"
+#include "SvgShapes.h"
+
+#include "SvgCascade.h"
+#include "SvgPaint.h"
+#include "SvgTransform.h"
 
 #include "document/PathGeometry.h"
 
@@ -9,11 +13,23 @@
 
 namespace sorvel::svg {
 
+namespace {
+
+// The scene's own profile attributes of a path of `n` anchors.
+void readProfiles(Walk& walk, const pugi::xml_node& node, ScenePath& path, std::size_t n) {
+    auto named = [&](const char* name) { return node.attribute((walk.prefix + name).c_str()); };
+    if (auto a = named("falloff-a")) path.falloffA = quantity(walk, node, a, n);
+    if (auto a = named("falloff-b")) path.falloffB = quantity(walk, node, a, n);
+    if (auto a = named("value")) path.pathValue = quantity(walk, node, a, n);
+}
+
+}  // namespace
+
 // Section - Shapes
 // ================
 
-double SvgReader::length(const pugi::xml_node& node, const char* name, const Viewport& viewport,
-                         Axis axis, double otherwise) {
+double length(Walk& walk, const pugi::xml_node& node, const char* name, const Viewport& viewport,
+              Axis axis, double otherwise) {
     const pugi::xml_attribute a = node.attribute(name);
     if (!a || std::string(a.value()) == "auto") return otherwise;
     try {
@@ -23,46 +39,49 @@ double SvgReader::length(const pugi::xml_node& node, const char* name, const Vie
         const std::string kind = localName(node), attribute = name;
         const bool size = (kind == "rect" && (attribute == "width" || attribute == "height")) ||
                           (kind == "circle" && attribute == "r");
-        recover(node, name, e.what(),
-                size ? "the <" + kind + "> is not drawn" : otherwise == 0 ? "taken as 0" : "ignored");
+        walk.recover(node, name, e.what(),
+                     size ? "the <" + kind + "> is not drawn" : otherwise == 0 ? "taken as 0" : "ignored");
     }
     return otherwise;
 }
 
-std::vector<Subpath> SvgReader::geometry(const pugi::xml_node& node, const std::string& kind,
-                                         const Viewport& v) {
+std::vector<Subpath> geometry(Walk& walk, const pugi::xml_node& node, const std::string& kind,
+                              const Viewport& v) {
     std::vector<Subpath> subpaths;
     auto point = [](double x, double y) {
         const PathPoint p{static_cast<float>(x), static_cast<float>(y)};
         return PathSegment{p, p, p, 0};
     };
+    auto lengthOf = [&](const char* name, Axis axis, double otherwise = 0) {
+        return length(walk, node, name, v, axis, otherwise);
+    };
     try {
         if (kind == "path") {
-            PathData data = parsePathData(node.attribute("d").as_string(), kMaxAnchorsPerScene - anchors_);
+            PathData data = parsePathData(node.attribute("d").as_string(), walk.anchorsLeft());
             subpaths = std::move(data.subpaths);
             if (!data.error.empty()) {
-                recover(node, "d", data.error, subpaths.empty() ? "not drawn" : "drawn up to there");
+                walk.recover(node, "d", data.error, subpaths.empty() ? "not drawn" : "drawn up to there");
             }
         } else if (kind == "rect") {
-            const double w = length(node, "width", v, Axis::x), h = length(node, "height", v, Axis::y);
+            const double w = lengthOf("width", Axis::x), h = lengthOf("height", Axis::y);
             if (!(w > 0) || !(h > 0)) return {};
-            const double rx = length(node, "rx", v, Axis::x, -1), ry = length(node, "ry", v, Axis::y, -1);
-            subpaths.push_back(rectangle(length(node, "x", v, Axis::x), length(node, "y", v, Axis::y), w, h,
+            const double rx = lengthOf("rx", Axis::x, -1), ry = lengthOf("ry", Axis::y, -1);
+            subpaths.push_back(rectangle(lengthOf("x", Axis::x), lengthOf("y", Axis::y), w, h,
                                          rx < 0 ? std::fmax(ry, 0) : rx, ry < 0 ? std::fmax(rx, 0) : ry));
         } else if (kind == "circle") {
-            const double r = length(node, "r", v, Axis::diagonal);
+            const double r = lengthOf("r", Axis::diagonal);
             if (!(r > 0)) return {};
-            subpaths.push_back(ellipse(length(node, "cx", v, Axis::x), length(node, "cy", v, Axis::y), r, r));
+            subpaths.push_back(ellipse(lengthOf("cx", Axis::x), lengthOf("cy", Axis::y), r, r));
         } else if (kind == "ellipse") {
-            double rx = length(node, "rx", v, Axis::x, -1), ry = length(node, "ry", v, Axis::y, -1);
+            double rx = lengthOf("rx", Axis::x, -1), ry = lengthOf("ry", Axis::y, -1);
             if (rx < 0) rx = ry;  // auto: the other radius
             if (ry < 0) ry = rx;
             if (!(rx > 0) || !(ry > 0)) return {};
-            subpaths.push_back(ellipse(length(node, "cx", v, Axis::x), length(node, "cy", v, Axis::y), rx, ry));
+            subpaths.push_back(ellipse(lengthOf("cx", Axis::x), lengthOf("cy", Axis::y), rx, ry));
         } else if (kind == "line") {
             Subpath s;
-            s.anchors = {point(length(node, "x1", v, Axis::x), length(node, "y1", v, Axis::y)),
-                         point(length(node, "x2", v, Axis::x), length(node, "y2", v, Axis::y))};
+            s.anchors = {point(lengthOf("x1", Axis::x), lengthOf("y1", Axis::y)),
+                         point(lengthOf("x2", Axis::x), lengthOf("y2", Axis::y))};
             subpaths.push_back(s);
         } else {
             // Drawn up to an error, as path data is; an odd count drops the last number.
@@ -73,11 +92,12 @@ std::vector<Subpath> SvgReader::geometry(const pugi::xml_node& node, const std::
                 if (list.error.empty()) list.error = "expected pairs of numbers, got an odd count";
             }
             if (!list.error.empty()) {
-                recover(node, "points", list.error, n.empty() ? "not drawn" : "drawn up to there");
+                walk.recover(node, "points", list.error, n.empty() ? "not drawn" : "drawn up to there");
             }
             if (n.size() / 2 > kMaxAnchorsPerPath) {
-                fail(node, "points", std::to_string(n.size() / 2) +
-                                         " points, more than a path's 16-bit segment count holds (32767)");
+                walk.fail(node, "points",
+                          std::to_string(n.size() / 2) +
+                              " points, more than a path's 16-bit segment count holds (32767)");
             }
             Subpath s;
             s.closed = kind == "polygon";
@@ -85,21 +105,17 @@ std::vector<Subpath> SvgReader::geometry(const pugi::xml_node& node, const std::
             subpaths.push_back(s);
         }
     } catch (const LimitError& e) {
-        fail(node, "d", e.what());
+        walk.fail(node, "d", e.what());
     }
     std::size_t count = 0;
     for (const Subpath& s : subpaths) count += s.anchors.size();
-    if (count > kMaxAnchorsPerScene - anchors_) {
-        fail(node, "", "more than " + std::to_string(kMaxAnchorsPerScene) +
-                           " anchors in the scene, more than the reader takes");
-    }
-    anchors_ += count;
+    walk.countAnchors(node, count);
     return subpaths;
 }
 
-bool SvgReader::addShape(const pugi::xml_node& node, const std::string& kind, const Properties& own,
-                         const Context& inner, std::vector<ArtHandle>& out, Box& box) {
-    std::vector<Subpath> subpaths = geometry(node, kind, inner.viewport);
+bool addShape(Walk& walk, const pugi::xml_node& node, const std::string& kind, const Properties& own,
+              const Context& inner, std::vector<ArtHandle>& out, Box& box) {
+    std::vector<Subpath> subpaths = geometry(walk, node, kind, inner.viewport);
     for (const Subpath& s : subpaths) {
         GridBounds b{};
         if (harness::tightPathBounds(s.anchors, s.closed, b)) {
@@ -110,9 +126,9 @@ bool SvgReader::addShape(const pugi::xml_node& node, const std::string& kind, co
     if (subpaths.empty()) return false;
     for (const char* marker : {"marker-start", "marker-mid", "marker-end"}) {
         const std::string m = property(own, marker);
-        if (!m.empty() && m != "none") warn("markers", "markers are not drawn");
+        if (!m.empty() && m != "none") walk.warn("markers", "markers are not drawn");
     }
-    harness::ArtStyle style = artStyle(own, inner, box);
+    harness::ArtStyle style = artStyle(walk, own, inner, box);
     const bool fills = style.fill.kind != harness::PaintKind::none;
     const bool strokes = style.stroke.kind != harness::PaintKind::none;
     const bool paints = !inner.hidden && (fills || strokes);
@@ -128,7 +144,7 @@ bool SvgReader::addShape(const pugi::xml_node& node, const std::string& kind, co
     }
     for (Subpath& s : subpaths) transform(s, inner.ctm);
     if (!inner.listed) {
-        if (paints) out.push_back(pathArts(std::move(subpaths), style));
+        if (paints) out.push_back(pathArts(walk, std::move(subpaths), style));
         return folded;
     }
     // Every subpath is a path of the scene; those of a painting shape are
@@ -137,39 +153,41 @@ bool SvgReader::addShape(const pugi::xml_node& node, const std::string& kind, co
     const bool single = subpaths.size() == 1;
     for (Subpath& s : subpaths) {
         ScenePath path;
-        path.origin = where(node);
+        path.origin = walk.where(node);
         path.paints = paints;
-        readProfiles(node, path, s.anchors.size());
-        path.art = document_.addPath(std::move(s.anchors), s.closed,
+        readProfiles(walk, node, path, s.anchors.size());
+        path.art = walk.document.addPath(std::move(s.anchors), s.closed,
                                      single && paints ? style : harness::ArtStyle{});
         parts.push_back(path.art);
-        scene_.paths.push_back(std::move(path));
+        walk.scene.paths.push_back(std::move(path));
     }
     if (!paints) return folded;
-    out.push_back(single ? parts[0] : document_.addCompoundPath(std::move(parts), style));
+    out.push_back(single ? parts[0] : walk.document.addCompoundPath(std::move(parts), style));
     return folded;
 }
 
-ArtHandle SvgReader::pathArts(std::vector<Subpath> subpaths, const harness::ArtStyle& style) {
+ArtHandle pathArts(Walk& walk, std::vector<Subpath> subpaths, const harness::ArtStyle& style) {
     if (subpaths.size() == 1) {
-        return document_.addPath(std::move(subpaths[0].anchors), subpaths[0].closed, style);
+        return walk.document.addPath(std::move(subpaths[0].anchors), subpaths[0].closed, style);
     }
     std::vector<ArtHandle> parts;
-    for (Subpath& s : subpaths) parts.push_back(document_.addPath(std::move(s.anchors), s.closed, harness::ArtStyle{}));
-    return document_.addCompoundPath(std::move(parts), style);
+    for (Subpath& s : subpaths) {
+        parts.push_back(walk.document.addPath(std::move(s.anchors), s.closed, harness::ArtStyle{}));
+    }
+    return walk.document.addCompoundPath(std::move(parts), style);
 }
 
-ArtHandle SvgReader::rectangleArt(double x, double y, double width, double height, const Affine& ctm) {
+ArtHandle rectangleArt(Walk& walk, double x, double y, double width, double height, const Affine& ctm) {
     Subpath s = rectangle(x, y, width, height, 0, 0);
     transform(s, ctm);
     harness::ArtStyle style = harness::ArtStyle::filled({});
-    return document_.addPath(std::move(s.anchors), true, style);
+    return walk.document.addPath(std::move(s.anchors), true, style);
 }
 
 // Section - Profiles
 // ==================
 
-Quantity SvgReader::quantity(const pugi::xml_node& node, const pugi::xml_attribute& a, std::size_t anchors) {
+Quantity quantity(Walk& walk, const pugi::xml_node& node, const pugi::xml_attribute& a, std::size_t anchors) {
     const std::string text = a.value();
     std::vector<AnchorValues> entries;
     try {
@@ -189,20 +207,14 @@ Quantity SvgReader::quantity(const pugi::xml_node& node, const pugi::xml_attribu
             at = end + 1;
         }
     } catch (const SyntaxError& e) {
-        fail(node, a.name(), e.what());
+        walk.fail(node, a.name(), e.what());
     }
     if (entries.size() == 1 && text.find(';') == std::string::npos) return Quantity{entries[0].second, {}};
     if (anchors == 0 || entries.size() != anchors) {
-        fail(node, a.name(), "expected one entry per anchor (" + std::to_string(anchors) + "), got " +
-                                 std::to_string(entries.size()));
+        walk.fail(node, a.name(), "expected one entry per anchor (" + std::to_string(anchors) + "), got " +
+                                      std::to_string(entries.size()));
     }
     return Quantity{0, std::move(entries)};
-}
-
-void SvgReader::readProfiles(const pugi::xml_node& node, ScenePath& path, std::size_t n) {
-    if (auto a = node.attribute((prefix_ + "falloff-a").c_str())) path.falloffA = quantity(node, a, n);
-    if (auto a = node.attribute((prefix_ + "falloff-b").c_str())) path.falloffB = quantity(node, a, n);
-    if (auto a = node.attribute((prefix_ + "value").c_str())) path.pathValue = quantity(node, a, n);
 }
 
 }  // namespace sorvel::svg

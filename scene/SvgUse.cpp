@@ -1,13 +1,16 @@
 // References and viewports: <use> draws what it names where it says, a
 // <symbol> or a nested <svg> maps its view box onto its own viewport and
 // cuts what lies outside.
-#include "SvgReader.h"
+#include "SvgUse.h"
+
+#include "SvgCascade.h"
+#include "SvgShapes.h"
 
 namespace sorvel::svg {
 
-void SvgReader::walkViewport(const pugi::xml_node& node, const Properties& own, Context inner, double x,
-                             double y, double width, double height, std::vector<ArtHandle>& out,
-                             Box& box) {
+void walkViewport(Walk& walk, const pugi::xml_node& node, const Properties& own, Context inner, double x,
+                  double y, double width, double height, std::vector<ArtHandle>& out,
+                  Box& box) {
     if (!(width > 0) || !(height > 0)) return;  // a viewport of no area draws nothing
     const Affine parentCtm = inner.ctm;
     Affine toViewport{1, 0, 0, 1, x, y};
@@ -17,18 +20,18 @@ void SvgReader::walkViewport(const pugi::xml_node& node, const Properties& own, 
         try {
             viewBox = parseViewBox(a.value());
         } catch (const SyntaxError& e) {
-            recover(node, "viewBox", e.what(), "ignored");
+            walk.recover(node, "viewBox", e.what(), "ignored");
         }
-        if (viewBox && !hasArea(*viewBox)) fail(node, "viewBox", noAreaError(a.value()));
+        if (viewBox && !hasArea(*viewBox)) walk.fail(node, "viewBox", noAreaError(a.value()));
         if (viewBox) {
-            toViewport = viewBoxMapping(node, *viewBox, width, height).then(toViewport);
+            toViewport = viewBoxMapping(walk, node, *viewBox, width, height).then(toViewport);
             inner.viewport = {viewBox->width, viewBox->height};
         }
     }
     inner.ctm = toViewport.then(parentCtm);
     std::vector<ArtHandle> arts;
     Box content;
-    walkChildren(node, inner, arts, content);
+    walkChildren(walk, node, inner, arts, content);
     box.add(content, toViewport);
     if (arts.empty()) return;
     // What lies outside the viewport is cut away, as overflow: hidden says for
@@ -40,61 +43,61 @@ void SvgReader::walkViewport(const pugi::xml_node& node, const Properties& own, 
     if (inner.hidden) return;
     harness::GroupArt group;
     group.children = std::move(arts);
-    group.clip = rectangleArt(x, y, width, height, parentCtm);
-    out.push_back(document_.addGroup(std::move(group)));
+    group.clip = rectangleArt(walk, x, y, width, height, parentCtm);
+    out.push_back(walk.document.addGroup(std::move(group)));
 }
 
-Affine SvgReader::viewBoxMapping(const pugi::xml_node& node, const ViewBox& box, double width,
-                                 double height) {
+Affine viewBoxMapping(Walk& walk, const pugi::xml_node& node, const ViewBox& box, double width,
+                      double height) {
     const char* aspect = node.attribute("preserveAspectRatio").value();
     try {
         return viewBoxTransform(box, aspect, width, height);
     } catch (const SyntaxError& e) {
-        recover(node, "preserveAspectRatio", e.what(), "ignored");
+        walk.recover(node, "preserveAspectRatio", e.what(), "ignored");
     }
     return viewBoxTransform(box, "", width, height);
 }
 
-void SvgReader::walkUse(const pugi::xml_node& use, const Properties& own, const Context& inner,
-                        std::vector<ArtHandle>& out, Box& box) {
-    const pugi::xml_node target = referenced(use, "href");
+void walkUse(Walk& walk, const pugi::xml_node& use, const Properties& own, const Context& inner,
+             std::vector<ArtHandle>& out, Box& box) {
+    const pugi::xml_node target = walk.referenced(use, "href");
     if (!target) {
-        warn("references", "a <use> whose reference is missing is skipped");
+        walk.warn("references", "a <use> whose reference is missing is skipped");
         return;
     }
     for (pugi::xml_node up = use; up; up = up.parent()) {
-        if (up == target || active_.count(up.internal_object())) {
-            fail(use, "href", "refers to '#" + std::string(target.attribute("id").value()) +
-                                  "', which holds this <use>: a cycle of references");
+        if (up == target || walk.drawing.count(up.internal_object())) {
+            walk.fail(use, "href", "refers to '#" + std::string(target.attribute("id").value()) +
+                                       "', which holds this <use>: a cycle of references");
         }
     }
-    active_.insert(use.internal_object());
-    const double x = length(use, "x", inner.viewport, Axis::x);
-    const double y = length(use, "y", inner.viewport, Axis::y);
+    walk.drawing.insert(use.internal_object());
+    const double x = length(walk, use, "x", inner.viewport, Axis::x);
+    const double y = length(walk, use, "y", inner.viewport, Axis::y);
     const std::string kind = localName(target);
     Context shifted = inner;
     if (kind == "symbol" || kind == "svg") {
         const Viewport& v = inner.viewport;
-        const Properties targetOwn = cascade(target, own);
+        const Properties targetOwn = cascade(walk, target, own);
         Context symbol = inner;
         symbol.properties = targetOwn;
         // The <use>'s width and height, where it has them, size the viewport.
         auto side = [&](const char* name, Axis axis, double otherwise) {
-            if (use.attribute(name)) return length(use, name, v, axis);
-            return length(target, name, v, axis, otherwise);
+            if (use.attribute(name)) return length(walk, use, name, v, axis);
+            return length(walk, target, name, v, axis, otherwise);
         };
-        const double ox = kind == "svg" ? length(target, "x", v, Axis::x) : 0;
-        const double oy = kind == "svg" ? length(target, "y", v, Axis::y) : 0;
-        walkViewport(target, targetOwn, symbol, x + ox, y + oy, side("width", Axis::x, v.width),
+        const double ox = kind == "svg" ? length(walk, target, "x", v, Axis::x) : 0;
+        const double oy = kind == "svg" ? length(walk, target, "y", v, Axis::y) : 0;
+        walkViewport(walk, target, targetOwn, symbol, x + ox, y + oy, side("width", Axis::x, v.width),
                      side("height", Axis::y, v.height), out, box);
     } else {
         const Affine shift{1, 0, 0, 1, x, y};
         shifted.ctm = shift.then(inner.ctm);
         Box content;
-        walkElement(target, shifted, out, content);
+        walkElement(walk, target, shifted, out, content);
         box.add(content, shift);
     }
-    active_.erase(use.internal_object());
+    walk.drawing.erase(use.internal_object());
 }
 
 }  // namespace sorvel::svg

@@ -2,7 +2,7 @@
 // property does not take is left out of the cascade, as CSS and SVG say, so
 // the element gets what a declaration below it gives, or inherits, or takes
 // the initial value.
-#include "Colors.h"
+#include "Colour.h"
 #include "Svg.h"
 
 #include <cctype>

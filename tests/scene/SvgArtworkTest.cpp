@@ -50,10 +50,6 @@ int count(const std::vector<std::string>& warnings, const std::string& part) {
     return n;
 }
 
-PathPoint at(const harness::Affine& m, double x, double y) {
-    return {static_cast<float>(m.a * x + m.c * y + m.e), static_cast<float>(m.b * x + m.d * y + m.f)};
-}
-
 }  // namespace
 
 TEST(SvgArtwork, APathOfSeveralSubpathsIsOneCompoundPathUnderItsFillRule) {
@@ -188,7 +184,7 @@ TEST(SvgArtwork, GradientsInheritThroughHrefAndArePlacedInDocumentUnits) {
     EXPECT_DOUBLE_EQ(g.stops[1].opacity, 0.5);
     EXPECT_NEAR(g.stops[2].opacity, 136 / 255.0, 1e-9) << "the colour's alpha";
     // rotate(90) takes (x, y) to (-y, x); the document turns y up over 100.
-    const PathPoint origin = at(g.transform, 0, 0), far = at(g.transform, 1, 1);
+    const PathPoint origin = g.transform.apply({0, 0}), far = g.transform.apply({1, 1});
     EXPECT_NEAR(origin.x, -20, 1e-4);
     EXPECT_NEAR(origin.y, 100 - 10, 1e-4);
     EXPECT_NEAR(far.x, -30, 1e-4);
@@ -203,7 +199,7 @@ TEST(SvgArtwork, GradientsInheritThroughHrefAndArePlacedInDocumentUnits) {
     EXPECT_DOUBLE_EQ(r.cx, 50);
     EXPECT_DOUBLE_EQ(r.fx, 48);
     EXPECT_DOUBLE_EQ(r.fy, 10) << "the focus defaults to the centre";
-    const PathPoint centre = at(r.transform, r.cx, r.cy);
+    const PathPoint centre = r.transform.apply({static_cast<float>(r.cx), static_cast<float>(r.cy)});
     EXPECT_NEAR(centre.x, 51, 1e-4);
     EXPECT_NEAR(centre.y, 100 - 12, 1e-4);
 

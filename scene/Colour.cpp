@@ -1,4 +1,4 @@
-#include "Colors.h"
+#include "Colour.h"
 
 #include <algorithm>
 #include <cctype>
