@@ -1,0 +1,112 @@
+"""Many scenes at once: one call a scene in a pool of worker processes.
+
+The harness keeps one host per process, so scenes run side by side only in
+processes of their own: each worker process calls the module one scene at a
+time, as the command line's ``-j N`` workers do."""
+
+import functools
+import multiprocessing
+import os
+import sys
+import warnings
+
+from .errors import SorvelWarning
+
+
+class _Task:
+    """``function`` on one scene, in a worker: its warnings kept for the caller
+    (who issues them again) rather than printed by the worker."""
+
+    def __init__(self, function, errors):
+        self.function = function
+        self.errors = errors
+
+    def __call__(self, scene):
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always", SorvelWarning)
+            try:
+                result = self.function(scene)
+            except Exception as error:  # handed to the caller, who raises it or returns it
+                if self.errors == "raise":
+                    return False, error, []
+                result = error
+        return True, result, [(str(w.message), w.category) for w in caught]
+
+
+class _Progress:
+    """tqdm's bar where it is installed, else a count on standard error; None
+    shows it when standard error is a terminal."""
+
+    def __init__(self, total, shown):
+        self.bar = None
+        self.shown = sys.stderr.isatty() if shown is None else bool(shown)
+        self.total, self.done = total, 0
+        if not self.shown:
+            return
+        try:
+            from tqdm import tqdm
+        except ImportError:
+            return
+        self.bar = tqdm(total=total, unit="scene")
+
+    def step(self):
+        self.done += 1
+        if self.bar is not None:
+            self.bar.update(1)
+        elif self.shown:
+            sys.stderr.write(f"\rsorvel.map: {self.done}/{self.total} scenes")
+            if self.done == self.total:
+                sys.stderr.write("\n")
+
+    def close(self):
+        if self.bar is not None:
+            self.bar.close()
+
+
+def map(function, scenes, processes=None, *, progress=None, errors="raise", context="forkserver",
+        chunksize=1, **options):
+    """``function(scene, **options)`` for every scene, in order, in ``processes``
+    worker processes (default: the machine's cores; 1 runs them here).
+
+    ``function`` is one of the package's calls (diffuse_art, diffuse_paths,
+    render) or any function a worker can import. ``errors="raise"`` raises
+    the first failing scene's error (in the scenes' order); "return" puts
+    the error in its place in the list. Warnings come back and are issued
+    here. ``progress`` shows a bar (tqdm where installed); ``context`` is the
+    multiprocessing start method: "forkserver" starts workers from a clean
+    process (no thread or host of the caller's copied into them), so a
+    script that calls map keeps its own work under ``if __name__ ==
+    "__main__":``."""
+    if errors not in ("raise", "return"):
+        raise ValueError(f"errors: expected 'raise' or 'return', not {errors!r}")
+    scenes = list(scenes)
+    if processes is None:
+        processes = os.cpu_count() or 1
+    if processes < 1:
+        raise ValueError(f"processes: expected at least 1, not {processes}")
+    task = _Task(functools.partial(function, **options) if options else function, errors)
+    bar = _Progress(len(scenes), progress)
+    results = []
+    try:
+        if processes == 1 or len(scenes) <= 1:
+            outcomes = (task(scene) for scene in scenes)
+            results = _collect(outcomes, bar)
+        else:
+            pool_context = multiprocessing.get_context(context)
+            with pool_context.Pool(min(processes, len(scenes))) as pool:
+                results = _collect(pool.imap(task, scenes, chunksize), bar)
+    finally:
+        bar.close()
+    return results
+
+
+def _collect(outcomes, bar):
+    results = []
+    for ok, value, caught in outcomes:
+        for text, category in caught:
+            warnings.warn(text, category, stacklevel=3)
+        if not ok:
+            raise value
+        results.append(value)
+        bar.step()
+    return results

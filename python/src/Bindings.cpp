@@ -1,0 +1,202 @@
+// sorvel._sorvel: the package's calls for Python. Arguments arrive as plain
+// values (the settings as the command line's texts), pixels leave as numpy
+// arrays; the GIL is released while the module runs; the session's errors
+// become the exceptions of sorvel.errors.
+#include "Calls.h"
+
+#include "Scene.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+
+#ifndef SORVEL_VERSION
+#error "SORVEL_VERSION names the project's version"
+#endif
+
+namespace py = pybind11;
+using namespace sorvel;
+using namespace sorvel::python;
+
+namespace {
+
+using Settings = std::map<std::string, std::string>;
+
+CommandLineSettings settingsOf(const Settings& given) {
+    CommandLineSettings s;
+    auto take = [&](const char* key, std::optional<std::string>& into) {
+        const auto found = given.find(key);
+        if (found != given.end()) into = found->second;
+    };
+    take("max_pixels", s.maxPixels);
+    take("resolution", s.resolution);
+    take("width", s.width);
+    take("height", s.height);
+    take("iterations", s.iterations);
+    take("max_depth", s.maxDepth);
+    take("falloff", s.falloff);
+    take("value", s.value);
+    take("preset", s.preset);
+    take("distance", s.distance);
+    take("feather", s.feather);
+    take("flags", s.flags);
+    if (const auto found = given.find("spread"); found != given.end()) s.spread = found->second == "1";
+    for (const auto& [key, value] : given) {
+        static const char* const kKnown[] = {"max_pixels", "resolution", "width",  "height",
+                                             "iterations", "max_depth",  "falloff", "value",
+                                             "preset",     "distance",   "feather", "flags",
+                                             "spread"};
+        if (std::none_of(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return key == k; })) {
+            throw py::value_error("unknown setting '" + key + "'");
+        }
+    }
+    return s;
+}
+
+SceneSource sourceOf(const std::string& kind, const std::string& name, const std::string& text) {
+    SceneSource source;
+    source.name = name;
+    source.text = text;
+    if (kind == "file") {
+        source.kind = SceneSource::Kind::file;
+    } else if (kind == "svg") {
+        source.kind = SceneSource::Kind::svg;
+    } else if (kind == "json") {
+        source.kind = SceneSource::Kind::json;
+    } else {
+        throw py::value_error("unknown scene kind '" + kind + "'");
+    }
+    return source;
+}
+
+// The picture as an array of height x width x channels bytes, and the rest as a dict.
+py::dict toPython(Result&& result) {
+    const harness::Picture& p = result.picture;
+    py::array_t<uint8_t> pixels({py::ssize_t(p.height), py::ssize_t(p.width), py::ssize_t(p.channels)});
+    std::memcpy(pixels.mutable_data(), p.bytes.data(), p.bytes.size());
+    py::dict out;
+    out["pixels"] = pixels;
+    out["planes"] = result.planes;
+    out["on_canvas"] = result.onCanvas;
+    out["pixels_per_point"] = result.pixelsPerPoint;
+    out["bounds"] = py::make_tuple(result.left, result.bottom, result.right, result.top);
+    out["warnings"] = result.warnings;
+    out["skipped"] = result.skipped;
+    out["seconds"] = result.seconds;
+    return out;
+}
+
+py::dict diffuseCall(const std::string& pipeline, const std::string& kind, const std::string& name,
+                     const std::string& text, const Settings& settings, bool crop, const std::string& module) {
+    if (pipeline != "paths" && pipeline != "art") throw py::value_error("unknown pipeline '" + pipeline + "'");
+    const SceneSource source = sourceOf(kind, name, text);
+    const CommandLineSettings s = settingsOf(settings);
+    Result result;
+    {
+        py::gil_scoped_release released;
+        result = diffuse(pipeline == "paths" ? Pipeline::paths : Pipeline::art, source, s, crop, module);
+    }
+    return toPython(std::move(result));
+}
+
+py::dict renderCall(const std::string& kind, const std::string& name, const std::string& text,
+                    const Settings& settings) {
+    const SceneSource source = sourceOf(kind, name, text);
+    const CommandLineSettings s = settingsOf(settings);
+    Result result;
+    {
+        py::gil_scoped_release released;
+        result = render(source, s);
+    }
+    return toPython(std::move(result));
+}
+
+using Bytes = py::array_t<uint8_t, py::array::c_style | py::array::forcecast>;
+
+py::dict maskCall(const Bytes& values, const Bytes& fixed, const Settings& settings, const std::string& module) {
+    if (values.ndim() != 3 || fixed.ndim() != 2 || values.shape(0) != fixed.shape(0) ||
+        values.shape(1) != fixed.shape(1)) {
+        throw py::value_error("expected values of height x width x channels and a mask of height x width");
+    }
+    const auto height = static_cast<int32_t>(values.shape(0)), width = static_cast<int32_t>(values.shape(1));
+    const auto channels = static_cast<int32_t>(values.shape(2));
+    std::vector<uint8_t> v(values.data(), values.data() + values.size());
+    std::vector<uint8_t> f(fixed.data(), fixed.data() + fixed.size());
+    const CommandLineSettings s = settingsOf(settings);
+    Result result;
+    {
+        py::gil_scoped_release released;
+        result = diffuseMask(v, f, width, height, channels, s, module);
+    }
+    return toPython(std::move(result));
+}
+
+py::dict aboutCall(const std::string& module) {
+    About a;
+    {
+        py::gil_scoped_release released;
+        a = about(module);
+    }
+    py::list suites;
+    for (const About::Suite& s : a.suites) {
+        py::dict one;
+        one["name"] = s.name;
+        one["version"] = s.version;
+        one["internal_version"] = s.internalVersion;
+        suites.append(one);
+    }
+    py::dict out;
+    out["module"] = a.module;
+    out["plugin"] = a.plugin;
+    out["suites"] = suites;
+    return out;
+}
+
+// The session's errors as sorvel.errors' classes, found once the first one is raised.
+void raise(const char* name, py::tuple args) {
+    py::object cls = py::module_::import("sorvel.errors").attr(name);
+    PyErr_SetObject(cls.ptr(), args.ptr());
+}
+
+std::string fourCharacters(ResultCode code) {
+    std::string chars;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = static_cast<char>((static_cast<uint32_t>(code) >> shift) & 0xFF);
+        chars += (c >= 32 && c < 127) ? c : '?';
+    }
+    return chars;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_sorvel, m) {
+    m.doc() = "The Sorvel module through the harness: the calls behind the sorvel package.";
+    m.attr("version") = SORVEL_VERSION;
+    m.def("diffuse", &diffuseCall, py::arg("pipeline"), py::arg("kind"), py::arg("name"), py::arg("text"),
+          py::arg("settings"), py::arg("crop"), py::arg("module"));
+    m.def("render", &renderCall, py::arg("kind"), py::arg("name"), py::arg("text"), py::arg("settings"));
+    m.def("diffuse_mask", &maskCall, py::arg("values"), py::arg("fixed"), py::arg("settings"),
+          py::arg("module"));
+    m.def("about", &aboutCall, py::arg("module"));
+    py::register_exception_translator([](std::exception_ptr thrown) {
+        try {
+            if (thrown) std::rethrow_exception(thrown);
+        } catch (const SceneError& e) {
+            raise("SceneError", py::make_tuple(e.what()));
+        } catch (const Refusal& e) {
+            raise("RefusedError", py::make_tuple(e.what()));
+        } catch (const ModuleFailure& e) {
+            raise("ModuleError", py::make_tuple(e.what(), e.code, e.code ? fourCharacters(e.code) : ""));
+        } catch (const StartFailure& e) {
+            raise("ModuleStartError", py::make_tuple(e.what()));
+        } catch (const Busy& e) {
+            raise("BusyError", py::make_tuple(e.what()));
+        }
+    });
+}

@@ -1,0 +1,307 @@
+#include "Calls.h"
+
+#include "Requests.h"
+#include "Scene.h"
+
+#include "render/CanvasPicture.h"
+#include "render/Rasterizer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <tuple>
+
+namespace sorvel::python {
+
+namespace {
+
+// Section - One call at a time
+// ============================
+
+std::atomic<bool> callRunning{false};
+
+// Held for the length of a call of the module; a second one meanwhile is refused.
+class CallGuard {
+public:
+    CallGuard() {
+        if (callRunning.exchange(true)) {
+            throw Busy("another thread of this process is calling the module: the harness keeps "
+                       "one host per process, so calls cannot overlap; run them one after the "
+                       "other, or in processes of their own (sorvel.map, a Dask cluster)");
+        }
+    }
+    ~CallGuard() { callRunning = false; }
+    CallGuard(const CallGuard&) = delete;
+    CallGuard& operator=(const CallGuard&) = delete;
+};
+
+std::unique_ptr<Session> startSession(const std::string& module) {
+    try {
+        return std::make_unique<Session>(module);
+    } catch (const std::exception& e) {
+        throw StartFailure(module + ": " + e.what());
+    }
+}
+
+// Section - Scenes
+// ================
+
+Scene readSource(const SceneSource& source, harness::Document& document) {
+    switch (source.kind) {
+        case SceneSource::Kind::svg: return readSvgScene(source.name, source.text, document);
+        case SceneSource::Kind::json: return readJsonScene(source.name, source.text, document);
+        case SceneSource::Kind::file: break;
+    }
+    std::error_code ignored;
+    if (std::filesystem::is_directory(source.name, ignored)) {
+        throw SceneError(source.name + ": a folder, not a scene file");
+    }
+    return readScene(source.name, document);
+}
+
+GridBounds unionOf(const harness::Document& document, const std::vector<ArtHandle>& arts) {
+    GridBounds all{};
+    bool any = false;
+    for (ArtHandle art : arts) {
+        GridBounds one{};
+        if (document.readArtBounds(art, &one) != 0) continue;
+        if (!any) {
+            all = one;
+        } else {
+            all.left = std::min(all.left, one.left);
+            all.bottom = std::min(all.bottom, one.bottom);
+            all.right = std::max(all.right, one.right);
+            all.top = std::max(all.top, one.top);
+        }
+        any = true;
+    }
+    return all;
+}
+
+std::string refusalOf(const CallOutcome& outcome) {
+    std::string message = "the module answered " + describeCode(outcome.code);
+    if (!outcome.explanation.empty()) message += ": " + outcome.explanation;
+    return message;
+}
+
+// The picture of a call that made a raster, placed in the scene's points:
+// the document the path pipeline ran in is the scene scaled by its resolution.
+Result resultOf(const harness::Document& document, const CallOutcome& outcome, double geometryScale) {
+    if (outcome.code != 0) throw ModuleFailure(outcome.code, refusalOf(outcome));
+    Result result;
+    result.picture = pictureOf(document, outcome);
+    if (result.picture.width == 0) {
+        throw ModuleFailure(0, "the module's raster art cannot be shown as a picture");
+    }
+    result.planes = outcome.planes;
+    result.onCanvas = outcome.canvas.has_value();
+    result.pixelsPerPoint = outcome.resolution;
+    result.skipped = outcome.skipped;
+    result.seconds = outcome.seconds;
+    if (outcome.canvas) {
+        const harness::PixelFrame& frame = *outcome.canvas;
+        result.left = frame.left;
+        result.top = frame.top;
+        result.right = frame.left + frame.width / frame.scale;
+        result.bottom = frame.top - frame.height / frame.scale;
+    } else {
+        GridBounds bounds{};
+        document.readArtBounds(outcome.raster, &bounds);
+        std::tie(result.left, result.bottom, result.right, result.top) =
+            std::make_tuple(bounds.left, bounds.bottom, bounds.right, bounds.top);
+    }
+    result.left /= geometryScale;
+    result.bottom /= geometryScale;
+    result.right /= geometryScale;
+    result.top /= geometryScale;
+    return result;
+}
+
+// Section - Caller's grids
+// ========================
+
+PathSegment corner(float x, float y) {
+    PathSegment s{};
+    s.anchor = s.inHandle = s.outHandle = PathPoint{x, y};
+    return s;
+}
+
+// The rectangle of pixels [x0, x1) of picture row `row`, in document units
+// (one a pixel, y up, the grid's top row at y = height).
+std::vector<PathSegment> rowRun(int32_t x0, int32_t x1, int32_t row, int32_t height) {
+    const float top = static_cast<float>(height - row), bottom = top - 1;
+    return {corner(float(x0), bottom), corner(float(x1), bottom), corner(float(x1), top),
+            corner(float(x0), top)};
+}
+
+// Each colour's fixed pixels as one compound path of row runs, filled with
+// it, over an unpainted frame of the grid's size that gives the art set its
+// bounds: rendered at one pixel a unit, every fixed pixel is covered whole
+// by an opaque paint of its own colour and every other one is not touched.
+std::vector<ArtHandle> maskArtwork(harness::Document& document, const std::vector<uint8_t>& values,
+                                   const std::vector<uint8_t>& fixed, int32_t width, int32_t height,
+                                   int32_t channels) {
+    std::vector<ArtHandle> arts{document.addPath(
+        {corner(0, 0), corner(float(width), 0), corner(float(width), float(height)), corner(0, float(height))},
+        true, harness::ArtStyle{})};
+    auto colourAt = [&](std::size_t k) {
+        const uint8_t* p = &values[k * channels];
+        return channels == 3 ? std::make_tuple(p[0], p[1], p[2]) : std::make_tuple(p[0], p[0], p[0]);
+    };
+    std::map<std::tuple<uint8_t, uint8_t, uint8_t>, std::vector<ArtHandle>> runs;
+    for (int32_t row = 0; row < height; ++row) {
+        const std::size_t first = static_cast<std::size_t>(row) * width;
+        for (int32_t x = 0; x < width;) {
+            if (!fixed[first + x]) {
+                ++x;
+                continue;
+            }
+            const auto colour = colourAt(first + x);
+            int32_t end = x + 1;
+            while (end < width && fixed[first + end] && colourAt(first + end) == colour) ++end;
+            runs[colour].push_back(document.addPath(rowRun(x, end, row, height), true));
+            x = end;
+        }
+    }
+    for (auto& [colour, paths] : runs) {
+        const auto [r, g, b] = colour;
+        arts.push_back(document.addCompoundPath(std::move(paths), harness::ArtStyle::filled({r, g, b})));
+    }
+    return arts;
+}
+
+}  // namespace
+
+// Section - Calls
+// ===============
+
+Result diffuse(Pipeline pipeline, const SceneSource& source, const CommandLineSettings& settings,
+               bool crop, const std::string& module) {
+    CallGuard guard;
+    // The scene is read into the host's document, so the module comes first.
+    const std::unique_ptr<Session> session = startSession(module);
+    harness::Document& document = session->host().document();
+    const Scene scene = readSource(source, document);
+    CallOutcome outcome;
+    if (pipeline == Pipeline::paths) {
+        PathRequest request = pathRequest(settings, scene);
+        request.onCanvas = !crop;
+        outcome = session->diffusePaths(scene, request);
+    } else {
+        ArtRequest request = artRequest(settings, scene);
+        request.onCanvas = !crop;
+        outcome = session->diffuseArt(scene, request);
+    }
+    Result result = resultOf(document, outcome, pipeline == Pipeline::paths ? outcome.resolution : 1.0);
+    result.warnings = scene.warnings;
+    return result;
+}
+
+Result render(const SceneSource& source, const CommandLineSettings& settings) {
+    harness::Document document;
+    const Scene scene = readSource(source, document);
+    if (scene.artwork.empty()) throw Refusal("the scene has no artwork that paints");
+    const ArtRequest request = artRequest(settings, scene);
+    harness::PixelFrame frame;
+    if (scene.canvas) {
+        // The frame the art pipeline's picture takes on the canvas, so that the two overlay.
+        const GridBounds& canvas = *scene.canvas;
+        const double resolution = resolutionFor(request.size, double{canvas.right} - canvas.left,
+                                                double{canvas.top} - canvas.bottom);
+        const double width = std::round((double{canvas.right} - canvas.left) * resolution);
+        const double height = std::round((double{canvas.top} - canvas.bottom) * resolution);
+        refuseCanvasSize(width, height, request.maxPixels);
+        frame.left = canvas.left;
+        frame.top = canvas.top;
+        frame.scale = resolution;
+        frame.width = static_cast<int32_t>(width);
+        frame.height = static_cast<int32_t>(height);
+    } else {
+        const GridBounds bounds = unionOf(document, scene.artwork);
+        const double width = double{bounds.right} - bounds.left, height = double{bounds.top} - bounds.bottom;
+        const double resolution = resolutionFor(request.size, width, height);
+        refuseRasterSize(std::ceil(width * resolution), std::ceil(height * resolution), request.maxPixels);
+        if (harness::pixelFrameOf(bounds, static_cast<float>(resolution * 72.0), frame) != 0) {
+            throw Refusal("the artwork's bounds make no picture at " + countText(resolution) +
+                          " pixels per point");
+        }
+    }
+    std::vector<std::vector<uint8_t>> white, black;
+    if (harness::renderArts(document, scene.artwork, frame, 3, 255, {}, white) != 0 ||
+        harness::renderArts(document, scene.artwork, frame, 3, 0, {}, black) != 0) {
+        throw Refusal("the host's rasterizer refused the artwork");
+    }
+    // Over white and over black a pixel differs by 255 less its alpha, and
+    // over black it holds its colour times its alpha.
+    Result result;
+    result.picture.width = frame.width;
+    result.picture.height = frame.height;
+    result.picture.channels = 4;
+    const std::size_t n = static_cast<std::size_t>(frame.width) * frame.height;
+    result.picture.bytes.resize(4 * n);
+    for (std::size_t k = 0; k < n; ++k) {
+        int spread = 0;
+        for (int c = 0; c < 3; ++c) spread = std::max(spread, white[c][k] - black[c][k]);
+        const int alpha = 255 - spread;
+        uint8_t* out = &result.picture.bytes[4 * k];
+        for (int c = 0; c < 3; ++c) {
+            out[c] = alpha == 0 ? 0 : static_cast<uint8_t>(std::min(255, (black[c][k] * 255 + alpha / 2) / alpha));
+        }
+        out[3] = static_cast<uint8_t>(alpha);
+    }
+    result.planes = 3;
+    result.onCanvas = scene.canvas.has_value();
+    result.pixelsPerPoint = frame.scale;
+    result.left = frame.left;
+    result.top = frame.top;
+    result.right = frame.left + frame.width / frame.scale;
+    result.bottom = frame.top - frame.height / frame.scale;
+    result.warnings = scene.warnings;
+    return result;
+}
+
+Result diffuseMask(const std::vector<uint8_t>& values, const std::vector<uint8_t>& fixed, int32_t width,
+                   int32_t height, int32_t channels, const CommandLineSettings& settings,
+                   const std::string& module) {
+    if (channels != 1 && channels != 3) throw Refusal("the grid has " + std::to_string(channels) +
+                                                      " channels: expected 1 (gray) or 3 (RGB)");
+    if (std::none_of(fixed.begin(), fixed.end(), [](uint8_t f) { return f != 0; })) {
+        throw Refusal("no pixel of the mask is fixed: the solve has no values to spread");
+    }
+    CallGuard guard;
+    const std::unique_ptr<Session> session = startSession(module);
+    harness::Document& document = session->host().document();
+    Scene scene;
+    scene.file = "grid";
+    scene.artwork = maskArtwork(document, values, fixed, width, height, channels);
+    ArtRequest request = artRequest(settings, scene);
+    request.onCanvas = false;
+    const CallOutcome outcome = session->diffuseArt(scene, request);
+    Result result = resultOf(document, outcome, 1.0);
+    if (result.picture.width != width || result.picture.height != height ||
+        result.picture.channels != channels) {
+        throw ModuleFailure(0, "the module's raster is " + std::to_string(result.picture.width) + " x " +
+                                   std::to_string(result.picture.height) + " pixels of " +
+                                   std::to_string(result.picture.channels) + " planes, not the grid's " +
+                                   std::to_string(width) + " x " + std::to_string(height) + " of " +
+                                   std::to_string(channels));
+    }
+    return result;
+}
+
+About about(const std::string& module) {
+    CallGuard guard;
+    const std::unique_ptr<Session> session = startSession(module);
+    About out;
+    out.module = module;
+    out.plugin = session->host().pluginName(session->client().module().handle());
+    for (const harness::RegisteredSuite& suite : session->host().registeredSuites()) {
+        out.suites.push_back({suite.name, suite.apiVersion, suite.internalVersion});
+    }
+    return out;
+}
+
+}  // namespace sorvel::python
