@@ -6,9 +6,32 @@ several threads runs its scenes one after another, so give workers one
 thread each (``nthreads=1``, ``dask worker --nthreads 1``) and as many
 worker processes as cores."""
 
+import pickle
 import threading
 
 _one_call = threading.Lock()
+_registered = False
+
+
+def _register_images():
+    """Images sent whole between processes: Dask's own serializer of numpy
+    arrays would send the pixels and drop the placement and the warnings."""
+    global _registered
+    if _registered:
+        return
+    from distributed.protocol import dask_deserialize, dask_serialize
+
+    from ._calls import Image
+
+    @dask_serialize.register(Image)
+    def _serialize(image):
+        return {}, [pickle.dumps(image, protocol=5)]
+
+    @dask_deserialize.register(Image)
+    def _deserialize(header, frames):
+        return pickle.loads(frames[0])
+
+    _registered = True
 
 
 class DaskTask:
@@ -19,6 +42,7 @@ class DaskTask:
         self.options = options
 
     def __call__(self, scene):
+        _register_images()
         with _one_call:
             return self.function(scene, **self.options)
 
@@ -29,6 +53,7 @@ def dask_map(function, scenes, client=None, **options):
     results in order, the first error raised."""
     import distributed
 
+    _register_images()
     client = client or distributed.get_client()
     scenes = list(scenes)
     futures = client.map(DaskTask(function, options), scenes, pure=False)
@@ -39,4 +64,5 @@ def bag_map(bag, function, **options):
     """A dask.bag of scenes mapped to a bag of results: computed on any
     scheduler that runs it in processes (a distributed cluster, or
     ``bag.compute(scheduler="processes")``)."""
+    _register_images()
     return bag.map(DaskTask(function, options))

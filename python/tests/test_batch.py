@@ -1,0 +1,67 @@
+"""Batches in worker processes give what serial calls give."""
+
+import warnings
+
+import numpy as np
+import pytest
+
+import sorvel
+from conftest import small_scene
+
+SCENES = [small_scene(k) for k in range(12)]
+
+
+def serial(function, scenes, **options):
+    return [function(scene, **options) for scene in scenes]
+
+
+def test_map_over_four_processes_is_serial_calls():
+    expected = serial(sorvel.diffuse_paths, SCENES, resolution=2)
+    got = sorvel.map(sorvel.diffuse_paths, SCENES, processes=4, progress=False, resolution=2)
+    assert len(got) == len(expected)
+    for a, b in zip(got, expected):
+        assert np.array_equal(a, b) and a.placement == b.placement and a.planes == b.planes
+
+
+def test_map_keeps_order_and_passes_errors():
+    scenes = [SCENES[0], {**SCENES[1], "value": 0.5}, SCENES[2]]
+    with pytest.raises(sorvel.ModuleError) as caught:
+        sorvel.map(sorvel.diffuse_paths, scenes, processes=2, progress=False)
+    assert caught.value.chars == "!IMP" and caught.value.scene == "<dict>"
+    got = sorvel.map(sorvel.diffuse_paths, scenes, processes=2, progress=False, errors="return")
+    assert isinstance(got[1], sorvel.ModuleError)
+    assert np.array_equal(got[2], sorvel.diffuse_paths(SCENES[2]))
+
+
+def test_map_brings_the_workers_warnings_back():
+    unpainted = {**SCENES[0], "paths": SCENES[0]["paths"] + [{"fill": None, "closed": True,
+                                                              "anchors": [[0, 0], [9, 0], [9, 9]]}]}
+    with pytest.warns(sorvel.SorvelWarning, match="skipped 1 path"):
+        [image] = sorvel.map(sorvel.diffuse_paths, [unpainted, SCENES[1]], processes=2, progress=False)[:1]
+    assert image.skipped == 1
+
+
+def test_map_in_this_process_shows_progress(capsys):
+    got = sorvel.map(sorvel.render, SCENES[:3], processes=1, progress=True)
+    assert len(got) == 3
+    assert "3/3" in capsys.readouterr().err
+
+
+def test_dask_on_a_local_cluster_of_two_worker_processes_is_serial_calls():
+    distributed = pytest.importorskip("distributed")
+    import dask.bag
+
+    expected = serial(sorvel.diffuse_art, SCENES, preset="color", distance=30)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        with distributed.LocalCluster(n_workers=2, threads_per_worker=2, processes=True,
+                                      dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+            got = sorvel.dask_map(sorvel.diffuse_art, SCENES, client, preset="color", distance=30)
+            bag = sorvel.bag_map(dask.bag.from_sequence(SCENES, npartitions=4), sorvel.diffuse_art,
+                                 preset="color", distance=30).compute()
+            workers = client.run(lambda: __import__("os").getpid())
+    assert len(workers) == 2
+    for results in (got, bag):
+        assert len(results) == len(expected)
+        for a, b in zip(results, expected):
+            assert np.array_equal(a, b) and a.placement == b.placement
