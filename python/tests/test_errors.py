@@ -82,7 +82,12 @@ def test_calls_from_two_threads_at_once_are_refused_not_crashed(examples):
 
     def long_call():
         started.set()
-        results.append(sorvel.diffuse_paths(examples / "large.json", crop=True))
+        # This thread's first try may meet one of the other's short calls.
+        while not results:
+            try:
+                results.append(sorvel.diffuse_paths(examples / "large.json", crop=True))
+            except sorvel.BusyError:
+                pass
 
     worker = threading.Thread(target=long_call)
     worker.start()
