@@ -129,18 +129,20 @@ PathSegment corner(float x, float y) {
     return s;
 }
 
-// The rectangle of pixels [x0, x1) of picture row `row`, in document units
-// (one a pixel, y up, the grid's top row at y = height).
-std::vector<PathSegment> rowRun(int32_t x0, int32_t x1, int32_t row, int32_t height) {
-    const float top = static_cast<float>(height - row), bottom = top - 1;
-    return {corner(float(x0), bottom), corner(float(x1), bottom), corner(float(x1), top),
-            corner(float(x0), top)};
-}
-
-// Each colour's fixed pixels as one compound path of row runs, filled with
-// it, over an unpainted frame of the grid's size that gives the art set its
-// bounds: rendered at one pixel a unit, every fixed pixel is covered whole
-// by an opaque paint of its own colour and every other one is not touched.
+// Each colour's fixed pixels as one path, filled with it, over an unpainted
+// frame of the grid's size that gives the art set its bounds: rendered at
+// one pixel a unit (y up, the grid's top row at y = height), every fixed
+// pixel is covered whole by an opaque paint of its own colour and no other
+// pixel is touched.
+//
+// A colour's path is its row runs, each a rectangle on pixel edges, linked
+// by lines along edges that cover nothing: along the run's lower edge from
+// the grid's left edge, and down the left edge (x = 0) from one run's row
+// to the next, which the path closes by going straight back up. A line
+// along a row edge crosses no row, and the left edge's lines go both ways
+// over the same whole pixels, so their coverage cancels exactly. One path a
+// colour keeps the document small: a path for every run made the document's
+// own bookkeeping cost more than the solve.
 std::vector<ArtHandle> maskArtwork(harness::Document& document, const std::vector<uint8_t>& values,
                                    const std::vector<uint8_t>& fixed, int32_t width, int32_t height,
                                    int32_t channels) {
@@ -151,9 +153,10 @@ std::vector<ArtHandle> maskArtwork(harness::Document& document, const std::vecto
         const uint8_t* p = &values[k * channels];
         return channels == 3 ? std::make_tuple(p[0], p[1], p[2]) : std::make_tuple(p[0], p[0], p[0]);
     };
-    std::map<std::tuple<uint8_t, uint8_t, uint8_t>, std::vector<ArtHandle>> runs;
+    std::map<std::tuple<uint8_t, uint8_t, uint8_t>, std::vector<PathSegment>> paths;
     for (int32_t row = 0; row < height; ++row) {
         const std::size_t first = static_cast<std::size_t>(row) * width;
+        const float top = static_cast<float>(height - row), bottom = top - 1;
         for (int32_t x = 0; x < width;) {
             if (!fixed[first + x]) {
                 ++x;
@@ -162,13 +165,20 @@ std::vector<ArtHandle> maskArtwork(harness::Document& document, const std::vecto
             const auto colour = colourAt(first + x);
             int32_t end = x + 1;
             while (end < width && fixed[first + end] && colourAt(first + end) == colour) ++end;
-            runs[colour].push_back(document.addPath(rowRun(x, end, row, height), true));
+            std::vector<PathSegment>& path = paths[colour];
+            const float left = float(x), right = float(end);
+            path.push_back(corner(0, bottom));
+            if (x > 0) path.push_back(corner(left, bottom));
+            for (PathSegment s : {corner(right, bottom), corner(right, top), corner(left, top), corner(left, bottom)}) {
+                path.push_back(s);
+            }
+            if (x > 0) path.push_back(corner(0, bottom));
             x = end;
         }
     }
-    for (auto& [colour, paths] : runs) {
+    for (auto& [colour, segments] : paths) {
         const auto [r, g, b] = colour;
-        arts.push_back(document.addCompoundPath(std::move(paths), harness::ArtStyle::filled({r, g, b})));
+        arts.push_back(document.addPath(std::move(segments), true, harness::ArtStyle::filled({r, g, b})));
     }
     return arts;
 }
