@@ -64,7 +64,7 @@ class _Progress:
 
 
 def map(function, scenes, processes=None, *, progress=None, errors="raise", context="forkserver",
-        chunksize=1, **options):
+        chunksize=None, **options):
     """``function(scene, **options)`` for every scene, in order, in ``processes``
     worker processes (default: the machine's cores; 1 runs them here).
 
@@ -76,7 +76,9 @@ def map(function, scenes, processes=None, *, progress=None, errors="raise", cont
     multiprocessing start method: "forkserver" starts workers from a clean
     process (no thread or host of the caller's copied into them), so a
     script that calls map keeps its own work under ``if __name__ ==
-    "__main__":``."""
+    "__main__":``. ``chunksize`` scenes go to a worker at a time (default:
+    a quarter of each worker's share, at most 16, so that the progress
+    moves and a slow scene holds back few others)."""
     if errors not in ("raise", "return"):
         raise ValueError(f"errors: expected 'raise' or 'return', not {errors!r}")
     scenes = list(scenes)
@@ -93,7 +95,14 @@ def map(function, scenes, processes=None, *, progress=None, errors="raise", cont
             results = _collect(outcomes, bar)
         else:
             pool_context = multiprocessing.get_context(context)
-            with pool_context.Pool(min(processes, len(scenes))) as pool:
+            if context == "forkserver":
+                # Workers forked from a server that has the package (and numpy) imported
+                # already start in milliseconds; effective until the server first starts.
+                pool_context.set_forkserver_preload(["sorvel"])
+            workers = min(processes, len(scenes))
+            if chunksize is None:
+                chunksize = max(1, min(16, len(scenes) // (4 * workers)))
+            with pool_context.Pool(workers) as pool:
                 results = _collect(pool.imap(task, scenes, chunksize), bar)
     finally:
         bar.close()
