@@ -219,8 +219,9 @@ Result render(const SceneSource& source, const CommandLineSettings& settings) {
     if (scene.canvas) {
         // The frame the art pipeline's picture takes on the canvas, so that the two overlay.
         const GridBounds& canvas = *scene.canvas;
-        const double resolution = resolutionFor(request.size, double{canvas.right} - canvas.left,
-                                                double{canvas.top} - canvas.bottom);
+        // In single precision, as the art pipeline passes it to the module.
+        const double resolution = static_cast<float>(resolutionFor(
+            request.size, double{canvas.right} - canvas.left, double{canvas.top} - canvas.bottom));
         const double width = std::round((double{canvas.right} - canvas.left) * resolution);
         const double height = std::round((double{canvas.top} - canvas.bottom) * resolution);
         refuseCanvasSize(width, height, request.maxPixels);

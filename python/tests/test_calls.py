@@ -76,6 +76,9 @@ def test_render_is_the_artwork_on_its_canvas(examples):
     opaque = alpha == 255
     assert np.array_equal(picture[opaque][:, :3], art[opaque][:, :3])
     assert (picture[alpha == 0] == 0).all()
+    # A size in pixels gives the frame the art pipeline's picture takes.
+    sized = sorvel.render(examples / "logo.svg", width=333)
+    assert sized.placement == sorvel.diffuse_art(examples / "logo.svg", width=333).placement
     # Twice the resolution, twice the size.
     assert sorvel.render(examples / "dots.svg", resolution=2).shape == (2 * picture.shape[0], 2 * picture.shape[1], 4)
 
