@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #ifndef SORVEL_VERSION
 #error "SORVEL_VERSION names the project's version"
@@ -28,33 +29,28 @@ namespace {
 
 using Settings = std::map<std::string, std::string>;
 
+// The package's names of the command line's settings.
+const std::pair<const char*, std::optional<std::string> CommandLineSettings::*> kSettings[] = {
+    {"max_pixels", &CommandLineSettings::maxPixels}, {"resolution", &CommandLineSettings::resolution},
+    {"width", &CommandLineSettings::width},          {"height", &CommandLineSettings::height},
+    {"iterations", &CommandLineSettings::iterations}, {"max_depth", &CommandLineSettings::maxDepth},
+    {"falloff", &CommandLineSettings::falloff},      {"value", &CommandLineSettings::value},
+    {"preset", &CommandLineSettings::preset},        {"distance", &CommandLineSettings::distance},
+    {"feather", &CommandLineSettings::feather},      {"flags", &CommandLineSettings::flags},
+};
+
+// The settings given, as texts; "spread" is "1" or "0".
 CommandLineSettings settingsOf(const Settings& given) {
     CommandLineSettings s;
-    auto take = [&](const char* key, std::optional<std::string>& into) {
-        const auto found = given.find(key);
-        if (found != given.end()) into = found->second;
-    };
-    take("max_pixels", s.maxPixels);
-    take("resolution", s.resolution);
-    take("width", s.width);
-    take("height", s.height);
-    take("iterations", s.iterations);
-    take("max_depth", s.maxDepth);
-    take("falloff", s.falloff);
-    take("value", s.value);
-    take("preset", s.preset);
-    take("distance", s.distance);
-    take("feather", s.feather);
-    take("flags", s.flags);
-    if (const auto found = given.find("spread"); found != given.end()) s.spread = found->second == "1";
     for (const auto& [key, value] : given) {
-        static const char* const kKnown[] = {"max_pixels", "resolution", "width",  "height",
-                                             "iterations", "max_depth",  "falloff", "value",
-                                             "preset",     "distance",   "feather", "flags",
-                                             "spread"};
-        if (std::none_of(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return key == k; })) {
-            throw py::value_error("unknown setting '" + key + "'");
+        if (key == "spread") {
+            s.spread = value == "1";
+            continue;
         }
+        const auto* known = std::find_if(std::begin(kSettings), std::end(kSettings),
+                                         [&](const auto& setting) { return key == setting.first; });
+        if (known == std::end(kSettings)) throw py::value_error("unknown setting '" + key + "'");
+        s.*(known->second) = value;
     }
     return s;
 }

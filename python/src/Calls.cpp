@@ -62,23 +62,16 @@ Scene readSource(const SceneSource& source, harness::Document& document) {
     return readScene(source.name, document);
 }
 
-GridBounds unionOf(const harness::Document& document, const std::vector<ArtHandle>& arts) {
-    GridBounds all{};
-    bool any = false;
-    for (ArtHandle art : arts) {
-        GridBounds one{};
-        if (document.readArtBounds(art, &one) != 0) continue;
-        if (!any) {
-            all = one;
-        } else {
-            all.left = std::min(all.left, one.left);
-            all.bottom = std::min(all.bottom, one.bottom);
-            all.right = std::max(all.right, one.right);
-            all.top = std::max(all.top, one.top);
-        }
-        any = true;
-    }
-    return all;
+// The artwork's bounds as the art pipeline reads them: through an art set.
+GridBounds artworkBounds(harness::Document& document, const std::vector<ArtHandle>& arts) {
+    ArtSetHandle set = nullptr;
+    GridBounds bounds{};
+    ResultCode code = document.createArtSet(&set);
+    if (code == 0) code = document.loadArtSet(set, arts.data(), static_cast<int64_t>(arts.size()));
+    if (code == 0) code = document.readArtSetBounds(set, &bounds, 0);
+    if (set) document.removeArtSet(&set);
+    if (code != 0) throw Refusal("the scene's artwork has no bounds to draw in");
+    return bounds;
 }
 
 std::string refusalOf(const CallOutcome& outcome) {
@@ -231,7 +224,7 @@ Result render(const SceneSource& source, const CommandLineSettings& settings) {
         frame.width = static_cast<int32_t>(width);
         frame.height = static_cast<int32_t>(height);
     } else {
-        const GridBounds bounds = unionOf(document, scene.artwork);
+        const GridBounds bounds = artworkBounds(document, scene.artwork);
         const double width = double{bounds.right} - bounds.left, height = double{bounds.top} - bounds.bottom;
         const double resolution = resolutionFor(request.size, width, height);
         refuseRasterSize(std::ceil(width * resolution), std::ceil(height * resolution), request.maxPixels);
