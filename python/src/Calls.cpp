@@ -3,7 +3,7 @@
 #include "Requests.h"
 #include "Scene.h"
 
-#include "render/CanvasPicture.h"
+#include "client/PathBuilders.h"
 #include "render/Rasterizer.h"
 
 #include <algorithm>
@@ -103,8 +103,10 @@ Result resultOf(const harness::Document& document, const CallOutcome& outcome, d
     } else {
         GridBounds bounds{};
         document.readArtBounds(outcome.raster, &bounds);
-        std::tie(result.left, result.bottom, result.right, result.top) =
-            std::make_tuple(bounds.left, bounds.bottom, bounds.right, bounds.top);
+        result.left = bounds.left;
+        result.bottom = bounds.bottom;
+        result.right = bounds.right;
+        result.top = bounds.top;
     }
     result.left /= geometryScale;
     result.bottom /= geometryScale;
@@ -116,11 +118,7 @@ Result resultOf(const harness::Document& document, const CallOutcome& outcome, d
 // Section - Caller's grids
 // ========================
 
-PathSegment corner(float x, float y) {
-    PathSegment s{};
-    s.anchor = s.inHandle = s.outHandle = PathPoint{x, y};
-    return s;
-}
+PathSegment corner(float x, float y) { return harness::cornerAnchor(PathPoint{x, y}); }
 
 // Each colour's fixed pixels as one path, filled with it, over an unpainted
 // frame of the grid's size that gives the art set its bounds: rendered at
@@ -232,6 +230,9 @@ Result render(const SceneSource& source, const CommandLineSettings& settings) {
             throw Refusal("the artwork's bounds make no picture at " + countText(resolution) +
                           " pixels per point");
         }
+        // A size asked for in pixels is met: the frame's rounding up may add one.
+        if (request.size.width) frame.width = std::min(frame.width, *request.size.width);
+        if (request.size.height) frame.height = std::min(frame.height, *request.size.height);
     }
     std::vector<std::vector<uint8_t>> white, black;
     if (harness::renderArts(document, scene.artwork, frame, 3, 255, {}, white) != 0 ||
@@ -279,7 +280,6 @@ Result diffuseMask(const std::vector<uint8_t>& values, const std::vector<uint8_t
     const std::unique_ptr<Session> session = startSession(module);
     harness::Document& document = session->host().document();
     Scene scene;
-    scene.file = "grid";
     scene.artwork = maskArtwork(document, values, fixed, width, height, channels);
     ArtRequest request = artRequest(settings, scene);
     request.onCanvas = false;

@@ -88,6 +88,10 @@ def test_render_without_a_canvas_covers_the_artwork():
     picture = sorvel.render(scene, resolution=2)
     assert picture.shape == (20, 40, 4) and not picture.placement.on_canvas
     assert (picture == [255, 0, 0, 255]).all()
+    # A size in pixels is met, whatever the resolution it takes.
+    for width in (37, 41, 99):
+        assert sorvel.render(scene, width=width).shape[1] == width
+    assert sorvel.render(scene, height=33).shape[0] == 33
 
 
 def test_scene_warnings_are_issued_and_kept():
