@@ -45,7 +45,7 @@ def scene_source(scene):
         first = scene.lstrip(" \t\r\n\ufeff")[:1]
         if first == "<":
             return "svg", "<text>", scene
-        if first in ("{", "["):
+        if first == "{":
             return "json", "<text>", scene
         return "file", scene, ""
     raise TypeError(f"a scene is a path, SVG or JSON text, bytes or a dict, not {type(scene).__name__}")
