@@ -65,10 +65,20 @@ void walkUse(Walk& walk, const pugi::xml_node& use, const Properties& own, const
         walk.warn("references", "a <use> whose reference is missing is skipped");
         return;
     }
-    for (pugi::xml_node up = use; up; up = up.parent()) {
-        if (up == target || walk.drawing.count(up.internal_object())) {
-            walk.fail(use, "href", "refers to '#" + std::string(target.attribute("id").value()) +
-                                       "', which holds this <use>: a cycle of references");
+    // A cycle draws what is being drawn again: the target is, or holds, this
+    // <use> or an element drawn through a reference now (a <use>, a clip
+    // path, a mask). Being inside such an element is no cycle by itself.
+    auto holds = [&](pugi::xml_node node) {
+        for (; node; node = node.parent()) {
+            if (node == target) return true;
+        }
+        return false;
+    };
+    const std::string named = "refers to '#" + std::string(target.attribute("id").value()) + "', which ";
+    if (holds(use)) walk.fail(use, "href", named + "holds this <use>: a cycle of references");
+    for (const void* drawn : walk.drawing) {
+        if (holds(pugi::xml_node(static_cast<pugi::xml_node_struct*>(const_cast<void*>(drawn))))) {
+            walk.fail(use, "href", named + "holds what is being drawn: a cycle of references");
         }
     }
     walk.drawing.insert(use.internal_object());

@@ -261,6 +261,36 @@ TEST(SvgArtwork, UseDrawsItsReferenceWhereItSaysAndRefusesCycles) {
     EXPECT_EQ(count(Svg("<use href='#none'/>").scene.warnings, "reference is missing"), 1);
 }
 
+TEST(SvgArtwork, AUseInsideAMaskOrClipDrawsWhatItNamesWhereItHoldsNothingBeingDrawn) {
+    // Drawn through a reference is no cycle by itself: only a target that is,
+    // or holds, what is being drawn makes one.
+    struct Case {
+        const char* body;
+        bool cycle;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"<defs><circle id='c' cx='5' cy='5' r='4' fill='white'/></defs>"
+         "<mask id='m'><use href='#c'/></mask><rect width='10' height='10' mask='url(#m)'/>",
+         false, "a <use> in a mask names a shape outside it"},
+        {"<defs><rect id='r' width='4' height='4'/></defs>"
+         "<clipPath id='k'><use href='#r'/></clipPath><rect width='10' height='10' clip-path='url(#k)'/>",
+         false, "a <use> in a clip path"},
+        {"<defs><g id='g'><rect width='4' height='4'/></g></defs>"
+         "<mask id='m'><g><use href='#g'/><use href='#g' x='5'/></g></mask>"
+         "<rect width='10' height='10' mask='url(#m)'/>",
+         false, "the same target twice in one mask"},
+        {"<mask id='m'><use href='#m'/></mask><rect width='10' height='10' mask='url(#m)'/>",
+         true, "the target is the mask being drawn"},
+        {"<g id='o'><mask id='m'><use href='#o'/></mask><rect width='10' height='10' mask='url(#m)'/></g>",
+         true, "the target holds the mask being drawn"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = errorOf(c.body);
+        EXPECT_EQ(error.find("a cycle of references") != std::string::npos, c.cycle) << c.why << ": " << error;
+    }
+}
+
 TEST(SvgArtwork, StyleSheetsApplyBySpecificityThenOrderBelowTheStyleAttribute) {
     const Svg svg("<style>rect{fill:#010000} .a{fill:#020000} #i{fill:#030000} .a.b{fill:#040000}"
                   " .late{fill:#050000} .late{fill:#060000} circle, .c{fill:#070000}"
