@@ -2,6 +2,7 @@
 
 #include "HarnessCodes.h"
 #include "document/ArtBounds.h"
+#include "render/ConvexClip.h"
 #include "render/GradientPaint.h"
 #include "render/PathOutline.h"
 
@@ -171,11 +172,12 @@ private:
         std::vector<Polyline> polylines;
         const PixelMapping mapping{frame_.left, frame_.top, frame_.scale, true};
         for (const PathArt* path : paths) appendPath(polylines, *path, mapping);
-        if (polylines.empty()) return;
+        if (!region_.empty()) clipPolylines(polylines, region_);
         agg::path_storage centre;
         addPolylines(centre, polylines);
         const bool evenOdd = style.fillRule == FillRule::evenOdd;
         if (mode == Mode::clip) {
+            if (polylines.empty()) return;
             Shade opaque{{255, 255, 255}, 255, 255};
             fill(centre, evenOdd, target, [&](int32_t, int32_t) { return opaque; });
             return;
@@ -194,7 +196,7 @@ private:
             any = true;
         }
         const PaintSource fillPaint(style.fill, geometry, frame_);
-        if (fillPaint.paints()) fill(centre, evenOdd, target, fillPaint);
+        if (fillPaint.paints() && !polylines.empty()) fill(centre, evenOdd, target, fillPaint);
         if (!strokes(style)) return;
         const PaintSource strokePaint(style.stroke, geometry, frame_);
         if (!strokePaint.paints()) return;
@@ -204,6 +206,7 @@ private:
         for (const PathArt* path : paths) appendPath(centreLines, *path, strokeMapping);
         agg::path_storage outline;
         strokeOutline(centreLines, style.strokeStyle, frame_.scale, outline);
+        if (!region_.empty()) clipOutline(outline, region_);
         startShape(target, false);
         rasterizer_.add_path(outline);
         sweep(target, strokePaint);
@@ -261,7 +264,14 @@ private:
         const unsigned opacity = mode == Mode::clip ? 255u : unitByte(group.opacity);
         if (opacity == 0) return;
         const bool masked = mode == Mode::paint && group.mask != nullptr;
-        if (opacity == 255 && !group.clip && !masked) {
+        // A clip of one convex polygon cuts the geometry it clips; any other
+        // clip is a layer of its coverage.
+        ConvexRegion region;
+        const bool cuts = group.clip && convexClipOf(group.clip, region);
+        if (cuts && region.empty()) return;  // nothing of the clip is left inside the clips around it
+        RegionScope scope(region_, cuts ? &region : nullptr);
+        const bool clipLayer = group.clip && !cuts;
+        if (opacity == 255 && !clipLayer && !masked) {
             for (ArtHandle child : group.children) draw(child, target, mode);
             return;
         }
@@ -275,7 +285,7 @@ private:
         Surface layer(box, target.colours, budget_);
         for (ArtHandle child : group.children) draw(child, layer, mode);
         std::unique_ptr<Surface> clip;
-        if (group.clip) {
+        if (clipLayer) {
             clip = std::make_unique<Surface>(box, 0, budget_);
             draw(group.clip, *clip, Mode::clip);
         }
@@ -305,6 +315,41 @@ private:
         }
     }
 
+    // Whether `clip` is one convex polygon; `region` then gets it cut to the
+    // convex region already in force (empty when nothing of it is left).
+    bool convexClipOf(ArtHandle clip, ConvexRegion& region) const {
+        std::vector<const PathArt*> paths;
+        const ArtStyle* style = nullptr;
+        if (!shapeOf(document_, clip, paths, style)) return false;
+        std::vector<Polyline> polylines;
+        const PixelMapping mapping{frame_.left, frame_.top, frame_.scale, true};
+        for (const PathArt* path : paths) appendPath(polylines, *path, mapping);
+        if (!convexRegionOf(polylines, region)) return false;
+        if (!region_.empty()) region = clipRing(region, region_);
+        return true;
+    }
+
+    // The convex region in force while a group's arts are drawn.
+    class RegionScope {
+    public:
+        RegionScope(ConvexRegion& current, ConvexRegion* inner) : current_(current) {
+            if (!inner) return;
+            saved_ = std::move(current_);
+            current_ = std::move(*inner);
+            swapped_ = true;
+        }
+        ~RegionScope() {
+            if (swapped_) current_ = std::move(saved_);
+        }
+        RegionScope(const RegionScope&) = delete;
+        RegionScope& operator=(const RegionScope&) = delete;
+
+    private:
+        ConvexRegion& current_;
+        ConvexRegion saved_;
+        bool swapped_ = false;
+    };
+
     // The frame's pixels a document box touches, a pixel wider on each side,
     // inside `within`.
     PixelBox pixelBoxOf(const PathBox& box, const PixelBox& within) const {
@@ -324,6 +369,7 @@ private:
     const Document& document_;
     const PixelFrame& frame_;
     Budget& budget_;
+    ConvexRegion region_;  // empty: no convex clip in force
     agg::rasterizer_scanline_aa<> rasterizer_;
     agg::scanline_u8 scanline_;
 };

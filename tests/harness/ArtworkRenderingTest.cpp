@@ -385,6 +385,45 @@ TEST_F(ArtworkTest, AClipShowsItsGroupOnlyInsideItsAreaUnderItsOwnFillRule) {
     EXPECT_EQ(probe(raster, 0, 10.5f, 30.5f, 1, 0, 40), 255) << "outside the outer";
 }
 
+TEST_F(ArtworkTest, ContentMeetingARotatedClipsEdgeKeepsTheCoverageOfTheirIntersection) {
+    // Rectangles turned by 30 degrees about (20, 20): the content and the clip
+    // share edges, so a pixel half covered by both is half covered by what
+    // shows, not a quarter.
+    auto turned = [](float left, float bottom, float right, float top) {
+        const double c = std::sqrt(3.0) / 2, s = 0.5;  // 30 degrees
+        std::vector<PathPoint> points;
+        for (const PathPoint& p : rectangle(left, bottom, right, top)) {
+            const double x = p.x - 20.0, y = p.y - 20.0;
+            points.push_back({static_cast<float>(20.0 + c * x - s * y), static_cast<float>(20.0 + s * x + c * y)});
+        }
+        return points;
+    };
+    auto covered = [&](const harness::RasterArt& raster) {
+        double sum = 0;
+        for (uint8_t byte : raster.planes[0]) sum += (255 - byte) / 255.0;
+        return sum;
+    };
+    const GridBounds bounds{0, 40, 40, 0};
+    const double area = 12 * 8 * 4;  // 12 x 8 units at 2 pixels a unit
+    struct Case {
+        const char* reason;
+        std::vector<PathPoint> content, clip;
+        double expected;
+    } cases[] = {
+        {"the clip is the content's own outline", turned(14, 16, 26, 24), turned(14, 16, 26, 24), area},
+        {"the clip is the content's left half: edges shared and crossed", turned(14, 16, 26, 24),
+         turned(14, 10, 20, 30), area / 2},
+        {"the content lies beside the clip: nothing shows", turned(20, 16, 26, 24),
+         turned(14, 16, 20, 24), 0},
+    };
+    for (const Case& c : cases) {
+        const ArtHandle group = addGroup({addShape(c.content, true, filled(kBlack))}, 1,
+                                         addShape(c.clip, true, {}));
+        const harness::RasterArt& raster = *render({group}, bounds, kOnePlane, 144, kOverWhite);
+        EXPECT_NEAR(covered(raster), c.expected, 1.0) << c.reason;
+    }
+}
+
 TEST_F(ArtworkTest, AMaskShowsItsGroupByItsLuminanceTimesItsAlpha) {
     // A red box under a mask of three boxes: white, black, half gray; none at the right.
     const ArtHandle mask = addGroup({addShape(rectangle(0, 0, 10, 10), true, filled(kWhite)),
@@ -520,13 +559,18 @@ TEST_F(ArtworkTest, AnythingDrawnAtAllLeavesTheTwoBackgroundsAtMost253Apart) {
 
 TEST_F(ArtworkTest, LayersCountAgainstTheRasterByteLimitAndARefusedRenderingMakesNothing) {
     // 100 x 100 gray: the plane takes 10 000 bytes, a group's layer 20 000
-    // more over the box its art reaches (here all of it), a clip 10 000.
+    // more over the box its art reaches (here all of it), a clip 10 000
+    // unless it is one convex polygon, which cuts the geometry instead.
     const GridBounds bounds{0, 100, 100, 0};
     const ArtHandle plain = addShape(rectangle(0, 0, 100, 100), true, filled(kBlack));
     const ArtHandle faded =
         addGroup({addShape(rectangle(0, 0, 100, 100), true, filled(kBlack))}, 0.5);
+    const ArtHandle halves = document.addCompoundPath(
+        {addShape(rectangle(0, 0, 50, 100), true, {}), addShape(rectangle(50, 0, 100, 100), true, {})}, {});
     const ArtHandle clipped = addGroup({addShape(rectangle(0, 0, 100, 100), true, filled(kBlack))},
-                                       0.5, addShape(rectangle(0, 0, 100, 100), true, {}));
+                                       0.5, halves);
+    const ArtHandle cut = addGroup({addShape(rectangle(0, 0, 100, 100), true, filled(kBlack))}, 0.5,
+                                   addShape(rectangle(0, 0, 100, 100), true, {}));
     struct Case {
         const char* reason;
         ArtHandle art;
@@ -538,6 +582,7 @@ TEST_F(ArtworkTest, LayersCountAgainstTheRasterByteLimitAndARefusedRenderingMake
         {"a layer within it", faded, 30000, 0},
         {"a layer and a clip past it", clipped, 39999, kNoMemory},
         {"a layer and a clip within it", clipped, 40000, 0},
+        {"a convex clip takes no layer", cut, 30000, 0},
     };
     const RasterizeSettings given = settings(kOnePlane, 72, kOverWhite);
     for (const Case& c : cases) {

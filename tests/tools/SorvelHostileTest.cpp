@@ -230,7 +230,7 @@ TEST_F(SorvelHostileTest, EveryHostileSceneEndsWithItsMessageOrASoundPictureWith
         {"cycle.svg",
          text(svgOf(R"(width="20" height="20")", R"(<g id="a"><rect width="2" height="2"/>)"
                                                  R"(<use href="#b"/></g><g id="b"><use href="#a"/></g>)")),
-         "paths", "", 1, "refers to '#b', which holds this <use>: a cycle of references", 5, 100},
+         "paths", "", 1, "refers to '#a', which holds what is being drawn: a cycle of references", 5, 100},
         // A malformed value in every one of many paths: each drawn up to its
         // error, and one line that counts them, not a line each.
         {"malformed.svg",
