@@ -366,8 +366,15 @@ CallOutcome Session::diffuseArt(const Scene& scene, const ArtRequest& request) {
             return (!request.size.width || frame.width <= *request.size.width) &&
                    (!request.size.height || frame.height <= *request.size.height);
         };
+        // The raster covers whole pixels of the document's grid, so its size
+        // moves by a pixel at a time as the resolution falls: steps of a
+        // millionth find the largest resolution that fits before the size
+        // could pass below the one asked for.
         for (int k = 0; k < 64 && resolution > 0 && !fits(resolution); ++k) {
             resolution = std::nextafter(resolution, 0.0f);
+        }
+        for (int k = 0; k < 4000000 && resolution > 0 && !fits(resolution); ++k) {
+            resolution = std::min(std::nextafter(resolution, 0.0f), resolution * (1.0f - 1e-6f));
         }
     }
     if (!(resolution > 0) || !std::isfinite(resolution * 72.0f)) {

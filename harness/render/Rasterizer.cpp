@@ -381,15 +381,31 @@ ArtMatrix PixelFrame::matrix() const {
     return ArtMatrix{step, 0.0f, 0.0f, step, static_cast<float>(left), static_cast<float>(top)};
 }
 
+// Pixel indices past this cannot be told apart in double precision.
+constexpr double kSnappedLimit = 1e15;
+
 ResultCode pixelFrameOf(const GridBounds& bounds, float dotsPerInch, PixelFrame& frame) {
     const double scale = static_cast<double>(dotsPerInch) / 72.0;
     if (!(scale > 0.0) || !std::isfinite(scale)) return kBadArgument;
-    const double width = std::ceil((double{bounds.right} - bounds.left) * scale);
-    const double height = std::ceil((double{bounds.top} - bounds.bottom) * scale);
+    // The bounds in pixels of the document's grid at this scale, grown to the
+    // whole pixels they touch; a side within a millionth of a pixel of a
+    // pixel's edge is on it (the bounds are single precision).
+    auto outward = [](double v, bool up) {
+        const double near = std::round(v);
+        if (std::fabs(v - near) <= 1e-6 * std::max(1.0, std::fabs(v))) return near;
+        return up ? std::ceil(v) : std::floor(v);
+    };
+    const double left = outward(bounds.left * scale, false);
+    const double right = outward(bounds.right * scale, true);
+    const double top = outward(bounds.top * scale, true);
+    const double bottom = outward(bounds.bottom * scale, false);
+    const double width = right - left;
+    const double height = top - bottom;
     // Also false for bounds that are not numbers.
-    if (!(width >= 1.0 && height >= 1.0 && width * height <= double(kLargestPlaneBytes)))
+    if (!(width >= 1.0 && height >= 1.0 && width * height <= double(kLargestPlaneBytes)) ||
+        !(std::fabs(left) < kSnappedLimit && std::fabs(top) < kSnappedLimit))
         return kBadArgument;
-    frame = PixelFrame{bounds.left, bounds.top, scale, static_cast<int32_t>(width),
+    frame = PixelFrame{left / scale, top / scale, scale, static_cast<int32_t>(width),
                        static_cast<int32_t>(height)};
     return 0;
 }

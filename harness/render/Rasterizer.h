@@ -2,17 +2,22 @@
 // rendered into 8-bit planes with anti-aliased scanlines (AGG) and integer
 // compositing, the same bytes on every platform.
 //
-// Pixels. Bounds (left, top, right, bottom) at `dotsPerInch` give
-// scale = dotsPerInch / 72 pixels per document unit (in double precision) and
+// Pixels. `dotsPerInch` gives scale = dotsPerInch / 72 pixels per document
+// unit (in double precision), and the document a grid of pixels of 1 / scale
+// units from its origin, as a drawing application rasterizes on its pixel
+// grid. Bounds (left, top, right, bottom) are grown to the whole pixels of
+// that grid they touch (a side within a millionth of a pixel of a pixel's
+// edge taken as on it):
 //
-//     width  = ceil((right − left) × scale),
-//     height = ceil((top − bottom) × scale).
+//     L = floor(left × scale),  R = ceil(right × scale),
+//     T = ceil(top × scale),    B = floor(bottom × scale),
+//     width = R − L,  height = T − B.
 //
 // Row 0 is the top (the highest document y): the pixel in column x and row r
-// covers the document square from (left + x / scale, top − r / scale) to
-// (left + (x + 1) / scale, top − (r + 1) / scale). Under the harness's matrix
+// covers the document square from ((L + x) / scale, (T − r) / scale) to
+// ((L + x + 1) / scale, (T − r − 1) / scale). Under the harness's matrix
 // convention (document/ArtMatrixMath.h) that is the matrix
-// (1 / scale, 0, 0, 1 / scale, left, top). A dotsPerInch that is no positive
+// (1 / scale, 0, 0, 1 / scale, L / scale, T / scale). A dotsPerInch that is no positive
 // number, bounds that are not numbers or run backward, a size of no pixels
 // and a plane past kLargestPlaneBytes are refused with kBadArgument.
 //

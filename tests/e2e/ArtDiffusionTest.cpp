@@ -215,7 +215,7 @@ TEST_F(ArtClientTest, TheSameInputGivesTheSameBytesWhateverTheHostsMemoryHeld) {
         std::vector<ArtHandle> arts;
         int32_t width, height;
     } cases[] = {
-        {"an ellipse", {addEllipse(0, 0, 20.3f, 13.6f, {255, 255, 255})}, 41, 28},
+        {"an ellipse", {addEllipse(0.5f, 0, 20.3f, 13.6f, {255, 255, 255})}, 41, 28},
         {"five by three", {harness::addPolyline(host.document(), {{0, 0}, {5, 0}, {2, 3}}, true, {255, 255, 255})}, 5, 3},
     };
     for (const Case& c : cases) {

@@ -18,20 +18,27 @@ constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 
 }  // namespace
 
-TEST_F(ArtSetTest, TheRasterIsTheBoundsAtDotsPerInchOver72RoundedUpAndPlacedOnThem) {
+TEST_F(ArtSetTest, TheRasterIsTheBoundsSnappedOutwardToWholePixelsOfItsResolution) {
+    // Pixels of 72 / dpi units from the document's origin: the raster covers
+    // the bounds with whole ones, so that it lies on the same grid as any
+    // picture of the document at that resolution.
     const ArtHandle box = addBox(10, 10, 110, 60, {0, 0, 0});
     struct Case {
         const char* reason;
         GridBounds bounds;
         float dotsPerInch;
         int32_t width, height;
-        float step;  // document units per pixel
+        float step;       // document units per pixel
+        float left, top;  // the raster's top left corner in the document
     } cases[] = {
-        {"72 dpi: a pixel per unit", {10, 60, 110, 10}, 72, 100, 50, 1},
-        {"144 dpi: two per unit", {10, 60, 110, 10}, 144, 200, 100, 0.5f},
-        {"36 dpi: half a pixel per unit", {10, 60, 110, 10}, 36, 50, 25, 2},
-        {"100 dpi: 138.9 x 69.4 rounded up", {10, 60, 110, 10}, 100, 139, 70, 0.72f},
-        {"a part of a pixel is a whole one", {10, 60, 20.25f, 59.5f}, 72, 11, 1, 1},
+        {"72 dpi: a pixel per unit", {10, 60, 110, 10}, 72, 100, 50, 1, 10, 60},
+        {"144 dpi: two per unit", {10, 60, 110, 10}, 144, 200, 100, 0.5f, 10, 60},
+        {"36 dpi: half a pixel per unit", {10, 60, 110, 10}, 36, 50, 25, 2, 10, 60},
+        {"100 dpi: columns 13 to 153, rows 84 down to 13", {10, 60, 110, 10}, 100, 140, 71, 0.72f,
+         13 * 0.72f, 84 * 0.72f},
+        {"a part of a pixel is a whole one", {10, 60, 20.25f, 59.5f}, 72, 11, 1, 1, 10, 60},
+        {"fractional bounds grow to the pixels they touch", {3.3f, 21.5f, 33.3f, 19.5f}, 72, 31, 3, 1,
+         3, 22},
     };
     for (const Case& c : cases) {
         const harness::RasterArt* raster = render({box}, c.bounds, kOnePlane, c.dotsPerInch, 0);
@@ -43,10 +50,20 @@ TEST_F(ArtSetTest, TheRasterIsTheBoundsAtDotsPerInchOver72RoundedUpAndPlacedOnTh
         EXPECT_EQ(raster->info.imageKind, 0) << c.reason << ": one gray plane";
         EXPECT_EQ(raster->planes.size(), 1u) << c.reason;
         const ArtMatrix& m = raster->matrix;
-        EXPECT_EQ((std::vector<float>{m.a, m.b, m.c, m.d, m.tx, m.ty}),
-                  (std::vector<float>{c.step, 0, 0, c.step, c.bounds.left, c.bounds.top}))
+        EXPECT_EQ((std::vector<float>{m.a, m.b, m.c, m.d}), (std::vector<float>{c.step, 0, 0, c.step}))
             << c.reason;
+        EXPECT_NEAR(m.tx, c.left, 1e-4) << c.reason;
+        EXPECT_NEAR(m.ty, c.top, 1e-4) << c.reason;
     }
+
+    // A bar from x 3.3 and y 20 to 21, in bounds that start at 3.3 and 21.5:
+    // its row is one row of whole pixels, and its left edge part of a pixel.
+    const ArtHandle bar = addBox(3.3f, 20, 33.3f, 21, {0, 0, 0});
+    const harness::RasterArt& raster = *render({bar}, {3.3f, 21.5f, 33.3f, 19.5f}, kOnePlane, 72, kOverWhite);
+    EXPECT_EQ(pixelAt(raster, 0, 5, 0), 255) << "above the bar";
+    EXPECT_EQ(pixelAt(raster, 0, 5, 1), 0) << "the bar's row, wholly covered";
+    EXPECT_EQ(pixelAt(raster, 0, 5, 2), 255) << "below the bar";
+    EXPECT_NEAR(pixelAt(raster, 0, 0, 1), 77, 2) << "x 3 to 4, covered from 3.3";
 }
 
 TEST_F(ArtSetTest, WhatCannotBeRenderedIsRefusedAndNothingIsMade) {
