@@ -1,5 +1,6 @@
 #include "Requests.h"
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +79,14 @@ uint16_t sceneFlags(const Scene& scene, const std::vector<std::string>& names) {
     return bits;
 }
 
+std::string trimmedLower(const std::string& text) {
+    std::string lower;
+    for (char c : text) {
+        if (c != ' ' && c != '\t') lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower;
+}
+
 double maxPixels(const CommandLineSettings& s) {
     if (!s.maxPixels) return kDefaultMaxPixels;
     return checkedNumber("--max-pixels", *s.maxPixels, 1, Limits::kLargestMaxPixels, false,
@@ -135,6 +144,21 @@ ArtRequest artRequest(const CommandLineSettings& s, const Scene& scene) {
     }
     request.iterations = iterationsSetting(s, art.iterations, "art.iterations");
     request.maxDepth = depthSetting(s, art.maxDepth, "art.maxDepth");
+    request.maxPixels = maxPixels(s);
+    return request;
+}
+
+RenderRequest renderRequest(const CommandLineSettings& s, const Scene& scene) {
+    RenderRequest request;
+    request.size = pictureSize(s, scene.art.resolution, "art.resolution");
+    if (s.background) {
+        request.background = parseColourWithAlpha(*s.background);
+        if (!request.background && trimmedLower(*s.background) != "none") {
+            throw Refusal("--background " + *s.background +
+                          ": expected a colour as SVG writes one (a name, #rrggbb, rgb(), hsl(), "
+                          "transparent or none)");
+        }
+    }
     request.maxPixels = maxPixels(s);
     return request;
 }

@@ -4,6 +4,7 @@
 // here, so that both refuse the same things with the same words.
 #pragma once
 
+#include "Rendering.h"
 #include "Session.h"
 #include "Scene.h"
 #include "Settings.h"
@@ -14,5 +15,6 @@ namespace sorvel {
 // SceneError for a scene's flag name that names no flag.
 PathRequest pathRequest(const CommandLineSettings& settings, const Scene& scene);
 ArtRequest artRequest(const CommandLineSettings& settings, const Scene& scene);
+RenderRequest renderRequest(const CommandLineSettings& settings, const Scene& scene);
 
 }  // namespace sorvel

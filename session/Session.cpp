@@ -93,43 +93,8 @@ float largestFalloff(const PathProfiles& profiles, const std::vector<AnchorValue
     return largest;
 }
 
-GridBounds boundsOf(const harness::Document& document, const std::vector<ArtHandle>& arts) {
-    GridBounds all{};
-    for (std::size_t k = 0; k < arts.size(); ++k) {
-        GridBounds one{};
-        document.readArtBounds(arts[k], &one);
-        if (k == 0) {
-            all = one;
-        } else {
-            all.left = std::min(all.left, one.left);
-            all.bottom = std::min(all.bottom, one.bottom);
-            all.right = std::max(all.right, one.right);
-            all.top = std::max(all.top, one.top);
-        }
-    }
-    return all;
-}
-
 PathPoint scaled(PathPoint p, double scale) {
     return {static_cast<float>(p.x * scale), static_cast<float>(p.y * scale)};
-}
-
-// The canvas's pixels: the canvas scaled by `geometry` into the document the
-// call ran in, at `resolution` pixels per unit of it. Its size is checked
-// against maxPixels before it becomes a count (Refusal).
-harness::PixelFrame canvasFrame(const GridBounds& canvas, double geometry, double resolution,
-                                double maxPixels) {
-    const double perPoint = geometry * resolution;
-    const double width = std::round((double{canvas.right} - canvas.left) * perPoint);
-    const double height = std::round((double{canvas.top} - canvas.bottom) * perPoint);
-    refuseCanvasSize(width, height, maxPixels);
-    harness::PixelFrame frame;
-    frame.left = canvas.left * geometry;
-    frame.top = canvas.top * geometry;
-    frame.scale = resolution;
-    frame.width = static_cast<int32_t>(width);
-    frame.height = static_cast<int32_t>(height);
-    return frame;
 }
 
 // The raster the path pipeline makes over `bounds` (at one cell per unit).
@@ -168,6 +133,41 @@ double exactPathScale(const PictureSize& size, double guess, RasterAt rasterAt) 
 }
 
 }  // namespace
+
+GridBounds boundsOf(const harness::Document& document, const std::vector<ArtHandle>& arts) {
+    GridBounds all{};
+    for (std::size_t k = 0; k < arts.size(); ++k) {
+        GridBounds one{};
+        document.readArtBounds(arts[k], &one);
+        if (k == 0) {
+            all = one;
+        } else {
+            all.left = std::min(all.left, one.left);
+            all.bottom = std::min(all.bottom, one.bottom);
+            all.right = std::max(all.right, one.right);
+            all.top = std::max(all.top, one.top);
+        }
+    }
+    return all;
+}
+
+// The canvas's pixels: the canvas scaled by `geometry` into the document the
+// call ran in, at `resolution` pixels per unit of it. Its size is checked
+// against maxPixels before it becomes a count (Refusal).
+harness::PixelFrame canvasFrame(const GridBounds& canvas, double geometry, double resolution,
+                                double maxPixels) {
+    const double perPoint = geometry * resolution;
+    const double width = std::round((double{canvas.right} - canvas.left) * perPoint);
+    const double height = std::round((double{canvas.top} - canvas.bottom) * perPoint);
+    refuseCanvasSize(width, height, maxPixels);
+    harness::PixelFrame frame;
+    frame.left = canvas.left * geometry;
+    frame.top = canvas.top * geometry;
+    frame.scale = resolution;
+    frame.width = static_cast<int32_t>(width);
+    frame.height = static_cast<int32_t>(height);
+    return frame;
+}
 
 double resolutionFor(const PictureSize& size, double width, double height) {
     if (size.resolution) return *size.resolution;

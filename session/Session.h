@@ -110,6 +110,15 @@ double resolutionFor(const PictureSize& size, double width, double height);
 // call was asked for it, else the raster art as the module made it.
 harness::Picture pictureOf(const harness::Document& document, const CallOutcome& outcome);
 
+// The visible bounds of `arts` together (none when `arts` is empty).
+GridBounds boundsOf(const harness::Document& document, const std::vector<ArtHandle>& arts);
+
+// The canvas's pixels: the canvas scaled by `geometry` into the document the
+// call ran in, at `resolution` pixels per unit of it. Throws Refusal for a
+// picture of fewer than 1 or more than maxPixels pixels.
+harness::PixelFrame canvasFrame(const GridBounds& canvas, double geometry, double resolution,
+                                double maxPixels);
+
 // A result code as its four characters, and what it means ("'CANT': ...").
 std::string describeCode(ResultCode code);
 

@@ -35,6 +35,8 @@ struct CommandLineSettings {
     std::optional<bool> spread;
     // art
     std::optional<std::string> preset, distance, feather, flags;
+    // render
+    std::optional<std::string> background;
 };
 
 // A number read from `text` for `name` (an option or a scene key), inside

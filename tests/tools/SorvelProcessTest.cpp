@@ -395,7 +395,7 @@ TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndIts
         {"an output that is not PNG", curves.substr(0, curves.find("-o")) + "-o {F}p.jpg", 2,
          "-o {F}p.jpg: the picture is written as PNG; give a name ending in .png", "", -1},
         {"an unknown subcommand is named", "frob {E}curves.json", 2,
-         "unknown subcommand 'frob'; expected paths, art or about", "", -1},
+         "unknown subcommand 'frob'; expected paths, art, render or about", "", -1},
         {"an unknown option is named", curves + "--frob", 2, "unknown option or argument: --frob", "", -1},
         {"a folder as the scene", "paths {E} -o {F}p.png", 1, "a folder, not a scene file", "", -1},
         {"a missing output folder says why", "paths {E}curves.json -o {F}none/p.png", 4,
@@ -598,4 +598,70 @@ TEST_F(SorvelProcessTest, NoSpreadKeepsThePathValueOnThePaths) {
     EXPECT_GT(kept, 0);
     EXPECT_LT(kept * 4, spread) << kept << " lit without spreading, " << spread << " with";
     EXPECT_EQ(lit(""), spread) << "the scene spreads";
+}
+
+// render: the host's picture of the artwork, no module called; the options of
+// the size and the background, a scene that paints nothing, batches.
+TEST_F(SorvelProcessTest, RenderWritesTheHostsPictureOfTheArtworkOnItsCanvas) {
+    const std::string square = write("square.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80">
+  <rect x="40" y="30" width="20" height="20" fill="#c00"/></svg>)");
+    const std::string swatch = write("swatch.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20">
+  <defs><linearGradient id="g"/></defs><rect width="30" height="20" fill="url(#g)"/></svg>)svg");
+    struct Case {
+        std::string args;
+        int exitCode;
+        int32_t width, height, channels;
+        std::string message;  // in standard error, or the report
+        const char* why;
+    } cases[] = {
+        {"render " + square + " -o " + folder + "r.png", 0, 100, 80, 4, "(100 x 80, RGB with alpha, on the canvas)",
+         "on the canvas, transparent where bare"},
+        {"render " + square + " --resolution 2 -o " + folder + "r.png", 0, 200, 160, 4, "(200 x 160", "--resolution"},
+        {"render " + square + " --width 50 -o " + folder + "r.png", 0, 50, 40, 4, "(50 x 40", "--width keeps the aspect"},
+        {"render " + square + " --height 40 --background white -o " + folder + "r.png", 0, 50, 40, 3,
+         "(50 x 40, RGB, on the canvas)", "an opaque background leaves no alpha"},
+        {"render " + swatch + " -o " + folder + "r.png", 0, 30, 20, 4,
+         "warning: " + swatch + ": the scene has no artwork that paints", "a scene that paints nothing is a transparent picture"},
+        {"render " + square + " --background blurple -o " + folder + "r.png", 2, 0, 0, 0,
+         "--background blurple: expected a colour", "a background that is no colour"},
+        {"render " + square + " --resolution 0 -o " + folder + "r.png", 2, 0, 0, 0, "--resolution 0", "no size"},
+        {"render " + square + " --iterations 3 -o " + folder + "r.png", 2, 0, 0, 0, "--iterations",
+         "render runs no solver"},
+    };
+    for (const Case& c : cases) {
+        std::remove((folder + "r.png").c_str());
+        const Finished run = sorvel(c.args + " --module /nonexistent/Sorvel.ztp");
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.why << ": " << run.err;
+        EXPECT_NE((run.out + run.err).find(c.message), std::string::npos) << c.why << ": " << run.out << run.err;
+        const harness::Picture picture = harness::loadPng(folder + "r.png");
+        EXPECT_EQ(picture.width, c.width) << c.why;
+        EXPECT_EQ(picture.height, c.height) << c.why;
+        EXPECT_EQ(picture.channels, c.channels) << c.why;
+    }
+
+    // The square's pixels: its colour inside, transparent or the background outside.
+    ASSERT_EQ(sorvel("render " + square + " -o " + folder + "r.png").exitCode, 0);
+    harness::Picture picture = harness::loadPng(folder + "r.png");
+    auto pixel = [&](int x, int y) {
+        const std::size_t at = (static_cast<std::size_t>(y) * picture.width + x) * picture.channels;
+        return std::vector<int>(picture.bytes.begin() + at, picture.bytes.begin() + at + picture.channels);
+    };
+    EXPECT_EQ(pixel(50, 40), (std::vector<int>{0xcc, 0, 0, 255}));
+    EXPECT_EQ(pixel(10, 10), (std::vector<int>{0, 0, 0, 0}));
+    const Finished nothing = sorvel("render " + swatch + " -o " + folder + "r.png");
+    EXPECT_NE(nothing.err.find("the scene has no artwork that paints; the picture shows nothing (transparent)"),
+              std::string::npos)
+        << nothing.err;
+    picture = harness::loadPng(folder + "r.png");
+    EXPECT_EQ(pixel(15, 10), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(sorvel("art " + swatch + " -o " + folder + "r.png").exitCode, 2)
+        << "the art pipeline still refuses it: the module would have nothing to diffuse";
+
+    // Several scenes into a folder, as the pipelines write them.
+    std::system(("mkdir '" + folder + "pictures'").c_str());
+    const Finished batch = sorvel("render -j 2 -o " + folder + "pictures/ " + square + " " + swatch);
+    EXPECT_EQ(batch.exitCode, 0) << batch.err;
+    EXPECT_NE(batch.out.find("2 scenes: 2 written"), std::string::npos) << batch.out;
+    EXPECT_EQ(harness::loadPng(folder + "pictures/square.png").width, 100);
+    EXPECT_EQ(harness::loadPng(folder + "pictures/swatch.png").width, 30);
 }

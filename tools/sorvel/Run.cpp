@@ -3,6 +3,7 @@
 #include "Session.h"
 #include "Interrupt.h"
 #include "Progress.h"
+#include "Rendering.h"
 #include "Requests.h"
 #include "Scene.h"
 
@@ -40,6 +41,62 @@ std::string writePicture(const harness::Picture& picture, const std::string& out
 
 std::string nameOf(const std::string& file) { return file == "-" ? "standard input" : file; }
 
+// The picture, or why it could not be written; the line that reports it.
+int writeReported(const harness::Picture& picture, const std::string& output, const std::string& details,
+                  const RunOptions& options, Console& console) {
+    const std::string failed = writePicture(picture, output);
+    const std::string shownOutput = output == "-" ? "standard output" : output;
+    if (!failed.empty()) {
+        console.err << "sorvel: " << shownOutput << ": " << failed << "\n";
+        return kNotWritten;
+    }
+    // With the picture on standard output, the report goes to standard error.
+    std::ostream& report = output == "-" ? console.err : console.out;
+    if (!options.quiet) {
+        report << shownOutput << " (" << picture.width << " x " << picture.height << ", " << details << ")\n";
+    }
+    return kWritten;
+}
+
+// The host's picture of the scene: no module is started.
+int renderOne(const RunOptions& options, const std::string& file, const std::string& output,
+              Console& console) {
+    const std::string name = nameOf(file);
+    harness::Document document;
+    Scene scene;
+    RenderRequest request;
+    try {
+        scene = readSceneFrom(file, document);
+        if (!options.quiet) {
+            for (const std::string& w : scene.warnings) console.err << "sorvel: warning: " << w << "\n";
+        }
+        request = renderRequest(options.settings, scene);
+    } catch (const SceneError& e) {
+        console.err << "sorvel: " << e.what() << "\n";
+        return kBadScene;
+    } catch (const Refusal& e) {
+        console.err << "sorvel: " << name << ": refused: " << e.what() << "\n";
+        return kRefused;
+    }
+    Rendering rendering;
+    try {
+        rendering = renderScene(document, scene, request);
+    } catch (const Refusal& e) {
+        console.err << "sorvel: " << name << ": refused: " << e.what() << "\n";
+        return kRefused;
+    }
+    if (rendering.paintsNothing && !options.quiet) {
+        console.err << "sorvel: warning: " << name << ": the scene has no artwork that paints; "
+                    << "the picture shows " << (request.background ? "the background alone" : "nothing (transparent)")
+                    << "\n";
+    }
+    const bool alpha = rendering.picture.channels == 4;
+    return writeReported(rendering.picture, output,
+                         std::string(alpha ? "RGB with alpha" : "RGB") +
+                             (rendering.onCanvas ? ", on the canvas" : ", the artwork's bounds"),
+                         options, console);
+}
+
 }  // namespace
 
 void checkOptions(const RunOptions& options) {
@@ -47,12 +104,15 @@ void checkOptions(const RunOptions& options) {
     Scene scene;
     if (options.pipeline == Pipeline::paths) {
         pathRequest(options.settings, scene);
-    } else {
+    } else if (options.pipeline == Pipeline::art) {
         artRequest(options.settings, scene);
+    } else {
+        renderRequest(options.settings, scene);
     }
 }
 
 int runScene(const RunOptions& options, const std::string& file, const std::string& output, Console& console) {
+    if (options.pipeline == Pipeline::render) return renderOne(options, file, output, console);
     const std::string name = nameOf(file);
     // The scene is read into the host's document, so the module comes first.
     std::unique_ptr<Session> session;
@@ -119,22 +179,16 @@ int runScene(const RunOptions& options, const std::string& file, const std::stri
     }
     const harness::Document& document = session->host().document();
     const harness::Picture picture = pictureOf(document, outcome);
-    const std::string failed = writePicture(picture, output);
-    const std::string shownOutput = output == "-" ? "standard output" : output;
-    if (!failed.empty()) {
-        console.err << "sorvel: " << shownOutput << ": " << failed << "\n";
-        return kNotWritten;
-    }
+    const int written = writeReported(picture, output,
+                                      std::to_string(outcome.planes) +
+                                          (outcome.planes == 1 ? " plane" : " planes") +
+                                          (outcome.canvas ? " on the canvas, with alpha" : ""),
+                                      options, console);
+    if (written != kWritten) return written;
     if (interruptRequested()) {
         console.err << "sorvel: interrupted: wrote what the diffusion had reached\n";
     }
-    // With the picture on standard output, the report goes to standard error.
     std::ostream& report = output == "-" ? console.err : console.out;
-    if (!options.quiet) {
-        report << shownOutput << " (" << picture.width << " x " << picture.height << ", "
-               << outcome.planes << (outcome.planes == 1 ? " plane" : " planes")
-               << (outcome.canvas ? " on the canvas, with alpha" : "") << ")\n";
-    }
     if (options.time) {
         const double cells = double(outcome.width) * outcome.height * outcome.planes;
         char line[128];

@@ -15,7 +15,8 @@ namespace sorvel {
 // failure, 4 the module could not be started or the picture not written.
 enum Exit { kWritten = 0, kBadScene = 1, kRefused = 2, kModuleFailed = 3, kNotWritten = 4 };
 
-enum class Pipeline { paths, art };
+// render: the host's picture of the artwork, no module called.
+enum class Pipeline { paths, art, render };
 
 // What the command line asked for, the same for every scene of a batch.
 struct RunOptions {

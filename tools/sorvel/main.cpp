@@ -135,7 +135,7 @@ std::string unknownSubcommand(int argc, char** argv) {
             continue;
         }
         if (!word.empty() && word[0] == '-') continue;
-        if (word == "paths" || word == "art" || word == "about") return "";
+        if (word == "paths" || word == "art" || word == "render" || word == "about") return "";
         return word;
     }
     return "";
@@ -197,7 +197,9 @@ int runScenes(Command& command) {
     return runBatch(options, jobs, workers, console);
 }
 
-void addRunOptions(CLI::App* command, Command& c, CommandLineSettings& s) {
+// What every subcommand over scenes takes: the scenes, the output, the size,
+// the pixel limit, the workers, quiet.
+void addSceneOptions(CLI::App* command, Command& c, CommandLineSettings& s) {
     command->add_option("scenes", c.scenes, "JSON or SVG scene files; - reads one from standard input")
         ->type_name("SCENE")->required();
     command->add_option("-o,--output", c.output,
@@ -206,16 +208,21 @@ void addRunOptions(CLI::App* command, Command& c, CommandLineSettings& s) {
     command->add_option("--resolution", s.resolution, "pixels per point")->type_name("R")->default_str("1");
     command->add_option("--width", s.width, "the picture's width in pixels (keeps the aspect)")->type_name("W");
     command->add_option("--height", s.height, "the picture's height in pixels (keeps the aspect)")->type_name("H");
-    command->add_option("--iterations", s.iterations, "relaxation sweeps per level, 1 to 32767")
-        ->type_name("N")->default_str("7");
-    command->add_option("--max-depth", s.maxDepth, "coarser levels: -1 no limit, 0 none, up to 30")
-        ->type_name("N")->default_str("-1");
     command->add_option("--max-pixels", s.maxPixels, "refuse rasters of more pixels than this")
         ->type_name("N")->default_str("40000000");
     command->add_option("-j,--jobs", c.jobs, "worker processes for several scenes")
         ->type_name("N")->default_str("the machine's cores");
-    command->add_flag("--time", c.options.time, "print the wall time and cells per second");
     command->add_flag("-q,--quiet", c.options.quiet, "no warnings and no line per picture written");
+}
+
+// The two pipelines' own: the solver, the time, the crop.
+void addRunOptions(CLI::App* command, Command& c, CommandLineSettings& s) {
+    addSceneOptions(command, c, s);
+    command->add_option("--iterations", s.iterations, "relaxation sweeps per level, 1 to 32767")
+        ->type_name("N")->default_str("7");
+    command->add_option("--max-depth", s.maxDepth, "coarser levels: -1 no limit, 0 none, up to 30")
+        ->type_name("N")->default_str("-1");
+    command->add_flag("--time", c.options.time, "print the wall time and cells per second");
     command->add_flag("--crop", c.options.crop,
                       "write the raster art as the module made it, not on the scene's canvas");
 }
@@ -260,10 +267,15 @@ int main(int argc, char** argv) {
                     "NAME,... replaces the set's flags; +NAME,-NAME adds to or takes from them. "
                     "Names: " + flagNames() + ", without kSorvel too, in any case")
         ->type_name("LIST");
+    CLI::App* render = app.add_subcommand(
+        "render", "the host's picture of the scene's artwork on its canvas, without the module");
+    addSceneOptions(render, command, s);
+    render->add_option("--background", s.background, "a colour under the artwork (any SVG colour)")
+        ->type_name("COLOUR")->default_str("transparent");
     CLI::App* about = app.add_subcommand("about", "the module file, its name and its suite");
 
     if (const std::string word = unknownSubcommand(argc, argv); !word.empty()) {
-        return usageError("unknown subcommand '" + word + "'; expected paths, art or about");
+        return usageError("unknown subcommand '" + word + "'; expected paths, art, render or about");
     }
     try {
         app.parse(argc, argv);
@@ -281,11 +293,13 @@ int main(int argc, char** argv) {
     module = modulePath(module);
     if (command.version) return printVersion(module);
     if (about->parsed()) return runAbout(module);
-    if (!paths->parsed() && !art->parsed()) {
-        return usageError("a subcommand is required: paths, art or about");
+    if (!paths->parsed() && !art->parsed() && !render->parsed()) {
+        return usageError("a subcommand is required: paths, art, render or about");
     }
     command.options.module = module;
-    command.options.pipeline = art->parsed() ? Pipeline::art : Pipeline::paths;
+    command.options.pipeline = art->parsed()      ? Pipeline::art
+                               : render->parsed() ? Pipeline::render
+                                                  : Pipeline::paths;
     command.options.progress = true;
     return runScenes(command);
 }
