@@ -4,6 +4,11 @@
 // value its property does not take is left out, with a warning.
 #include "SvgCascade.h"
 
+#include "SvgText.h"
+
+#include <cstring>
+#include <functional>
+
 namespace sorvel::svg {
 
 namespace {
@@ -29,6 +34,13 @@ constexpr PropertyInfo kProperties[] = {
     {"mask", false, "none"},          {"filter", false, "none"},
     {"stop-color", false, "black"},   {"stop-opacity", false, "1"},
     {"overflow", false, ""},
+    // Text
+    {"font-family", true, "serif"},     {"font-size", true, "medium"},
+    {"font-weight", true, "normal"},    {"font-style", true, "normal"},
+    {"font-stretch", true, "normal"},   {"text-anchor", true, "start"},
+    {"letter-spacing", true, "normal"}, {"word-spacing", true, "normal"},
+    {"dominant-baseline", true, "auto"}, {"baseline-shift", false, "baseline"},
+    {"text-decoration", false, "none"},
 };
 
 const PropertyInfo* infoOf(const std::string& name) {
@@ -46,7 +58,12 @@ Properties cascade(Walk& walk, const pugi::xml_node& node, const Properties& par
         const PropertyInfo* info = infoOf(name);
         if (info && info->inherited) out.emplace(name, value);
     }
-    auto apply = [&](const Declaration& d) {
+    std::function<void(const Declaration&)> apply = [&](const Declaration& d) {
+        // font sets the font's properties at once.
+        if (d.property == "font") {
+            for (const Declaration& part : fontDeclarations(d.value)) apply({part.property, part.value, d.important});
+            return;
+        }
         // marker sets all three.
         const std::vector<std::string> names =
             d.property == "marker" ? std::vector<std::string>{"marker-start", "marker-mid", "marker-end"}
@@ -69,7 +86,7 @@ Properties cascade(Walk& walk, const pugi::xml_node& node, const Properties& par
     };
     std::vector<Declaration> important;
     for (const pugi::xml_attribute& a : node.attributes()) {
-        if (infoOf(a.name())) apply({a.name(), a.value(), false});
+        if (infoOf(a.name()) || std::strcmp(a.name(), "font") == 0) apply({a.name(), a.value(), false});
     }
     if (!walk.sheet.empty()) {
         for (const Declaration& d : walk.sheet.matching(localName(node), node.attribute("id").value(),

@@ -11,6 +11,7 @@
 #include "SvgCascade.h"
 #include "SvgClipMask.h"
 #include "SvgShapes.h"
+#include "SvgText.h"
 #include "SvgTransform.h"
 #include "SvgUse.h"
 #include "SvgWalk.h"
@@ -42,7 +43,6 @@ struct Skipped {
     const char* warning;
 };
 constexpr Skipped kSkipped[] = {
-    {"text", "text", "<text> skipped: text is not drawn"},
     {"image", "images", "<image> skipped: images are not drawn"},
     {"foreignObject", "foreign content", "<foreignObject> skipped: foreign content is not drawn"},
     {"video", "media", "<video> and <audio> skipped: media are not drawn"},
@@ -196,8 +196,10 @@ void walkElement(Walk& walk, const pugi::xml_node& node, const Context& outer, s
     // Elements of other vocabularies (an editor's own records) say nothing drawn.
     if (std::strchr(node.name(), ':') && std::strncmp(node.name(), "svg:", 4) != 0) return;
     if (kDefinitions.count(kind)) return;
+    // A <tspan> or <textPath> outside a <text> draws nothing.
+    if (kind == "tspan" || kind == "textPath") return;
     for (const Skipped& s : kSkipped) {
-        if (kind == s.element || (kind == "tspan" && std::strcmp(s.element, "text") == 0)) {
+        if (kind == s.element) {
             walk.warn(s.kind, s.warning);
             return;
         }
@@ -238,6 +240,8 @@ void walkElement(Walk& walk, const pugi::xml_node& node, const Context& outer, s
         }
     } else if (kShapes.count(kind)) {
         folded = addShape(walk, node, kind, own, inner, arts, ownBox);
+    } else if (kind == "text") {
+        folded = addText(walk, node, own, inner, arts, ownBox);
     } else {
         walk.warn("<" + kind + ">", "<" + kind + "> skipped: not an element the reader draws");
         return;

@@ -116,6 +116,17 @@ std::vector<Subpath> geometry(Walk& walk, const pugi::xml_node& node, const std:
 bool addShape(Walk& walk, const pugi::xml_node& node, const std::string& kind, const Properties& own,
               const Context& inner, std::vector<ArtHandle>& out, Box& box) {
     std::vector<Subpath> subpaths = geometry(walk, node, kind, inner.viewport);
+    if (!subpaths.empty()) {
+        for (const char* marker : {"marker-start", "marker-mid", "marker-end"}) {
+            const std::string m = property(own, marker);
+            if (!m.empty() && m != "none") walk.warn("markers", "markers are not drawn");
+        }
+    }
+    return addOutline(walk, node, std::move(subpaths), own, inner, out, box);
+}
+
+bool addOutline(Walk& walk, const pugi::xml_node& node, std::vector<Subpath> subpaths, const Properties& own,
+                const Context& inner, std::vector<ArtHandle>& out, Box& box) {
     for (const Subpath& s : subpaths) {
         GridBounds b{};
         if (harness::tightPathBounds(s.anchors, s.closed, b)) {
@@ -124,10 +135,6 @@ bool addShape(Walk& walk, const pugi::xml_node& node, const std::string& kind, c
         }
     }
     if (subpaths.empty()) return false;
-    for (const char* marker : {"marker-start", "marker-mid", "marker-end"}) {
-        const std::string m = property(own, marker);
-        if (!m.empty() && m != "none") walk.warn("markers", "markers are not drawn");
-    }
     harness::ArtStyle style = artStyle(walk, own, inner, box);
     const bool fills = style.fill.kind != harness::PaintKind::none;
     const bool strokes = style.stroke.kind != harness::PaintKind::none;

@@ -19,6 +19,11 @@ std::vector<Subpath> geometry(Walk& walk, const pugi::xml_node& node, const std:
 // Arts of one shape; true when its opacity went into its paint.
 bool addShape(Walk& walk, const pugi::xml_node& node, const std::string& kind, const Properties& own,
               const Context& inner, std::vector<ArtHandle>& out, Box& box);
+// Arts of an outline of `node` (its `subpaths` in its user space) painted by
+// its properties, and its subpaths as paths of the scene; true when its
+// opacity went into its paint.
+bool addOutline(Walk& walk, const pugi::xml_node& node, std::vector<Subpath> subpaths, const Properties& own,
+                const Context& inner, std::vector<ArtHandle>& out, Box& box);
 // Path arts of `subpaths` (in document units) under `style`: one path, or a
 // compound path of several.
 ArtHandle pathArts(Walk& walk, std::vector<Subpath> subpaths, const harness::ArtStyle& style);

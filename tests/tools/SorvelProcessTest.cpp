@@ -126,13 +126,13 @@ TEST_F(SorvelProcessTest, SvgAsDrawingProgramsWriteItRendersWithOneWarningPerKin
   <filter id="f1"><feGaussianBlur stdDeviation="3"/></filter>
 </defs>
 <path style="fill:url(#g1)" d="M40.5,10.2c-7.509-0.713-16.236,0.223-23.391-2.537L10,30h30.5z"/>
-<text x="5" y="35">one</text><text x="5" y="35">two</text>
+<text x="5" y="35" font-family="NoSuchFace">one</text><text x="5" y="35" font-family="NoSuchFace">two</text>
 <circle cx="50" cy="30" r="5" fill="#c00" stroke="#000" filter="url(#f1)"/>
 </svg>)svg");
     const Finished run = sorvel("paths " + svg + " -o " + folder + "d.png");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     for (const char* warning :
-         {"filters are not applied", "<text> skipped: text is not drawn"}) {
+         {"filters are not applied", "font-family 'NoSuchFace': no font of that name"}) {
         const std::size_t first = run.err.find(warning);
         EXPECT_NE(first, std::string::npos) << warning << "\n" << run.err;
         EXPECT_EQ(run.err.find(warning, first + 1), std::string::npos) << "once: " << warning;
