@@ -132,13 +132,10 @@ public:
         const double em = 1.0 / unitsPerEm_;
         FontMetrics& m = metrics_;
         const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
-        if (os2 && os2->version != 0xFFFF && os2->sTypoAscender != 0) {
-            m.ascent = os2->sTypoAscender * em;
-            m.descent = os2->sTypoDescender * em;
-        } else {
-            m.ascent = face_->ascender * em;
-            m.descent = face_->descender * em;
-        }
+        // The horizontal header's ascent and descent, as text layout takes
+        // them for a line's extent (overlines lie on the ascent).
+        m.ascent = face_->ascender * em;
+        m.descent = face_->descender * em;
         if (os2 && os2->version >= 2 && os2->sxHeight > 0) m.xHeight = os2->sxHeight * em;
         if (os2 && os2->yStrikeoutSize > 0) {
             m.strikeoutPosition = os2->yStrikeoutPosition * em;

@@ -7,6 +7,7 @@
 
 #include "SvgCascade.h"
 #include "SvgShapes.h"
+#include "SvgText.h"
 #include "SvgTransform.h"
 
 #include <cstring>
@@ -74,8 +75,7 @@ ArtHandle clipArt(Walk& walk, const pugi::xml_node& node, const Properties& own,
             childOwn = cascade(walk, shape, childOwn);
         }
         const std::string kind = localName(shape);
-        if (kind == "text") walk.warn("text", "<text> skipped: text is not drawn");
-        if (kind != "path" && kind != "rect" && kind != "circle" && kind != "ellipse" &&
+        if (kind != "text" && kind != "path" && kind != "rect" && kind != "circle" && kind != "ellipse" &&
             kind != "line" && kind != "polyline" && kind != "polygon") {
             continue;
         }
@@ -83,7 +83,14 @@ ArtHandle clipArt(Walk& walk, const pugi::xml_node& node, const Properties& own,
         if (property(childOwn, "display") == "none" || visibility == "hidden" || visibility == "collapse") {
             continue;
         }
-        std::vector<Subpath> subpaths = geometry(walk, shape, kind, inner.viewport);
+        std::vector<Subpath> subpaths;
+        if (kind == "text") {
+            Context textContext = inner;
+            textContext.properties = childOwn;
+            subpaths = textOutlines(walk, shape, childOwn, textContext);
+        } else {
+            subpaths = geometry(walk, shape, kind, inner.viewport);
+        }
         if (subpaths.empty()) continue;
         for (Subpath& s : subpaths) transform(s, childSpace);
         harness::ArtStyle style = harness::ArtStyle::filled({});

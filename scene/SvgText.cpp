@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -233,8 +235,9 @@ public:
         enter(root, own, parent, -1);
     }
 
-    // The outlines, by span in the order they are painted.
-    void draw(std::vector<ArtHandle>& out, Box& box);
+    // The outlines in the text's user space, each span's run handed to
+    // `take` in the order they are painted.
+    void draw(const std::function<void(const Span&, std::vector<Subpath>)>& take);
 
 private:
     static bool spaceOf(const pugi::xml_node& node, bool parent) {
@@ -472,7 +475,7 @@ double baselineOffset(const std::string& name, const text::FontMetrics& m) {
     return 0;
 }
 
-void TextReader::draw(std::vector<ArtHandle>& out, Box& box) {
+void TextReader::draw(const std::function<void(const Span&, std::vector<Subpath>)>& take) {
     position();
     if (characters_.empty()) return;
     text::FontLibrary& fonts = text::FontLibrary::instance();
@@ -575,12 +578,10 @@ void TextReader::draw(std::vector<ArtHandle>& out, Box& box) {
     auto flush = [&]() {
         if (current < 0 || outlines.empty()) return;
         const Span& span = spans_[static_cast<std::size_t>(current)];
-        Context context = inner_;
-        context.properties = span.own;
         std::size_t anchors = 0;
         for (const Subpath& s : outlines) anchors += s.anchors.size();
         walk_.countAnchors(span.node, anchors);
-        addOutline(walk_, span.node, std::move(outlines), span.own, context, out, box);
+        take(span, std::move(outlines));
         outlines.clear();
     };
     std::size_t g = 0;
@@ -645,8 +646,28 @@ bool addText(Walk& walk, const pugi::xml_node& node, const Properties& own, cons
         return false;
     }
     TextReader reader(walk, node, own, inner);
-    reader.draw(out, box);
+    reader.draw([&](const Span& span, std::vector<Subpath> outlines) {
+        Context context = inner;
+        context.properties = span.own;
+        addOutline(walk, span.node, std::move(outlines), span.own, context, out, box);
+    });
     return false;
+}
+
+std::vector<Subpath> textOutlines(Walk& walk, const pugi::xml_node& node, const Properties& own,
+                                  const Context& inner) {
+    std::vector<Subpath> all;
+    if (!text::FontLibrary::instance().available()) {
+        walk.warn("text", "<text> skipped: text is not drawn in this build");
+        return all;
+    }
+    TextReader reader(walk, node, own, inner);
+    reader.draw([&](const Span& span, std::vector<Subpath> outlines) {
+        const std::string visibility = property(span.own, "visibility");
+        if (visibility == "hidden" || visibility == "collapse") return;
+        std::move(outlines.begin(), outlines.end(), std::back_inserter(all));
+    });
+    return all;
 }
 
 std::vector<Declaration> fontDeclarations(const std::string& value) {

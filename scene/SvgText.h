@@ -16,6 +16,11 @@ namespace sorvel::svg {
 bool addText(Walk& walk, const pugi::xml_node& node, const Properties& own, const Context& inner,
              std::vector<ArtHandle>& out, Box& box);
 
+// The outlines of a <text> in its user space, for a clip path: every
+// visible span's glyphs and decorations.
+std::vector<Subpath> textOutlines(Walk& walk, const pugi::xml_node& node, const Properties& own,
+                                  const Context& inner);
+
 // The font shorthand ("italic bold 12px/14px Georgia, serif") as the
 // declarations of the properties it sets; none for a value it cannot read.
 std::vector<Declaration> fontDeclarations(const std::string& value);
