@@ -1,5 +1,6 @@
 // The sorvel program on every SVG of the scene library's differential test
-// set, through the path pipeline and each default set of the art pipeline:
+// set, through the path pipeline, each default set of the art pipeline and
+// the host's own picture (render):
 // each run writes a picture on the file's canvas and says exactly the
 // warnings its row lists, no other.
 #include "loader/ModuleLoader.h"
@@ -63,6 +64,18 @@ const std::map<std::string, Expected> kExpected = {
     // One rule of its sheet uses a descendant selector, on purpose.
     {"style-sheet.svg",
      {{"style rules with selectors other than element, .class and #id are not applied (1 left out)"}, ""}},
+    {"text-anchor.svg", {}},
+    {"text-baseline-shift.svg", {}},
+    {"text-clip.svg", {}},
+    {"text-decoration.svg", {}},
+    {"text-families.svg", {}},
+    {"text-font-shorthand.svg", {}},
+    {"text-paint.svg", {}},
+    {"text-space.svg", {}},
+    {"text-spacing.svg", {}},
+    {"text-transform.svg", {}},
+    {"text-tspan.svg", {}},
+    {"text-weight-style.svg", {}},
     {"transforms.svg", {}},
     {"use-symbol.svg", {}},
     {"viewbox-origin.svg", {}},
@@ -78,6 +91,7 @@ const Mode kModes[] = {
     {"art --preset feather", 2},
     {"art --preset color", 4},
     {"art --preset falloff", 2},
+    {"render", 4},
 };
 
 std::string slurp(const std::string& path) {
