@@ -136,7 +136,15 @@ public:
         // them for a line's extent (overlines lie on the ascent).
         m.ascent = face_->ascender * em;
         m.descent = face_->descender * em;
-        if (os2 && os2->version >= 2 && os2->sxHeight > 0) m.xHeight = os2->sxHeight * em;
+        if (os2 && os2->version >= 2 && os2->sxHeight > 0) {
+            m.xHeight = os2->sxHeight * em;
+        } else if (const FT_UInt x = FT_Get_Char_Index(face_, 'x');
+                   x != 0 && FT_Load_Glyph(face_, x, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
+            // Older tables have no x-height: the top of the x's outline.
+            FT_BBox box{};
+            FT_Outline_Get_CBox(&face_->glyph->outline, &box);
+            if (box.yMax > 0) m.xHeight = box.yMax * em;
+        }
         if (os2 && os2->yStrikeoutSize > 0) {
             m.strikeoutPosition = os2->yStrikeoutPosition * em;
             m.strikeoutThickness = os2->yStrikeoutSize * em;

@@ -1,0 +1,144 @@
+// Text laid out as glyph outlines in the document, where the other renderer
+// of the differential test draws nothing to hold it against: text along a
+// path, word-spacing, per-character positions and rotations, baselines,
+// spaces, fallback fonts, and text as paths of the scene.
+#include "ReadScene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+struct Svg : ReadScene {
+    explicit Svg(const std::string& body)
+        : ReadScene(sorvel::readSvgScene, "t.svg",
+                    "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                    "width='400' height='400'>" + body + "</svg>") {}
+
+    // The bounds of the k-th art, or of them all, in SVG's user space (y down).
+    struct Bounds {
+        double left, top, right, bottom;
+        double width() const { return right - left; }
+        double height() const { return bottom - top; }
+    };
+    Bounds bounds(std::size_t k) const {
+        GridBounds b{};
+        if (document.readArtBounds(scene.artwork.at(k), &b) != 0) throw std::runtime_error("no bounds");
+        return {b.left, 400.0 - b.top, b.right, 400.0 - b.bottom};
+    }
+    Bounds bounds() const {
+        Bounds all = bounds(0);
+        for (std::size_t k = 1; k < scene.artwork.size(); ++k) {
+            const Bounds one = bounds(k);
+            all = {std::min(all.left, one.left), std::min(all.top, one.top), std::max(all.right, one.right),
+                   std::max(all.bottom, one.bottom)};
+        }
+        return all;
+    }
+};
+
+// The text element's opening tag with a common font.
+std::string text(const std::string& attributes, const std::string& content) {
+    return "<text font-family='DejaVu Sans' font-size='20' " + attributes + ">" + content + "</text>";
+}
+
+int count(const std::vector<std::string>& warnings, const std::string& part) {
+    int n = 0;
+    for (const std::string& w : warnings) n += w.find(part) != std::string::npos;
+    return n;
+}
+
+}  // namespace
+
+TEST(SvgText, GlyphsAreCompoundPathsOnTheBaselineFromXAndY) {
+    const Svg svg(text("x='50' y='100'", "Hi"));
+    ASSERT_EQ(svg.scene.artwork.size(), 1u);
+    EXPECT_NE(svg.document.compoundPathArt(svg.scene.artwork[0]), nullptr) << "two glyphs: one compound path";
+    const Svg::Bounds b = svg.bounds();
+    EXPECT_NEAR(b.left, 50 + 20 * 0.098, 1) << "the H's left bearing past x";
+    EXPECT_NEAR(b.bottom, 100, 0.01) << "both glyphs stand on the baseline";
+    EXPECT_NEAR(b.top, 100 - 20 * 0.76, 1) << "a capital's height";
+    EXPECT_GE(svg.scene.paths.size(), 3u) << "every contour a path of the scene: H, i's stem and dot";
+    for (const sorvel::ScenePath& p : svg.scene.paths) EXPECT_TRUE(p.paints);
+}
+
+TEST(SvgText, SpacingAndPositionsMoveTheCharactersTheySay) {
+    const double plain = Svg(text("x='10' y='50'", "a b")).bounds().width();
+    struct Case {
+        const char* attributes;
+        const char* content;
+        double widthMore;  // than "a b" plain
+        const char* why;
+    } cases[] = {
+        {"word-spacing='15'", "a b", 15, "after the space only"},
+        {"letter-spacing='5'", "a b", 10, "after each character but the last (its spacing trails)"},
+        {"", "a     b", 0, "spaces run together"},
+        {"", "a<tspan dx='7'> b</tspan>", 7, "dx moves the rest"},
+        {"font-size='40'", "a b", plain, "twice the size, twice the width"},
+    };
+    for (const Case& c : cases) {
+        const Svg svg(text(std::string("x='10' y='50' ") + c.attributes, c.content));
+        EXPECT_NEAR(svg.bounds().width() - plain, c.widthMore, 0.05) << c.why;
+    }
+    const Svg preserved(text("x='10' y='50' xml:space='preserve'", "a     b"));
+    EXPECT_GT(preserved.bounds().width() - plain, 20) << "xml:space preserve keeps every space";
+
+    // Per-character lists: the second character at its own x, y and turned.
+    const Svg listed(text("x='10 200' y='50 300' rotate='0 90'", "ll"));
+    ASSERT_EQ(listed.scene.artwork.size(), 1u);
+    const Svg::Bounds b = listed.bounds();
+    EXPECT_GT(b.right, 200) << "the second l starts at x 200";
+    EXPECT_GT(b.bottom, 300) << "turned a quarter, its stem runs down from y 300";
+}
+
+TEST(SvgText, AnchorsBaselinesAndShiftsPlaceTheLine) {
+    const Svg::Bounds start = Svg(text("x='200' y='100'", "Text")).bounds();
+    const double width = start.width();
+    EXPECT_NEAR(Svg(text("x='200' y='100' text-anchor='end'", "Text")).bounds().right, 200, 1.5);
+    EXPECT_NEAR(Svg(text("x='200' y='100' text-anchor='middle'", "Text")).bounds().left, start.left - width / 2, 1);
+    struct Case {
+        const char* baseline;
+        double down;  // how far the glyphs move down from the alphabetic baseline
+    } cases[] = {
+        {"alphabetic", 0},
+        {"middle", 20 * 0.547 / 2},   // half the x-height
+        {"hanging", 20 * 0.8 * 0.928},
+        {"text-before-edge", 20 * 0.928},  // the ascent
+        {"text-after-edge", -20 * 0.236},  // the descent
+    };
+    for (const Case& c : cases) {
+        const Svg svg(text(std::string("x='200' y='100' dominant-baseline='") + c.baseline + "'", "Text"));
+        EXPECT_NEAR(svg.bounds().bottom - start.bottom, c.down, 0.3) << c.baseline;
+    }
+    const Svg shifted(text("x='200' y='100'", "T<tspan baseline-shift='10'>T</tspan>"));
+    ASSERT_EQ(shifted.scene.artwork.size(), 2u);
+    EXPECT_NEAR(shifted.bounds(1).bottom, shifted.bounds(0).bottom - 10, 0.01) << "a shift of 10 up";
+}
+
+TEST(SvgText, TextAlongAPathFollowsItFromItsStartOffset) {
+    const std::string path = "<defs><path id='p' d='M100 50 V350'/></defs>";
+    const Svg down(path + text("", "<textPath href='#p'>llll</textPath>"));
+    ASSERT_EQ(down.scene.artwork.size(), 1u);
+    Svg::Bounds b = down.bounds();
+    EXPECT_NEAR(b.left, 100, 0.5) << "turned a quarter along the path, the glyphs stand on x 100";
+    EXPECT_GT(b.top, 50) << "starting at the path's start";
+    EXPECT_LT(b.bottom, 150);
+    const Svg offset(path + text("", "<textPath xlink:href='#p' startOffset='50%'>llll</textPath>"));
+    EXPECT_NEAR(offset.bounds().top - b.top, 150, 0.5) << "half the path's 300 further";
+    const Svg off(path + text("", "<textPath href='#p' startOffset='299'>llll</textPath>"));
+    EXPECT_TRUE(off.scene.artwork.empty() || off.bounds().bottom <= 350.5) << "glyphs past the path's end are not drawn";
+    EXPECT_EQ(count(Svg(text("", "<textPath href='#none'>x</textPath>")).scene.warnings, "reference is no shape"), 1);
+}
+
+TEST(SvgText, AMissingFamilyFallsBackWarnedOnceAndSpacesAloneDrawNothing) {
+    const Svg svg("<text font-family='No Such Family, Also Missing' y='20'>a</text>"
+                  "<text font-family='No Such Family' y='40'>b</text>"
+                  "<text font-family='Also Missing, serif' y='60'>c</text>");
+    EXPECT_EQ(svg.scene.artwork.size(), 3u) << "drawn in fontconfig's fallback";
+    EXPECT_EQ(count(svg.scene.warnings, "font-family 'No Such Family': no font of that name"), 1);
+    EXPECT_EQ(count(svg.scene.warnings, "'Also Missing'"), 0) << "found by a later family of the list";
+    EXPECT_EQ(svg.scene.warnings.size(), 1u);
+    EXPECT_TRUE(Svg("<text x='5' y='5'>   </text><text/>").scene.artwork.empty());
+}
