@@ -325,7 +325,11 @@ private:
 
         for (const pugi::xml_node& child : node.children()) {
             if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-                add(decodeUtf8(child.value()), index);
+                const std::u32string characters = decodeUtf8(child.value());
+                // Each character is held and shaped: counted like an anchor,
+                // so that no text costs more than the limits allow.
+                walk_.countAnchors(node, characters.size());
+                add(characters, index);
                 continue;
             }
             if (child.type() != pugi::node_element) continue;

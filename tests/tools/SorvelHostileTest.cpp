@@ -227,6 +227,11 @@ TEST_F(SorvelHostileTest, EveryHostileSceneEndsWithItsMessageOrASoundPictureWith
          "paths", "", 1, "<path> d: expected no more anchors than the scene's 1000000 in all", 10, 400},
         {"fanout.svg", useFanOut(), "art", "", 1,
          "more than 1000000 anchors in the scene, more than the reader takes", 15, 700},
+        // Characters are held and shaped each: counted like anchors.
+        {"characters.svg",
+         repeated(R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><text>)", "xy", 600001,
+                  "</text></svg>"),
+         "render", "", 1, "<text>: more than 1000000 anchors in the scene, more than the reader takes", 5, 100},
         {"cycle.svg",
          text(svgOf(R"(width="20" height="20")", R"(<g id="a"><rect width="2" height="2"/>)"
                                                  R"(<use href="#b"/></g><g id="b"><use href="#a"/></g>)")),
