@@ -132,7 +132,8 @@ std::vector<std::string> familiesOf(const std::string& text) {
 // Section - Characters
 // ====================
 
-enum Decoration : unsigned { kUnderline = 1, kOverline = 2, kLineThrough = 4 };
+// The decorations, in the order they are painted.
+enum Decoration { kUnderline, kOverline, kLineThrough, kDecorations };
 
 // An element of the text (the <text>, a <tspan>, a <textPath>) and what it
 // gives its characters.
@@ -143,7 +144,9 @@ struct Span {
     double fontSize = kMediumFontSize;
     double letterSpacing = 0, wordSpacing = 0;
     double baselineShift = 0;  // user units up, its ancestors' shifts added
-    unsigned decoration = 0;   // its own and its ancestors'
+    // The span whose text-decoration draws each line through this one's
+    // glyphs, in its own paint (-1: none): its own, or an ancestor's.
+    int decoratedBy[kDecorations] = {-1, -1, -1};
     int path = -1;             // the <textPath> it lies in
     bool preserve = false;     // xml:space="preserve"
 };
@@ -305,14 +308,14 @@ private:
                 span.baselineShift += *v;
             }
         }
-        span.decoration = parent.decoration;
+        const int index = static_cast<int>(spans_.size());
         const std::string decoration = lower(property(own, "text-decoration"));
-        if (decoration.find("underline") != std::string::npos) span.decoration |= kUnderline;
-        if (decoration.find("overline") != std::string::npos) span.decoration |= kOverline;
-        if (decoration.find("line-through") != std::string::npos) span.decoration |= kLineThrough;
+        static const char* const kLines[kDecorations] = {"underline", "overline", "line-through"};
+        for (int d = 0; d < kDecorations; ++d) {
+            span.decoratedBy[d] = decoration.find(kLines[d]) != std::string::npos ? index : parent.decoratedBy[d];
+        }
         span.preserve = spaceOf(node, parent.preserve);
         span.path = path;
-        const int index = static_cast<int>(spans_.size());
         spans_.push_back(span);
 
         Positions positions;
@@ -623,17 +626,25 @@ void TextReader::draw(const std::function<void(const Span&, std::vector<Subpath>
                 outlines.push_back(std::move(s));
             }
         }
-        if (span.decoration != 0 && span.path < 0 && placedAny) {
+        if (span.path < 0 && placedAny) {
+            // Each line in the paint of the element that asks for it.
             const text::FontMetrics& m = lead.face->metrics();
             const double size = span.fontSize, base = lead.y;
             const double thickness = m.underlineThickness * size;
-            auto line = [&](double top, double height) {
-                outlines.push_back(rectangle(left, top, right - left, height, 0, 0));
-            };
-            if (span.decoration & kUnderline) line(base - m.underlinePosition * size - thickness / 2, thickness);
-            if (span.decoration & kOverline) line(base - m.ascent * size, thickness);
-            if (span.decoration & kLineThrough) {
-                line(base - m.strikeoutPosition * size, m.strikeoutThickness * size);
+            const double tops[kDecorations] = {base - m.underlinePosition * size - thickness / 2,
+                                               base - m.ascent * size, base - m.strikeoutPosition * size};
+            const double heights[kDecorations] = {thickness, thickness, m.strikeoutThickness * size};
+            for (int d = 0; d < kDecorations; ++d) {
+                const int by = span.decoratedBy[d];
+                if (by < 0) continue;
+                Subpath line = rectangle(left, tops[d], right - left, heights[d], 0, 0);
+                if (by == current) {
+                    outlines.push_back(std::move(line));
+                    continue;
+                }
+                flush();
+                walk_.countAnchors(span.node, line.anchors.size());
+                take(spans_[static_cast<std::size_t>(by)], {std::move(line)});
             }
         }
         g = std::max(end, g + 1);

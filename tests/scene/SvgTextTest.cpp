@@ -142,3 +142,20 @@ TEST(SvgText, AMissingFamilyFallsBackWarnedOnceAndSpacesAloneDrawNothing) {
     EXPECT_EQ(svg.scene.warnings.size(), 1u);
     EXPECT_TRUE(Svg("<text x='5' y='5'>   </text><text/>").scene.artwork.empty());
 }
+
+TEST(SvgText, ADecorationIsDrawnInThePaintOfTheElementThatAsksForIt) {
+    const Svg svg(text("x='10' y='50' fill='#ff0000' text-decoration='underline'",
+                       "a<tspan fill='#0000ff'>b</tspan>"));
+    ASSERT_EQ(svg.scene.artwork.size(), 3u) << "a and its line; b; the line under b";
+    auto fill = [&](std::size_t k) {
+        const ArtHandle art = svg.scene.artwork[k];
+        if (const harness::PathArt* p = svg.document.pathArt(art)) return p->style.fill.colour;
+        return svg.document.compoundPathArt(art)->style.fill.colour;
+    };
+    EXPECT_EQ(fill(1).blue, 255) << "b in its own paint";
+    EXPECT_EQ(fill(2).red, 255) << "the line under b in the text's";
+    EXPECT_GT(svg.bounds(2).top, 50) << "below the baseline";
+    EXPECT_LT(svg.bounds(2).bottom, 53);
+    EXPECT_LE(svg.bounds(2).left, svg.bounds(1).left) << "from b's start";
+    EXPECT_GE(svg.bounds(2).right, svg.bounds(1).right) << "to its advance";
+}
