@@ -262,34 +262,38 @@ public:
         if (!ok_) return match;
         const auto known = matches_.find(request);
         if (known != matches_.end()) return known->second;
+        std::vector<std::string> matched;
+        match.face = faceFor(request, matched);
+        // A named family no font has is said, unless the list names a
+        // generic family to fall back on, or fontconfig found one of the
+        // names (under an alias it has for it).
+        bool generic = false, found = false;
+        std::string missing;
         for (const std::string& family : request.families) {
-            const bool generic = isGeneric(family);
-            std::string found;
-            if (const Face* face = faceFor(request, fontconfigFamily(family), generic ? nullptr : &family)) {
-                match.face = face;
-                break;
+            if (isGeneric(family)) {
+                generic = true;
+            } else if (std::any_of(matched.begin(), matched.end(),
+                                   [&](const std::string& name) { return lowered(name) == lowered(family); })) {
+                found = true;
+            } else if (missing.empty()) {
+                missing = family;
             }
-            if (!generic && match.missingFamily.empty()) match.missingFamily = family;
         }
-        if (!match.face) {
-            // fontconfig's own fallback, as it answers for a family it has none of.
-            match.face = faceFor(request, "sans-serif", nullptr);
-            if (match.missingFamily.empty() && !request.families.empty()) {
-                match.missingFamily = request.families.front();
-            }
-        } else {
-            match.missingFamily.clear();
-        }
+        if (!generic && !found) match.missingFamily = missing;
         matches_.emplace(request, match);
         return match;
     }
 
 private:
-    // The face fontconfig matches for `family`; null when `named` is given
-    // and the match is some other family.
-    const Face* faceFor(const FontRequest& request, const std::string& family, const std::string* named) {
+    // The face fontconfig matches for the request's families together, as
+    // it would for any program asking with that list; `matched` gets the
+    // names of the family it answered with.
+    const Face* faceFor(const FontRequest& request, std::vector<std::string>& matched) {
         FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        for (const std::string& family : request.families) {
+            const std::string name = fontconfigFamily(family);
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+        }
         FcPatternAddInteger(pattern, FC_WEIGHT, fontconfigWeight(request.weight));
         FcPatternAddInteger(pattern, FC_SLANT,
                             request.style == FontStyle::italic    ? FC_SLANT_ITALIC
@@ -310,13 +314,12 @@ private:
         FcBool embolden = FcFalse;
         FcMatrix* slant = nullptr;
         FcPatternGetString(found, FC_FAMILY, 0, &name);
-        bool same = named == nullptr;
-        for (int k = 0; named && !same; ++k) {
+        for (int k = 0;; ++k) {
             FcChar8* alias = nullptr;
             if (FcPatternGetString(found, FC_FAMILY, k, &alias) != FcResultMatch) break;
-            same = lowered(reinterpret_cast<const char*>(alias)) == lowered(*named);
+            matched.push_back(reinterpret_cast<const char*>(alias));
         }
-        if (same && FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
+        if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
             FcPatternGetInteger(found, FC_INDEX, 0, &index);
             FcPatternGetBool(found, FC_EMBOLDEN, 0, &embolden);
             if (FcPatternGetMatrix(found, FC_MATRIX, 0, &slant) != FcResultMatch) slant = nullptr;

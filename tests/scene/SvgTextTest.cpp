@@ -140,6 +140,10 @@ TEST(SvgText, AMissingFamilyFallsBackWarnedOnceAndSpacesAloneDrawNothing) {
     EXPECT_EQ(count(svg.scene.warnings, "font-family 'No Such Family': no font of that name"), 1);
     EXPECT_EQ(count(svg.scene.warnings, "'Also Missing'"), 0) << "found by a later family of the list";
     EXPECT_EQ(svg.scene.warnings.size(), 1u);
+    EXPECT_EQ(count(Svg("<text font-family='Arial' y='20'>a</text>").scene.warnings,
+                    "font-family 'Arial': no font of that name; drawn in 'Liberation Sans'"),
+              1)
+        << "fontconfig's answer for a family it has no font of: here its metric alias";
     EXPECT_TRUE(Svg("<text x='5' y='5'>   </text><text/>").scene.artwork.empty());
 }
 
