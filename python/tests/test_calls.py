@@ -96,10 +96,11 @@ def test_render_without_a_canvas_covers_the_artwork():
 
 def test_scene_warnings_are_issued_and_kept():
     svg = ('<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30">'
-           '<rect x="5" y="5" width="30" height="20" fill="#204080"/><text x="5" y="5">label</text></svg>')
+           '<rect x="5" y="5" width="30" height="20" fill="#204080"/>'
+           '<text x="5" y="5" font-family="No Such Face">label</text></svg>')
     with pytest.warns(sorvel.SorvelWarning) as caught:
         image = sorvel.diffuse_art(svg)
-    assert image.warnings and all("text" in w for w in image.warnings)
+    assert image.warnings and all("No Such Face" in w for w in image.warnings)
     assert [str(w.message) for w in caught] == image.warnings
 
 
