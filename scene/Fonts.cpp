@@ -1,11 +1,6 @@
-#include "Fonts.h"
+#include "FontFace.h"
 
 #include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-#include FT_TRUETYPE_TABLES_H
-#include <hb.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,213 +12,7 @@
 
 namespace sorvel::text {
 
-bool FontRequest::operator<(const FontRequest& other) const {
-    return std::tie(families, weight, style, stretch) <
-           std::tie(other.families, other.weight, other.style, other.stretch);
-}
-
 namespace {
-
-std::string lowered(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool isGeneric(const std::string& family) {
-    static const char* const kGeneric[] = {"serif", "sans-serif", "monospace", "cursive", "fantasy",
-                                           "system-ui", "ui-serif", "ui-sans-serif", "ui-monospace"};
-    const std::string name = lowered(family);
-    return std::any_of(std::begin(kGeneric), std::end(kGeneric), [&](const char* g) { return name == g; });
-}
-
-// The generic names CSS has where fontconfig has its own.
-std::string fontconfigFamily(const std::string& family) {
-    const std::string name = lowered(family);
-    if (name == "system-ui" || name == "ui-sans-serif") return "sans-serif";
-    if (name == "ui-serif") return "serif";
-    if (name == "ui-monospace") return "monospace";
-    return family;
-}
-
-// Section - Outlines
-// ==================
-
-// FreeType's contours as the document's subpaths: cubic segments, the
-// quadratic ones raised, in em units.
-struct OutlineBuilder {
-    std::vector<svg::Subpath> subpaths;
-    double scale = 1;  // em per font unit
-    PathPoint last{};
-
-    PathPoint point(const FT_Vector* v) const {
-        return {static_cast<float>(v->x * scale), static_cast<float>(v->y * scale)};
-    }
-    void start(PathPoint p) {
-        close();
-        subpaths.push_back({{{p, p, p, 0}}, true});
-        last = p;
-    }
-    void cubic(PathPoint c1, PathPoint c2, PathPoint p) {
-        svg::Subpath& s = subpaths.back();
-        s.anchors.back().outHandle = c1;
-        s.anchors.push_back({p, c2, p, 0});
-        last = p;
-    }
-    // The closing point lands on the first: its in handle moves there.
-    void close() {
-        if (subpaths.empty()) return;
-        svg::Subpath& s = subpaths.back();
-        if (s.anchors.size() > 1) {
-            const PathSegment& end = s.anchors.back();
-            PathSegment& first = s.anchors.front();
-            if (end.anchor.x == first.anchor.x && end.anchor.y == first.anchor.y) {
-                first.inHandle = end.inHandle;
-                s.anchors.pop_back();
-            }
-        }
-    }
-
-    static int moveTo(const FT_Vector* to, void* user) {
-        auto* b = static_cast<OutlineBuilder*>(user);
-        b->start(b->point(to));
-        return 0;
-    }
-    static int lineTo(const FT_Vector* to, void* user) {
-        auto* b = static_cast<OutlineBuilder*>(user);
-        const PathPoint from = b->last, p = b->point(to);
-        b->cubic(from, p, p);
-        return 0;
-    }
-    static int conicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
-        auto* b = static_cast<OutlineBuilder*>(user);
-        const PathPoint p0 = b->last, q = b->point(control), p = b->point(to);
-        auto third = [](float a, float c) { return static_cast<float>(a + 2.0 / 3.0 * (c - a)); };
-        b->cubic({third(p0.x, q.x), third(p0.y, q.y)}, {third(p.x, q.x), third(p.y, q.y)}, p);
-        return 0;
-    }
-    static int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-        auto* b = static_cast<OutlineBuilder*>(user);
-        b->cubic(b->point(c1), b->point(c2), b->point(to));
-        return 0;
-    }
-};
-
-// Section - Faces
-// ===============
-
-class FreeTypeFace : public Face {
-public:
-    FreeTypeFace(FT_Library library, const std::string& file, int index, const std::string& family,
-                 bool embolden, const FcMatrix* slant)
-        : family_(family), embolden_(embolden) {
-        if (FT_New_Face(library, file.c_str(), index, &face_) != 0) {
-            face_ = nullptr;
-            return;
-        }
-        if (slant) slant_ = slant->xy;
-        unitsPerEm_ = face_->units_per_EM > 0 ? face_->units_per_EM : 1000;
-        hb_blob_t* blob = hb_blob_create_from_file(file.c_str());
-        hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(index));
-        hb_blob_destroy(blob);
-        font_ = hb_font_create(face);
-        hb_face_destroy(face);
-        hb_font_set_scale(font_, static_cast<int>(unitsPerEm_), static_cast<int>(unitsPerEm_));
-        const double em = 1.0 / unitsPerEm_;
-        FontMetrics& m = metrics_;
-        const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
-        // The horizontal header's ascent and descent, as text layout takes
-        // them for a line's extent (overlines lie on the ascent).
-        m.ascent = face_->ascender * em;
-        m.descent = face_->descender * em;
-        if (os2 && os2->version >= 2 && os2->sxHeight > 0) {
-            m.xHeight = os2->sxHeight * em;
-        } else if (const FT_UInt x = FT_Get_Char_Index(face_, 'x');
-                   x != 0 && FT_Load_Glyph(face_, x, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
-            // Older tables have no x-height: the top of the x's outline.
-            FT_BBox box{};
-            FT_Outline_Get_CBox(&face_->glyph->outline, &box);
-            if (box.yMax > 0) m.xHeight = box.yMax * em;
-        }
-        if (os2 && os2->yStrikeoutSize > 0) {
-            m.strikeoutPosition = os2->yStrikeoutPosition * em;
-            m.strikeoutThickness = os2->yStrikeoutSize * em;
-        } else {
-            m.strikeoutPosition = m.xHeight / 2;
-        }
-        if (face_->underline_thickness > 0) {
-            m.underlinePosition = face_->underline_position * em;
-            m.underlineThickness = face_->underline_thickness * em;
-            m.strikeoutThickness = os2 && os2->yStrikeoutSize > 0 ? m.strikeoutThickness : m.underlineThickness;
-        }
-    }
-    ~FreeTypeFace() override {
-        if (font_) hb_font_destroy(font_);
-        if (face_) FT_Done_Face(face_);
-    }
-    FreeTypeFace(const FreeTypeFace&) = delete;
-    FreeTypeFace& operator=(const FreeTypeFace&) = delete;
-
-    bool loaded() const { return face_ != nullptr && font_ != nullptr; }
-    const std::string& family() const override { return family_; }
-    const FontMetrics& metrics() const override { return metrics_; }
-
-    std::vector<ShapedGlyph> shape(const std::u32string& text) const override {
-        hb_buffer_t* buffer = hb_buffer_create();
-        hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data()),
-                            static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
-        hb_buffer_guess_segment_properties(buffer);
-        hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
-        hb_shape(font_, buffer, nullptr, 0);
-        unsigned count = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-        const hb_glyph_position_t* at = hb_buffer_get_glyph_positions(buffer, &count);
-        const double em = 1.0 / unitsPerEm_;
-        std::vector<ShapedGlyph> glyphs(count);
-        for (unsigned k = 0; k < count; ++k) {
-            glyphs[k] = {info[k].codepoint, info[k].cluster, at[k].x_advance * em, at[k].y_advance * em,
-                         at[k].x_offset * em, at[k].y_offset * em};
-        }
-        hb_buffer_destroy(buffer);
-        return glyphs;
-    }
-
-    std::vector<svg::Subpath> outline(uint32_t glyph) const override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
-            face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
-            return {};
-        }
-        FT_Outline& outline = face_->glyph->outline;
-        // A bold face fontconfig makes from a regular one, as FreeType's own
-        // emboldening does: the outline grown by a 24th of the em.
-        if (embolden_) FT_Outline_Embolden(&outline, static_cast<FT_Pos>(unitsPerEm_ / 24));
-        if (slant_ != 0) {
-            FT_Matrix shear{0x10000, static_cast<FT_Fixed>(slant_ * 0x10000), 0, 0x10000};
-            FT_Outline_Transform(&outline, &shear);
-        }
-        FT_Outline_Funcs funcs{};
-        funcs.move_to = OutlineBuilder::moveTo;
-        funcs.line_to = OutlineBuilder::lineTo;
-        funcs.conic_to = OutlineBuilder::conicTo;
-        funcs.cubic_to = OutlineBuilder::cubicTo;
-        OutlineBuilder builder;
-        builder.scale = 1.0 / unitsPerEm_;
-        if (FT_Outline_Decompose(&outline, &funcs, &builder) != 0) return {};
-        builder.close();
-        return builder.subpaths;
-    }
-
-private:
-    std::string family_;
-    bool embolden_ = false;
-    double slant_ = 0;
-    FT_Face face_ = nullptr;
-    hb_font_t* font_ = nullptr;
-    double unitsPerEm_ = 1000;
-    FontMetrics metrics_;
-    mutable std::mutex mutex_;
-};
 
 // Section - Matching
 // ==================
@@ -291,7 +80,7 @@ private:
     const Face* faceFor(const FontRequest& request, std::vector<std::string>& matched) {
         FcPattern* pattern = FcPatternCreate();
         for (const std::string& family : request.families) {
-            const std::string name = fontconfigFamily(family);
+            const std::string name = genericFamily(family);
             FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
         }
         FcPatternAddInteger(pattern, FC_WEIGHT, fontconfigWeight(request.weight));
@@ -336,10 +125,9 @@ private:
                                     (slant ? " slant " + std::to_string(slant->xy) : "");
             auto& held = faces_[key];
             if (!held) {
-                auto made = std::make_unique<FreeTypeFace>(freetype_, reinterpret_cast<const char*>(file), index,
-                                                           name ? reinterpret_cast<const char*>(name) : "",
-                                                           embolden == FcTrue, slant);
-                if (made->loaded()) held = std::move(made);
+                held = openFace(freetype_, reinterpret_cast<const char*>(file), index,
+                                name ? reinterpret_cast<const char*>(name) : "", embolden == FcTrue,
+                                slant ? slant->xy : 0.0);
             }
             face = held.get();
         }
@@ -349,7 +137,7 @@ private:
 
     bool ok_ = false;
     FT_Library freetype_ = nullptr;
-    std::map<std::string, std::unique_ptr<FreeTypeFace>> faces_;
+    std::map<std::string, std::unique_ptr<Face>> faces_;
     std::map<FontRequest, FontMatch> matches_;
     std::mutex mutex_;
 };
