@@ -6,7 +6,7 @@ import { readFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { defaultWasmFolder } from '../serve.mjs';
-import { examples, native, nativePicture, scratchFolder } from './support.mjs';
+import { examples, native, nativePicture, repository, scratchFolder } from './support.mjs';
 
 // SORVEL_WASM tests another build of the program, as the browser tests do.
 const wasmFolder = process.env.SORVEL_WASM ?? defaultWasmFolder;
@@ -80,6 +80,19 @@ describe('the WebAssembly program in node', () => {
     }
     assert.equal(sorvel.diffuseArt('s.json', text, { iterations: 32767, maxDepth: -1 }).ok, true);
   });
+
+  // Text: the program's own fonts and FreeType and HarfBuzz compiled with it
+  // give the glyphs the command line's fontconfig and libraries give.
+  for (const file of ['text-families.svg', 'text-weight-style.svg', 'text-tspan.svg', 'text-paint.svg']) {
+    test(`${file} draws its text as the command line draws it`, async () => {
+      const text = await readFile(join(repository, 'tests', 'scene', 'svg', file), 'utf8');
+      for (const [result, args] of [[sorvel.diffusePaths(file, text), ['paths']],
+        [sorvel.diffuseArt(file, text, art('color', 2, 6)), ['art', ...argsOf(art('color', 2, 6))]]]) {
+        assert.equal(result.ok, true, result.message);
+        assert.deepEqual(Buffer.from(result.png), await nativePicture(file, text, args), args.join(' '));
+      }
+    });
+  }
 
   test('about names the plug-in and the suite', () => {
     const about = sorvel.about();
