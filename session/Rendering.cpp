@@ -35,14 +35,17 @@ Rendering renderScene(const harness::Document& document, const Scene& scene, con
     if (scene.canvas) {
         const GridBounds& canvas = *scene.canvas;
         rendering.onCanvas = true;
-        rendering.resolution = resolutionFor(request.size, double{canvas.right} - canvas.left,
-                                             double{canvas.top} - canvas.bottom);
+        // In single precision, as the art pipeline passes it: the two pictures overlay.
+        rendering.resolution = static_cast<float>(resolutionFor(
+            request.size, double{canvas.right} - canvas.left, double{canvas.top} - canvas.bottom));
         frame = canvasFrame(canvas, 1.0, rendering.resolution, request.maxPixels);
     } else if (!arts.empty()) {
         const GridBounds bounds = boundsOf(document, arts);
-        rendering.resolution = resolutionFor(request.size, double{bounds.right} - bounds.left,
-                                             double{bounds.top} - bounds.bottom);
-        if (harness::pixelFrameOf(bounds, static_cast<float>(rendering.resolution * 72.0), frame) != 0) {
+        rendering.resolution = fittingResolution(
+            bounds, request.size,
+            static_cast<float>(resolutionFor(request.size, double{bounds.right} - bounds.left,
+                                             double{bounds.top} - bounds.bottom)));
+        if (harness::pixelFrameOf(bounds, static_cast<float>(rendering.resolution) * 72.0f, frame) != 0) {
             throw Refusal("the artwork's bounds at " + countText(rendering.resolution) +
                           " pixels per point are no picture the host can render");
         }
@@ -63,6 +66,7 @@ Rendering renderScene(const harness::Document& document, const Scene& scene, con
 
     const std::optional<Colour>& background = request.background;
     const bool opaque = background && background->alpha >= 1.0;
+    rendering.frame = frame;
     harness::Picture& picture = rendering.picture;
     picture.width = frame.width;
     picture.height = frame.height;

@@ -22,6 +22,7 @@ struct RenderRequest {
 
 struct Rendering {
     harness::Picture picture;  // RGB with alpha, or RGB over an opaque background
+    harness::PixelFrame frame;  // where the picture lies in the document
     double resolution = 1;     // pixels per point
     bool onCanvas = false;     // the scene's canvas, else the artwork's bounds
     bool paintsNothing = false;  // no art of the scene paints: the picture is the background alone

@@ -169,6 +169,26 @@ harness::PixelFrame canvasFrame(const GridBounds& canvas, double geometry, doubl
     return frame;
 }
 
+float fittingResolution(const GridBounds& bounds, const PictureSize& size, float resolution) {
+    if (size.resolution || (!size.width && !size.height)) return resolution;
+    auto fits = [&](float r) {
+        harness::PixelFrame frame;
+        if (harness::pixelFrameOf(bounds, r * 72.0f, frame) != 0) return false;
+        return (!size.width || frame.width <= *size.width) && (!size.height || frame.height <= *size.height);
+    };
+    // The raster covers whole pixels of the document's grid, so its size
+    // moves by a pixel at a time as the resolution falls: steps of a
+    // millionth find the largest resolution that fits before the size
+    // could pass below the one asked for.
+    for (int k = 0; k < 64 && resolution > 0 && !fits(resolution); ++k) {
+        resolution = std::nextafter(resolution, 0.0f);
+    }
+    for (int k = 0; k < 4000000 && resolution > 0 && !fits(resolution); ++k) {
+        resolution = std::min(std::nextafter(resolution, 0.0f), resolution * (1.0f - 1e-6f));
+    }
+    return resolution;
+}
+
 double resolutionFor(const PictureSize& size, double width, double height) {
     if (size.resolution) return *size.resolution;
     double resolution = std::numeric_limits<double>::infinity();
@@ -357,26 +377,7 @@ CallOutcome Session::diffuseArt(const Scene& scene, const ArtRequest& request) {
         onCanvas ? resolutionFor(request.size, double{scene.canvas->right} - scene.canvas->left,
                                  double{scene.canvas->top} - scene.canvas->bottom)
                  : resolutionFor(request.size, width, height));
-    // A size in pixels is met exactly: the rasterizer's own rounding decides
-    // the nearest resolution (in single precision, as the module passes it) that gives it.
-    if (!onCanvas && !request.size.resolution && (request.size.width || request.size.height)) {
-        auto fits = [&](float r) {
-            harness::PixelFrame frame;
-            if (harness::pixelFrameOf(bounds, r * 72.0f, frame) != 0) return false;
-            return (!request.size.width || frame.width <= *request.size.width) &&
-                   (!request.size.height || frame.height <= *request.size.height);
-        };
-        // The raster covers whole pixels of the document's grid, so its size
-        // moves by a pixel at a time as the resolution falls: steps of a
-        // millionth find the largest resolution that fits before the size
-        // could pass below the one asked for.
-        for (int k = 0; k < 64 && resolution > 0 && !fits(resolution); ++k) {
-            resolution = std::nextafter(resolution, 0.0f);
-        }
-        for (int k = 0; k < 4000000 && resolution > 0 && !fits(resolution); ++k) {
-            resolution = std::min(std::nextafter(resolution, 0.0f), resolution * (1.0f - 1e-6f));
-        }
-    }
+    if (!onCanvas) resolution = fittingResolution(bounds, request.size, resolution);
     if (!(resolution > 0) || !std::isfinite(resolution * 72.0f)) {
         throw Refusal("the resolution " + countText(resolution) +
                       " is no size of pixels: expected pixels per point above 0");

@@ -119,6 +119,12 @@ GridBounds boundsOf(const harness::Document& document, const std::vector<ArtHand
 harness::PixelFrame canvasFrame(const GridBounds& canvas, double geometry, double resolution,
                                 double maxPixels);
 
+// The resolution, from `resolution` down, at which the host's raster of
+// `bounds` meets a size asked for in pixels exactly (the rasterizer's own
+// rounding decides; in single precision, as the module passes it);
+// `resolution` itself when the size is a resolution.
+float fittingResolution(const GridBounds& bounds, const PictureSize& size, float resolution);
+
 // A result code as its four characters, and what it means ("'CANT': ...").
 std::string describeCode(ResultCode code);
 

@@ -32,21 +32,18 @@ def module_path(module=None):
 
 def scene_source(scene):
     """(kind, name, text) of a scene given as a path, SVG or JSON text, bytes or a dict."""
+    # The scene library tells SVG from JSON text, as it reads standard input.
     if isinstance(scene, dict):
-        return "json", "<dict>", json.dumps(scene)
+        return "text", "<dict>", json.dumps(scene)
     if isinstance(scene, (bytes, bytearray, memoryview)):
-        data = bytes(scene)
-        # As the command line reads standard input: SVG when it starts with markup.
-        first = data.lstrip(b" \t\r\n\xef\xbb\xbf")[:1]
-        return ("svg" if first == b"<" else "json"), "<bytes>", data
+        return "text", "<bytes>", bytes(scene)
     if isinstance(scene, os.PathLike):
         return "file", os.fspath(scene), ""
     if isinstance(scene, str):
+        # A string is text when it opens as a scene does (markup or an object), else a path.
         first = scene.lstrip(" \t\r\n\ufeff")[:1]
-        if first == "<":
-            return "svg", "<text>", scene
-        if first == "{":
-            return "json", "<text>", scene
+        if first in ("<", "{"):
+            return "text", "<text>", scene
         return "file", scene, ""
     raise TypeError(f"a scene is a path, SVG or JSON text, bytes or a dict, not {type(scene).__name__}")
 
@@ -203,14 +200,18 @@ def diffuse_art(scene, preset=None, distance=None, feather=None, flags=None, *, 
     return _image(_call(name, _sorvel.diffuse, "art", kind, name, text, given, bool(crop), module_path(module)))
 
 
-def render(scene, *, resolution=None, width=None, height=None, max_pixels=None):
-    """The scene's artwork as the host's rasterizer draws it: RGBA (straight
-    colour, transparent where nothing is drawn), on the scene's canvas when it
-    has one (the frame diffuse_art's picture takes there, so the two overlay),
-    else over the artwork's bounds; the size as for diffuse_art. Needs no
-    module, and so may run in several threads at once. Returns an Image."""
+def render(scene, *, resolution=None, width=None, height=None, background=None, max_pixels=None):
+    """The scene's artwork as the host's rasterizer draws it, as ``sorvel
+    render`` writes it: RGBA (straight colour, transparent where nothing is
+    drawn), or RGB over an opaque ``background`` (any SVG colour), on the
+    scene's canvas when it has one (the frame diffuse_art's picture takes
+    there, so the two overlay), else over the artwork's bounds; the size as
+    for diffuse_art. A scene that paints nothing gives the background alone,
+    with a warning. Needs no module, and so may run in several threads at
+    once. Returns an Image."""
     kind, name, text = scene_source(scene)
-    given = settings(resolution=resolution, width=width, height=height, max_pixels=max_pixels)
+    given = settings(resolution=resolution, width=width, height=height, background=background,
+                     max_pixels=max_pixels)
     return _image(_call(name, _sorvel.render, kind, name, text, given))
 
 

@@ -37,6 +37,7 @@ const std::pair<const char*, std::optional<std::string> CommandLineSettings::*> 
     {"falloff", &CommandLineSettings::falloff},      {"value", &CommandLineSettings::value},
     {"preset", &CommandLineSettings::preset},        {"distance", &CommandLineSettings::distance},
     {"feather", &CommandLineSettings::feather},      {"flags", &CommandLineSettings::flags},
+    {"background", &CommandLineSettings::background},
 };
 
 // The settings given, as texts; "spread" is "1" or "0".
@@ -61,10 +62,8 @@ SceneSource sourceOf(const std::string& kind, const std::string& name, const std
     source.text = text;
     if (kind == "file") {
         source.kind = SceneSource::Kind::file;
-    } else if (kind == "svg") {
-        source.kind = SceneSource::Kind::svg;
-    } else if (kind == "json") {
-        source.kind = SceneSource::Kind::json;
+    } else if (kind == "text") {
+        source.kind = SceneSource::Kind::text;
     } else {
         throw py::value_error("unknown scene kind '" + kind + "'");
     }

@@ -1,5 +1,6 @@
 #include "Calls.h"
 
+#include "Rendering.h"
 #include "Requests.h"
 #include "Scene.h"
 
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -50,28 +50,8 @@ std::unique_ptr<Session> startSession(const std::string& module) {
 // ================
 
 Scene readSource(const SceneSource& source, harness::Document& document) {
-    switch (source.kind) {
-        case SceneSource::Kind::svg: return readSvgScene(source.name, source.text, document);
-        case SceneSource::Kind::json: return readJsonScene(source.name, source.text, document);
-        case SceneSource::Kind::file: break;
-    }
-    std::error_code ignored;
-    if (std::filesystem::is_directory(source.name, ignored)) {
-        throw SceneError(source.name + ": a folder, not a scene file");
-    }
+    if (source.kind == SceneSource::Kind::text) return readSceneText(source.name, source.text, document);
     return readScene(source.name, document);
-}
-
-// The artwork's bounds as the art pipeline reads them: through an art set.
-GridBounds artworkBounds(harness::Document& document, const std::vector<ArtHandle>& arts) {
-    ArtSetHandle set = nullptr;
-    GridBounds bounds{};
-    ResultCode code = document.createArtSet(&set);
-    if (code == 0) code = document.loadArtSet(set, arts.data(), static_cast<int64_t>(arts.size()));
-    if (code == 0) code = document.readArtSetBounds(set, &bounds, 0);
-    if (set) document.removeArtSet(&set);
-    if (code != 0) throw Refusal("the scene's artwork has no bounds to draw in");
-    return bounds;
 }
 
 std::string refusalOf(const CallOutcome& outcome) {
@@ -204,67 +184,22 @@ Result diffuse(Pipeline pipeline, const SceneSource& source, const CommandLineSe
 Result render(const SceneSource& source, const CommandLineSettings& settings) {
     harness::Document document;
     const Scene scene = readSource(source, document);
-    if (scene.artwork.empty()) throw Refusal("the scene has no artwork that paints");
-    const ArtRequest request = artRequest(settings, scene);
-    harness::PixelFrame frame;
-    if (scene.canvas) {
-        // The frame the art pipeline's picture takes on the canvas, so that the two overlay.
-        const GridBounds& canvas = *scene.canvas;
-        // In single precision, as the art pipeline passes it to the module.
-        const double resolution = static_cast<float>(resolutionFor(
-            request.size, double{canvas.right} - canvas.left, double{canvas.top} - canvas.bottom));
-        const double width = std::round((double{canvas.right} - canvas.left) * resolution);
-        const double height = std::round((double{canvas.top} - canvas.bottom) * resolution);
-        refuseCanvasSize(width, height, request.maxPixels);
-        frame.left = canvas.left;
-        frame.top = canvas.top;
-        frame.scale = resolution;
-        frame.width = static_cast<int32_t>(width);
-        frame.height = static_cast<int32_t>(height);
-    } else {
-        const GridBounds bounds = artworkBounds(document, scene.artwork);
-        const double width = double{bounds.right} - bounds.left, height = double{bounds.top} - bounds.bottom;
-        const double resolution = resolutionFor(request.size, width, height);
-        refuseRasterSize(std::ceil(width * resolution), std::ceil(height * resolution), request.maxPixels);
-        if (harness::pixelFrameOf(bounds, static_cast<float>(resolution * 72.0), frame) != 0) {
-            throw Refusal("the artwork's bounds make no picture at " + countText(resolution) +
-                          " pixels per point");
-        }
-        // A size asked for in pixels is met: the frame's rounding up may add one.
-        if (request.size.width) frame.width = std::min(frame.width, *request.size.width);
-        if (request.size.height) frame.height = std::min(frame.height, *request.size.height);
-    }
-    std::vector<std::vector<uint8_t>> white, black;
-    if (harness::renderArts(document, scene.artwork, frame, 3, 255, {}, white) != 0 ||
-        harness::renderArts(document, scene.artwork, frame, 3, 0, {}, black) != 0) {
-        throw Refusal("the host's rasterizer refused the artwork");
-    }
-    // Over white and over black a pixel differs by 255 less its alpha, and
-    // over black it holds its colour times its alpha.
+    const Rendering rendering = renderScene(document, scene, renderRequest(settings, scene));
+    const harness::PixelFrame& frame = rendering.frame;
     Result result;
-    result.picture.width = frame.width;
-    result.picture.height = frame.height;
-    result.picture.channels = 4;
-    const std::size_t n = static_cast<std::size_t>(frame.width) * frame.height;
-    result.picture.bytes.resize(4 * n);
-    for (std::size_t k = 0; k < n; ++k) {
-        int spread = 0;
-        for (int c = 0; c < 3; ++c) spread = std::max(spread, white[c][k] - black[c][k]);
-        const int alpha = 255 - spread;
-        uint8_t* out = &result.picture.bytes[4 * k];
-        for (int c = 0; c < 3; ++c) {
-            out[c] = alpha == 0 ? 0 : static_cast<uint8_t>(std::min(255, (black[c][k] * 255 + alpha / 2) / alpha));
-        }
-        out[3] = static_cast<uint8_t>(alpha);
-    }
+    result.picture = rendering.picture;
     result.planes = 3;
-    result.onCanvas = scene.canvas.has_value();
+    result.onCanvas = rendering.onCanvas;
     result.pixelsPerPoint = frame.scale;
     result.left = frame.left;
     result.top = frame.top;
     result.right = frame.left + frame.width / frame.scale;
     result.bottom = frame.top - frame.height / frame.scale;
     result.warnings = scene.warnings;
+    if (rendering.paintsNothing) {
+        result.warnings.push_back(std::string("the scene has no artwork that paints; the picture shows ") +
+                                  (settings.background ? "the background alone" : "nothing (transparent)"));
+    }
     return result;
 }
 

@@ -38,9 +38,9 @@ public:
 
 // Where a scene comes from: a file (by its extension), or text.
 struct SceneSource {
-    enum class Kind { file, svg, json } kind = Kind::file;
+    enum class Kind { file, text } kind = Kind::file;
     std::string name;  // the file, or what messages call the text
-    std::string text;  // svg and json
+    std::string text;  // SVG or JSON, as the scene library tells them apart
 };
 
 enum class Pipeline { paths, art };

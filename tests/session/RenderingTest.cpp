@@ -90,3 +90,19 @@ TEST(Rendering, ASceneWithoutACanvasIsDrawnOverItsArtworksBoundsOnWholePixels) {
     EXPECT_NEAR(r.at(0, 5)[3], 128, 1) << "the column half covered";
     EXPECT_EQ(r.at(5, 5)[3], 255);
 }
+
+TEST(Rendering, ASizeInPixelsIsMetExactlyWithoutACanvas) {
+    // Bounds off the pixel grid: the frame grows outward, and the first
+    // resolution a width gives may make a pixel more than asked for.
+    const char* scene = R"({"paths": [{"fill": "#000", "anchors": [[10.3, 3.1], [30.6, 3.1], [30.6, 13.9]], "closed": true}]})";
+    for (const int32_t width : {7, 37, 41, 99, 250}) {
+        sorvel::RenderRequest request;
+        request.size.width = width;
+        EXPECT_EQ(Rendered(scene, request).rendering.picture.width, width) << width;
+    }
+    for (const int32_t height : {5, 33, 64}) {
+        sorvel::RenderRequest request;
+        request.size.height = height;
+        EXPECT_EQ(Rendered(scene, request).rendering.picture.height, height) << height;
+    }
+}
