@@ -2,7 +2,7 @@
 // files opened and saved, and the result of every edit rendered by the
 // module in a worker (render-queue.js, worker.js); the tools (tools.js) and
 // the canvases (drawing.js) are parts of their own.
-import { sceneToJson, sceneFromJson, sceneBox } from './scene.js';
+import { sceneToJson, sceneFromJson, sceneBox, refusalOf, inPageWords } from './scene.js';
 import { RenderQueue } from './render-queue.js';
 import { state, history, fitView, snapshot, remember } from './state.js';
 import { installTools } from './tools.js';
@@ -119,11 +119,24 @@ function onField(input, apply) {
   });
 }
 
+// A field's number, checked as the command line checks its option: false
+// (the edit refused, said why) when out of range.
+function checked(input, field, v) {
+  const refusal = v === null ? null : refusalOf(field, v);
+  if (refusal) {
+    const section = input.closest('section').querySelector('h2').textContent;
+    showFailure(`${section} ${input.closest('label').textContent.trim()} ${input.value}: ${refusal}`);
+    return false;
+  }
+  return true;
+}
+
 for (const f of sceneFields) {
   onField($(`scene-${f}`), () => {
     const v = numberOf($(`scene-${f}`));
     const optional = f === 'iterations' || f === 'maxDepth';
     if (v === null && !optional) return false;
+    if (!checked($(`scene-${f}`), f, v)) return false;
     state.scene[f] = optional && v !== null ? Math.trunc(v) : v;
   });
 }
@@ -132,13 +145,16 @@ for (const f of ['falloffA', 'falloffB', 'value']) {
   onField($(`path-${f}`), () => {
     const path = state.scene.paths[state.selection.path];
     if (!path) return false;
-    path[f] = numberOf($(`path-${f}`));
+    const v = numberOf($(`path-${f}`));
+    if (!checked($(`path-${f}`), f, v)) return false;
+    path[f] = v;
   });
 }
 onField($('anchor-value'), () => {
   const a = state.scene.paths[state.selection.path]?.anchors[state.selection.anchor];
   if (!a) return false;
   const v = numberOf($('anchor-value'));
+  if (!checked($('anchor-value'), 'value', v)) return false;
   if (v === null) delete a.value; else a.value = v;
 });
 
@@ -172,22 +188,35 @@ function setMode(mode) {
   document.body.classList.toggle('art', mode === 'art');
   for (const b of document.querySelectorAll('#modes button')) b.classList.toggle('on', b.dataset.mode === mode);
   state.result = null;
-  state.picture = null;
+  setPicture(null);
   edited();
 }
 
 for (const b of document.querySelectorAll('#modes button')) b.onclick = () => setMode(b.dataset.mode);
 
-function openSvg(name, text) {
-  const image = new Image();
-  image.onload = redraw;
-  image.src = URL.createObjectURL(new Blob([text], { type: 'image/svg+xml' }));
-  // The program picks the SVG reader by the name's extension, as the command line does.
-  state.svg = { name, text, image };
+// The largest SVG the page draws itself as a preview; a larger one is shown
+// by the module's result only (a browser draws an SVG image on the page's
+// own thread).
+const largestPreviewBytes = 4 << 20;
+
+// An SVG file: read by the worker (the page passes the file itself, never
+// its text), previewed as an image when small enough.
+function openSvg(file) {
+  let image = null;
+  if (file.size <= largestPreviewBytes) {
+    image = new Image();
+    const url = URL.createObjectURL(file);
+    // The image keeps its pixels: the address is not needed once it loaded.
+    image.onload = () => { URL.revokeObjectURL(url); redraw(); };
+    image.onerror = () => URL.revokeObjectURL(url);
+    image.src = url;
+  }
+  // The program picks the reader as the command line does.
+  state.svg = { name: file.name, blob: file, image };
   setMode('art');
 }
 
-function openJson(text) {
+function openJson(name, text) {
   let scene;
   try {
     scene = sceneFromJson(text);
@@ -197,6 +226,7 @@ function openJson(text) {
   }
   remember(snapshot());
   state.scene = scene;
+  state.fileName = name;
   state.selection = { path: -1, anchor: -1 };
   state.drawing = -1;
   const box = sceneBox(scene);
@@ -205,9 +235,8 @@ function openJson(text) {
 }
 
 async function openFile(file) {
-  const text = await file.text();
-  if (file.name.toLowerCase().endsWith('.svg') || file.type === 'image/svg+xml') openSvg(file.name, text);
-  else openJson(text);
+  if (file.name.toLowerCase().endsWith('.svg') || file.type === 'image/svg+xml') openSvg(file);
+  else openJson(file.name, await file.text());
 }
 
 $('open').addEventListener('change', async (event) => {
@@ -239,11 +268,39 @@ function renderedScene() {
   return { ...state.scene, paths: state.scene.paths.filter((p) => p.anchors.length >= 2) };
 }
 
-$('save').onclick = () => download('scene.json', sceneToJson(renderedScene()), 'application/json');
-$('export').onclick = () => {
-  if (state.result?.ok) download('sorvel.png', state.result.png, 'image/png');
-  else showFailure('there is no result to export yet');
-};
+$('save').onclick = () => download(state.fileName, sceneToJson(renderedScene()), 'application/json');
+
+// Resolves once the picture shown is the one of the scene as it is now (or
+// its failure, or nothing to render).
+function current() {
+  if (state.shown === state.asked) return Promise.resolve();
+  return new Promise((resolve) => state.waiters.push(resolve));
+}
+
+function settled() {
+  if (state.shown !== state.asked) return;
+  for (const resolve of state.waiters.splice(0)) resolve();
+}
+
+// The PNG of the picture of the scene as it is when Export is pressed: after
+// an edit, the edit's own, once rendered; never the one before.
+async function exportPicture() {
+  for (;;) {
+    await current();
+    if (!state.result?.ok) {
+      showFailure(state.result ? 'the last render failed: there is no picture to export' : 'there is no result to export yet');
+      return;
+    }
+    const job = state.resultJob;
+    const { result } = await queue.ask({ kind: 'png' });
+    // An edit made meanwhile has a newer picture: export that one.
+    if (state.resultJob !== job || state.shown !== state.asked) continue;
+    if (!result.ok || result.of !== job) { showFailure(result.message ?? 'the picture could not be exported'); return; }
+    download('sorvel.png', result.png, 'image/png');
+    return;
+  }
+}
+$('export').onclick = exportPicture;
 
 // Rendering -------------------------------------------------------------------
 
@@ -254,18 +311,28 @@ function showFailure(message) {
 }
 
 function requestRender() {
+  const revision = ++state.asked;
   let job;
   if (state.mode === 'art') {
     if (!state.svg) { showIdle('Open an SVG file (or drop one here) to diffuse its artwork.'); return; }
-    job = { kind: 'art', file: state.svg.name, text: state.svg.text, options: artOptions() };
+    job = { kind: 'art', file: state.svg.name, blob: state.svg.blob, options: artOptions() };
   } else {
     const scene = renderedScene();
     if (scene.paths.length === 0) { showIdle('Draw a path with the pen, or open a JSON scene or an SVG file (or drop one here).'); return; }
-    job = { kind: 'paths', file: 'editor.json', text: sceneToJson(scene) };
+    const tooLong = scene.paths.findIndex((p) => p.anchors.length > largestPathAnchors);
+    if (tooLong >= 0) {
+      showResult({ result: { ok: false, kind: 'page', message: `${state.fileName}: path ${tooLong + 1} has ` +
+        `${scene.paths[tooLong].anchors.length} anchors, more than a path holds (${largestPathAnchors})` }, ms: 0 }, revision);
+      return;
+    }
+    job = { kind: 'paths', file: state.fileName, text: sceneToJson(scene) };
   }
   $('status').textContent = 'Rendering…';
-  queue.render(job).then((answer) => { if (answer) showResult(answer); });
+  queue.render(job).then((answer) => { if (answer) showResult(answer, revision); });
 }
+
+// A path's segments are counted in 16 bits.
+const largestPathAnchors = 32767;
 
 function showIdle(hint) {
   queue.supersede();
@@ -273,34 +340,45 @@ function showIdle(hint) {
   $('hint').hidden = false;
   $('message').hidden = true;
   state.result = null;
-  state.picture = null;
+  setPicture(null);
+  state.shown = state.asked;
+  settled();
   redraw();
 }
 
-function showResult({ result, ms }) {
+function setPicture(bitmap) {
+  state.picture?.close?.();
+  state.picture = bitmap;
+}
+
+function showResult({ result, ms, id }, revision) {
   state.renders += 1;
   state.result = result;
+  state.resultJob = id;
+  state.shown = revision;
   $('hint').hidden = true;
   const status = $('status');
   status.dataset.renders = String(state.renders);
   if (!result.ok) {
-    state.picture = null;
-    showFailure(result.message);
+    setPicture(null);
+    // As the command line says it: the file the message is about first.
+    const file = state.mode === 'art' ? state.svg?.name : state.fileName;
+    const about = (result.kind === 'refused' || result.kind === 'module') && file ? `${file}: ` : '';
+    showFailure(about + inPageWords(result.message, state.mode));
     status.textContent = `Render ${state.renders} failed after ${ms.toFixed(0)} ms.`;
     $('warnings').textContent = '';
     redraw();
+    settled();
     return;
   }
   $('message').hidden = true;
-  const picture = document.createElement('canvas');
-  picture.width = result.width;
-  picture.height = result.height;
-  picture.getContext('2d').putImageData(new ImageData(result.rgba, result.width, result.height), 0, 0);
-  state.picture = picture;
+  setPicture(result.bitmap);
+  delete result.bitmap;
   status.textContent = `${result.width} × ${result.height}, ${result.planes} ${result.planes === 1 ? 'plane' : 'planes'}: ` +
     `the module took ${(result.seconds * 1000).toFixed(1)} ms, the render ${ms.toFixed(0)} ms.`;
   $('warnings').textContent = result.warnings.join('\n');
   redraw();
+  settled();
 }
 
 // Every change of the scene: the panels and the canvas shown, a render asked for.
@@ -325,6 +403,7 @@ async function start() {
   if (!about.ok) {
     $('about').textContent = 'the module did not start';
     showFailure(about.message);
+    $('status').textContent = 'No render: the module did not start.';
     return;
   }
   const suites = about.suites.map((s) => `“${s.name}” version ${s.version} (internal ${s.internalVersion})`).join(', ');

@@ -6,6 +6,13 @@ export class RenderQueue {
   constructor(workerUrl) {
     this.worker = new Worker(workerUrl);
     this.worker.onmessage = ({ data }) => this.answered(data);
+    // A worker that cannot run at all answers every job with why.
+    this.worker.onerror = (event) => {
+      event.preventDefault?.();
+      this.failed = `the module's program could not be loaded: ${event.message || 'the worker failed to start'}`;
+      this.failAll();
+    };
+    this.failed = null;
     this.running = null;   // {id, job, resolve}
     this.waiting = null;
     this.asks = [];        // jobs no edit supersedes, sent first
@@ -21,7 +28,7 @@ export class RenderQueue {
     });
   }
 
-  // Resolves to {result, ms} for this job, or to null when a newer one
+  // Resolves to {result, ms, id} for this job, or to null when a newer one
   // superseded it before it ran.
   render(job) {
     return new Promise((resolve) => {
@@ -32,7 +39,15 @@ export class RenderQueue {
     });
   }
 
+  failAll() {
+    const answer = { result: { ok: false, kind: 'program', message: this.failed }, ms: 0 };
+    for (const entry of [this.running, this.waiting, ...this.asks]) entry?.resolve({ ...answer, id: entry.id });
+    this.running = this.waiting = null;
+    this.asks = [];
+  }
+
   pump() {
+    if (this.failed) { this.failAll(); return; }
     if (this.running) return;
     if (this.asks.length > 0) {
       this.running = this.asks.shift();
@@ -56,7 +71,7 @@ export class RenderQueue {
   answered({ id, result, ms }) {
     const entry = this.running;
     this.running = null;
-    if (entry && entry.id === id) entry.resolve(entry.stale ? null : { result, ms });
+    if (entry && entry.id === id) entry.resolve(entry.stale ? null : { result, ms, id });
     this.pump();
   }
 

@@ -39,12 +39,21 @@ function writeAnchor(anchor) {
 function same(a, b) { return a[0] === b[0] && a[1] === b[1]; }
 
 // A quantity of one path as the format writes it: absent (the scene's), the
-// path's constant, or one entry per anchor.
+// path's constant, or one entry per anchor. A value below 1 is always laid
+// per anchor, as the command line lays its --value: the path pipeline takes
+// a constant path value of 1 or more only, and a profile of V everywhere is V.
 function writeQuantity(scene, path, name) {
-  const perAnchor = path.anchors.some((a) => a[name] !== undefined && a[name] !== null);
-  if (!perAnchor) return path[name] ?? undefined;
   const constant = path[name] ?? scene[name];
+  const perAnchor = path.anchors.some((a) => a[name] !== undefined && a[name] !== null);
+  if (!perAnchor && !(name === 'value' && constant < 1)) return path[name] ?? undefined;
   return path.anchors.map((a) => a[name] ?? constant);
+}
+
+// A value read per anchor: the scene's or a path constant again when every
+// entry is the same (the form writeQuantity gives a value below 1).
+function readValues(entries, sceneValue) {
+  if (entries.length === 0 || !entries.every((v) => typeof v === 'number' && v === entries[0])) return null;
+  return entries[0] === sceneValue ? { constant: null } : { constant: entries[0] };
 }
 
 // The scene as the command line reads it.
@@ -132,12 +141,66 @@ export function sceneFromJson(text) {
     const path = { closed, anchors, falloffA: null, falloffB: null, value: null };
     if (p.fill !== undefined) path.fill = p.fill;
     for (const name of quantities) {
+      const same = name === 'value' && Array.isArray(p[name]) && p[name].length === anchors.length
+        ? readValues(p[name], scene.value) : null;
       if (typeof p[name] === 'number') path[name] = p[name];
+      else if (same) path[name] = same.constant;
       else if (Array.isArray(p[name])) p[name].forEach((entry, j) => { if (anchors[j]) anchors[j][name] = entry; });
     }
     return path;
   });
   return scene;
+}
+
+// Checks ----------------------------------------------------------------------
+
+// The ranges of the page's fields, those of the command line's options that
+// set the same quantities (--falloff, --value, --iterations, --max-depth).
+const ranges = {
+  falloffA: { low: 0, high: 1e6, what: 'a falloff distance in points' },
+  falloffB: { low: 0, high: 1e6, what: 'a falloff distance in points' },
+  value: { low: 0, high: 1, what: 'the value laid along the paths' },
+  iterations: { low: 1, high: 32767, whole: true, what: 'a number of sweeps per level' },
+  maxDepth: { low: -1, high: 30, whole: true, what: 'a number of coarser levels (-1: no limit, 0: none)' },
+};
+
+// Why a field's number is refused, or null when it is taken.
+export function refusalOf(field, v) {
+  const r = ranges[field];
+  if (!r) return null;
+  if (Number.isFinite(v) && v >= r.low && v <= r.high && (!r.whole || Number.isInteger(v))) return null;
+  return `expected ${r.what} from ${r.low} to ${r.high}`;
+}
+
+// The session's messages name the command line's options; the page names its
+// own fields instead, and drops advice about options it has not.
+const pageWords = {
+  paths: [
+    [/; lower --resolution or raise the limit with --max-pixels N/g, '; lower the falloffs or make the scene smaller'],
+    [/ and than any --max-pixels allows \(([^)]*)\); lower --resolution or --width\/--height/g, ', the largest raster the host makes ($1); lower the falloffs or make the scene smaller'],
+    [/; raise --resolution or give --width\/--height/g, '; make the scene larger'],
+    [/; lower --resolution or --width\/--height/g, '; make the scene smaller'],
+    [/\(the scene's falloffA and falloffB, or --falloff\)/g, '(the Falloff A and Falloff B fields)'],
+    [/ or with --value\b/g, ''],
+    [/\(the scene's "value"\)/g, '(the scene\'s Value)'],
+  ],
+  art: [
+    [/raise the limit with --max-pixels N/g, 'lower the Distance'],
+    [/ and than any --max-pixels allows \(([^)]*)\)/g, ', the largest raster the host makes ($1)'],
+    [/ or --width\/--height/g, ''],
+    [/ or give --width\/--height/g, ''],
+    [/--resolution\b/g, 'Resolution'],
+    [/--distance\b/g, 'Distance'],
+    [/--feather\b/g, 'Feather'],
+    [/--flags\b/g, 'Flags'],
+    [/--iterations\b/g, 'Iterations'],
+    [/--max-depth\b/g, 'Depth'],
+    [/--preset\b/g, 'Preset'],
+  ],
+};
+
+export function inPageWords(message, mode) {
+  return (pageWords[mode] ?? []).reduce((text, [pattern, words]) => text.replace(pattern, words), String(message));
 }
 
 // Geometry ---------------------------------------------------------------------

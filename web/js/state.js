@@ -17,8 +17,13 @@ export const state = {
   views: { paths: { scale: 1, ox: 0, oy: size }, art: { scale: 1, ox: 0, oy: size } },
   svg: null,            // {name, text, image}
   result: null,         // the last answer of the module, good or not
-  picture: null,        // the last good result's pixels, as a canvas
+  picture: null,        // the last good result's picture, an ImageBitmap
   renders: 0,
+  fileName: 'scene.json', // the user's file: the one opened, the name saved under
+  asked: 0,             // the revision of the scene last asked to render
+  shown: 0,             // the revision whose result is shown
+  resultJob: null,      // the worker's job id of the result shown
+  waiters: [],          // resolved when the shown result is the asked one
 };
 export const history = { undo: [], redo: [] };
 

@@ -1,37 +1,56 @@
 // The renderer: the module's WebAssembly program in a worker of its own, so
 // that a diffusion never holds up the page. One job at a time; the page
 // sends the next only once the last has answered (render-queue.js).
+//
+// A picture goes to the page as an ImageBitmap, transferred: the page draws
+// it without copying or converting pixels. Its PNG is made only when the page
+// exports it ('png' job), from the last picture the program made.
 /* global createSorvel, importScripts */
-importScripts('../wasm/sorvel.js');
-
 const wasmFolder = new URL('../wasm/', self.location.href).href;
 let program = null;
+// The id of the job whose picture the program holds, for 'png'.
+let pictureOf = null;
+// The text of the last file read, by the file itself (a Blob): a file is read
+// once, in this worker, however often its options change.
+let lastFile = { blob: null, text: '' };
+
+// Why the program could not start, as a person reads it.
+function loadFailure(what, reason) {
+  return new Error(`the module's program could not be loaded (${what}): ${reason?.message ?? reason}`);
+}
 
 function start() {
-  program = createSorvel({ locateFile: (file) => wasmFolder + file });
+  try {
+    importScripts(`${wasmFolder}sorvel.js`);
+  } catch (e) {
+    return Promise.reject(loadFailure('sorvel.js', e));
+  }
+  // The factory rejects when sorvel.wasm cannot be fetched or compiled; the
+  // abort hook says why first (the factory's own error may not).
+  let aborted = null;
+  program = createSorvel({
+    locateFile: (file) => wasmFolder + file,
+    onAbort: (reason) => { aborted = reason; },
+    printErr: () => {},
+  }).catch((e) => { throw loadFailure('sorvel.wasm', aborted ?? e); });
   return program;
 }
 
-// The picture as RGBA for the page's canvas: gray or RGB, each with alpha
-// or without (then opaque), top row first.
-function rgbaOf({ pixels, width, height, channels }) {
-  const rgba = new Uint8ClampedArray(width * height * 4);
-  const colour = channels >= 3;
-  const alpha = channels === 2 || channels === 4;
-  for (let k = 0, j = 0; k < width * height; ++k, j += channels) {
-    rgba[4 * k] = pixels[j];
-    rgba[4 * k + 1] = pixels[colour ? j + 1 : j];
-    rgba[4 * k + 2] = pixels[colour ? j + 2 : j];
-    rgba[4 * k + 3] = alpha ? pixels[j + channels - 1] : 255;
-  }
-  return rgba;
+async function textOf(job) {
+  if (!job.blob) return job.text;
+  if (lastFile.blob !== job.blob) lastFile = { blob: job.blob, text: await job.blob.text() };
+  return lastFile.text;
 }
 
-function run(module, job) {
+async function run(module, job) {
   switch (job.kind) {
     case 'about': return module.about();
-    case 'paths': return module.diffusePaths(job.file, job.text);
-    case 'art': return module.diffuseArt(job.file, job.text, job.options);
+    case 'paths': return module.diffusePaths(job.file, await textOf(job));
+    case 'art': return module.diffuseArt(job.file, await textOf(job), job.options);
+    case 'png': {
+      const answer = module.exportPng();
+      return answer.ok ? { ...answer, of: pictureOf } : answer;
+    }
     default: return { ok: false, kind: 'page', message: `unknown job ${job.kind}` };
   }
 }
@@ -41,18 +60,22 @@ self.onmessage = async ({ data: job }) => {
   let result;
   try {
     const module = await (program ?? start());
-    result = run(module, job);
+    result = await run(module, job);
   } catch (e) {
     // An abort (memory exhausted, say) leaves the program unusable: the next
     // job starts a new one.
     program = null;
-    result = { ok: false, kind: 'program', message: `the module's program stopped: ${e?.message ?? e}` };
+    pictureOf = null;
+    const message = String(e?.message ?? e);
+    result = { ok: false, kind: 'program', message: message.startsWith('the module') ? message : `the module's program stopped: ${message}` };
   }
   const transfer = [];
-  if (result.ok && result.pixels) {
-    result.rgba = rgbaOf(result);
-    delete result.pixels;
-    transfer.push(result.rgba.buffer, result.png.buffer);
+  if (job.kind === 'paths' || job.kind === 'art') pictureOf = result.ok ? job.id : null;
+  if (result.ok && result.rgba) {
+    result.bitmap = await createImageBitmap(new ImageData(new Uint8ClampedArray(result.rgba.buffer), result.width, result.height));
+    delete result.rgba;
+    transfer.push(result.bitmap);
   }
+  if (result.ok && result.png) transfer.push(result.png.buffer);
   self.postMessage({ id: job.id, result, ms: performance.now() - started }, transfer);
 };

@@ -2,8 +2,9 @@
 // every picture the page makes must be the command line's PNG byte for byte.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile, writeFile } from 'node:fs/promises';
+import { copyFile, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
+import { defaultWasmFolder, startServer } from '../serve.mjs';
 import {
   afterRender, canvasPoint, examples, exportedPng, native, nativePicture, openBrowser, openEditor,
   savedScene, scratchFolder,
@@ -187,7 +188,10 @@ describe('paths', () => {
     const meaning = nativeRun.stderr.match(/the module answered (.*)/)[1];
     assert.match(meaning, /^'CANT'/);
     await assert.doesNotReject(message(page).waitFor({ state: 'visible' }));
-    assert.equal(await message(page).textContent(), `the module answered ${meaning}`);
+    // In the page's words: its fields, not the command line's options.
+    const inPageWords = meaning.replace("(the scene's falloffA and falloffB, or --falloff)", '(the Falloff A and Falloff B fields)');
+    assert.notEqual(inPageWords, meaning);
+    assert.equal(await message(page).textContent(), `flat.json: the module answered ${inPageWords}`);
   });
 
   test('a file that is not a JSON scene shows why', async () => {
@@ -253,6 +257,106 @@ describe('art', () => {
     await message(page).waitFor({ state: 'visible' });
     assert.equal(`sorvel: ${await message(page).textContent()}\n`, nativeRun.stderr);
   });
+});
+
+// Sets a field of the panels as a person does: typed, then Enter.
+async function setField(page, id, value) {
+  await page.fill(id, value);
+  await page.press(id, 'Enter');
+}
+
+describe('edits and their pictures', () => {
+  test('Export right after an edit exports the edit\'s own picture', async () => {
+    const page = await openEditor(session);
+    await drawCurve(page);
+    const before = await exportedPng(page);
+    // No wait for the render: Export is pressed while it runs.
+    await setField(page, '#path-falloffA', '40');
+    const exported = await exportedPng(page);
+    const text = await savedScene(page);
+    assert.equal(JSON.parse(text).paths[0].falloffA, 40);
+    assert.notDeepEqual(exported, before);
+    assert.deepEqual(exported, await nativePicture('scene.json', text, ['paths']));
+  });
+
+  // Values below 1, as the command line's --value takes them, wherever the page sets one.
+  const belowOne = [
+    { field: '#scene-value', value: '0.5' },
+    { field: '#path-value', value: '0.25' },
+    { field: '#scene-value', value: '0' },
+  ];
+  for (const { field, value } of belowOne) {
+    test(`${field} ${value} renders as the command line renders the saved scene`, async () => {
+      const page = await openEditor(session);
+      await drawCurve(page);
+      await page.click('#tool-select');
+      await page.mouse.click(...await canvasPoint(page, 240, 170));
+      await afterRender(page, () => setField(page, field, value));
+      assert.equal(await message(page).isVisible(), false, await message(page).textContent());
+      const text = await savedScene(page);
+      assert.deepEqual(await exportedPng(page), await nativePicture('scene.json', text, ['paths']));
+      assert.equal(await page.inputValue(field), value);
+      // The saved scene reads back with the value where it was set.
+      await afterRender(page, () => openFile(page, 'again.json', Buffer.from(text), 'application/json'));
+      await page.click('#tool-select');
+      await page.mouse.click(...await canvasPoint(page, 256, 256));
+      assert.equal(await savedScene(page), text);
+    });
+  }
+
+  test('a negative falloff is refused in the field\'s own words, as the command line refuses it', async () => {
+    const page = await openEditor(session);
+    await drawCurve(page);
+    const text = await savedScene(page);
+    await setField(page, '#path-falloffB', '-3');
+    const nativeRun = await native(['paths', '--falloff', '-3', 'scene.json', '-o', 'out.png'], await writeScratch('scene.json', text));
+    assert.equal(nativeRun.code, 2);
+    const why = nativeRun.stderr.match(/--falloff -3: (.*)/)[1];
+    await message(page).waitFor({ state: 'visible' });
+    assert.equal(await message(page).textContent(), `Path Falloff B -3: ${why}`);
+    assert.equal(await page.inputValue('#path-falloffB'), '');
+    assert.equal(await savedScene(page), text);
+  });
+
+  test('messages name the user\'s file and the page\'s fields', async () => {
+    const page = await openEditor(session);
+    const huge = JSON.stringify({ falloffA: 1e7, paths: [{ anchors: [[0, 0], [40, 10]] }] });
+    await afterRender(page, () => openFile(page, 'mine.json', Buffer.from(huge), 'application/json'));
+    const said = await message(page).textContent();
+    assert.match(said, /^mine\.json: the raster would be about 24000040 x 24000010 pixels/);
+    assert.doesNotMatch(said, /--/);
+    // A path longer than a path holds, counted in the page's own anchors.
+    const long = JSON.stringify({ paths: [{ anchors: Array.from({ length: 40000 }, (_, k) => [k % 200, Math.floor(k / 200)]) }] });
+    await afterRender(page, () => openFile(page, 'long.json', Buffer.from(long), 'application/json'));
+    assert.equal(await message(page).textContent(), 'long.json: path 1 has 40000 anchors, more than a path holds (32767)');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+    assert.equal(download.suggestedFilename(), 'long.json');
+  });
+});
+
+describe('the program', () => {
+  // The program's folder with a file of it missing.
+  const missing = [
+    { file: 'sorvel.wasm', kept: ['sorvel.js'] },
+    { file: 'sorvel.js', kept: ['sorvel.wasm'] },
+  ];
+  for (const { file, kept } of missing) {
+    test(`a missing ${file} is shown with its reason`, async () => {
+      const folder = await scratchFolder();
+      for (const name of kept) await copyFile(join(defaultWasmFolder, name), join(folder, name));
+      const server = await startServer({ port: 0, wasmFolder: folder });
+      try {
+        const page = await openEditor({ browser: session.browser, server });
+        assert.equal(await page.textContent('#about'), 'the module did not start');
+        await message(page).waitFor({ state: 'visible' });
+        const said = await message(page).textContent();
+        assert.match(said, new RegExp(`^the module's program could not be loaded \\(${file.replace('.', '\\.')}\\): .+`));
+        await page.context().close();
+      } finally {
+        await server.close();
+      }
+    });
+  }
 });
 
 describe('responsiveness', () => {

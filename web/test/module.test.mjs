@@ -38,8 +38,11 @@ describe('the WebAssembly program in node', () => {
       const result = options ? sorvel.diffuseArt(scene, text, options) : sorvel.diffusePaths(scene, text);
       assert.equal(result.ok, true, result.message);
       const args = options ? ['art', ...argsOf(options)] : ['paths'];
-      assert.deepEqual(Buffer.from(result.png), await nativePicture(scene, text, args));
-      assert.equal(result.pixels.length, result.width * result.height * result.channels);
+      // The PNG is made only when asked for, of the last picture.
+      const exported = sorvel.exportPng();
+      assert.equal(exported.ok, true, exported.message);
+      assert.deepEqual(Buffer.from(exported.png), await nativePicture(scene, text, args));
+      assert.equal(result.rgba.length, result.width * result.height * 4);
       assert.ok(result.bounds.right > result.bounds.left && result.bounds.top > result.bounds.bottom);
     });
   }
@@ -56,6 +59,8 @@ describe('the WebAssembly program in node', () => {
       const result = f.art ? sorvel.diffuseArt(f.file, text, f.art) : sorvel.diffusePaths(f.file, text);
       assert.equal(result.ok, false);
       assert.equal(result.kind, f.kind);
+      // Nothing to export after a failure, not the picture of the call before.
+      assert.equal(sorvel.exportPng().ok, false);
       const folder = await scratchFolder();
       await (await import('node:fs/promises')).writeFile(join(folder, f.file), text);
       const args = f.art ? ['art', ...argsOf(f.art)] : ['paths'];

@@ -57,15 +57,36 @@ val boundsOf(const GridBounds& bounds) {
     return out;
 }
 
+// The picture of the last call that made one, kept for its PNG: a render
+// is shown as RGBA and encoded only when the page exports it.
+harness::Picture lastPicture;
+
+// The picture's pixels as RGBA, top row first: gray or RGB, each with alpha
+// or without (then opaque), the form a canvas takes.
+std::vector<uint8_t> rgbaOf(const harness::Picture& picture) {
+    const std::size_t count = std::size_t(picture.width) * std::size_t(picture.height);
+    const int32_t n = picture.channels;
+    const bool colour = n >= 3, alpha = n == 2 || n == 4;
+    std::vector<uint8_t> rgba(count * 4);
+    const uint8_t* in = picture.bytes.data();
+    uint8_t* out = rgba.data();
+    for (std::size_t k = 0; k < count; ++k, in += n, out += 4) {
+        out[0] = in[0];
+        out[1] = in[colour ? 1 : 0];
+        out[2] = in[colour ? 2 : 0];
+        out[3] = alpha ? in[n - 1] : 255;
+    }
+    return rgba;
+}
+
 // The picture as the page shows it: the one the command line writes (on the
 // scene's canvas when it has one, else the raster art as made), its pixels
-// top row first, its PNG, and where it lies in the document.
+// as RGBA, and where it lies in the document. Its PNG is exportPng's.
 val resultOf(sorvel::Session& session, const sorvel::Scene& scene,
              const sorvel::CallOutcome& outcome) {
     const harness::Document& document = session.host().document();
-    const harness::Picture picture = sorvel::pictureOf(document, outcome);
-    const std::vector<uint8_t> png = harness::encodePng(picture);
-    if (picture.width == 0 || png.empty()) {
+    harness::Picture picture = sorvel::pictureOf(document, outcome);
+    if (picture.width == 0 || picture.channels < 1 || picture.channels > 4) {
         return failure("picture", "the module's raster art cannot be shown as a picture");
     }
     val out = val::object();
@@ -74,8 +95,8 @@ val resultOf(sorvel::Session& session, const sorvel::Scene& scene,
     out.set("height", picture.height);
     out.set("channels", picture.channels);
     out.set("planes", outcome.planes);
-    out.set("pixels", bytesOf(picture.bytes.data(), picture.bytes.size()));
-    out.set("png", bytesOf(png.data(), png.size()));
+    const std::vector<uint8_t> rgba = rgbaOf(picture);
+    out.set("rgba", bytesOf(rgba.data(), rgba.size()));
     out.set("seconds", outcome.seconds);
     GridBounds bounds{};
     if (outcome.canvas) {
@@ -96,6 +117,17 @@ val resultOf(sorvel::Session& session, const sorvel::Scene& scene,
     }
     if (scene.canvas) out.set("canvas", boundsOf(*scene.canvas));
     out.set("warnings", warningsOf(scene));
+    lastPicture = std::move(picture);
+    return out;
+}
+
+// The PNG file of the last picture made, as the command line writes it.
+val exportPng() {
+    const std::vector<uint8_t> png = harness::encodePng(lastPicture);
+    if (png.empty()) return failure("picture", "there is no picture to export");
+    val out = val::object();
+    out.set("ok", true);
+    out.set("png", bytesOf(png.data(), png.size()));
     return out;
 }
 
@@ -122,6 +154,8 @@ sorvel::CommandLineSettings settingsOf(const val& options) {
 // One call: a session started, the scene read into its document, one
 // pipeline run. `art` is null for the path pipeline, else the art options.
 val render(const std::string& file, const std::string& text, const val& art) {
+    // A failed call leaves nothing to export: never an older call's picture.
+    lastPicture = harness::Picture{};
     std::unique_ptr<sorvel::Session> session;
     try {
         session = std::make_unique<sorvel::Session>(kModuleName);
@@ -199,4 +233,5 @@ EMSCRIPTEN_BINDINGS(sorvel) {
     emscripten::function("about", &about);
     emscripten::function("diffusePaths", &diffusePaths);
     emscripten::function("diffuseArt", &diffuseArt);
+    emscripten::function("exportPng", &exportPng);
 }
