@@ -1,14 +1,19 @@
 // The module in Chromium (the page's worker) against the native command
 // line, on the same path and art scenes at 512, 1024 and 2048 pixels a side:
 // the median time of the module's call on each side (the session's own
-// clock, which `sorvel --time` prints) and their ratio.
+// clock, which `sorvel --time` prints) and their ratio. Then the page as a
+// person uses it: an anchor dragged at 60 moves a second on the same path
+// scenes, with the renders shown a second, the time from the last move to
+// its picture, and the main thread's long tasks (over 50 ms) meanwhile.
 //
 //   node bench/bench.mjs [RUNS]     (7 by default; SORVEL_WASM for another build)
+//   node bench/bench.mjs --drag     (the drags only)
 import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { native, openBrowser, scratchFolder } from '../test/support.mjs';
 
-const runs = Number(process.argv[2] ?? 7);
+const dragOnly = process.argv[2] === '--drag';
+const runs = dragOnly ? 0 : Number(process.argv[2] ?? 7);
 const sizes = [512, 1024, 2048];
 
 // Three smooth curves across a square whose raster is `side` pixels: the
@@ -82,12 +87,58 @@ async function measure(page, folder, file, args, job) {
   return [median(nativeTimes), { first: median(first), warm: median(warm) }];
 }
 
+// One drag of `seconds` at 60 moves a second, in a circle around the middle
+// curve's second anchor, with the selection tool, as a mouse does it.
+async function drag(page, side, seconds = 3) {
+  const text = JSON.stringify(pathScene(side));
+  const before = await page.evaluate(() => window.sorvelEditor.renders);
+  await page.setInputFiles('#open', { name: 'drag.json', mimeType: 'application/json', buffer: Buffer.from(text) });
+  await page.waitForFunction((n) => window.sorvelEditor.renders > n && !window.sorvelEditor.busy, before);
+  const span = side - 2.4 * (side / 16);
+  const anchor = [span / 3, span * 0.5 + span / 5];
+  const box = await page.locator('#draw').boundingBox();
+  const [cx, cy] = (await page.evaluate((p) => window.sorvelEditor.canvasOf(p), anchor)).map((v, k) => v + (k ? box.y : box.x));
+  await page.click('#tool-select');
+  await page.evaluate(() => {
+    const log = { moves: [], shown: [], longTasks: [] };
+    window.dragLog = log;
+    document.getElementById('draw').addEventListener('pointermove',
+      () => log.moves.push({ t: performance.now(), asked: window.sorvelEditor.asked }));
+    new MutationObserver(() => log.shown.push({ t: performance.now(), shown: window.sorvelEditor.shown }))
+      .observe(document.getElementById('status'), { attributes: true, attributeFilter: ['data-renders'] });
+    new PerformanceObserver((list) => log.longTasks.push(...list.getEntries().map((e) => e.duration)))
+      .observe({ type: 'longtask' });
+  });
+  await page.mouse.move(cx, cy);
+  await page.mouse.down();
+  const moves = Math.round(seconds * 60);
+  const start = performance.now();
+  for (let k = 1; k <= moves; ++k) {
+    const a = (2 * Math.PI * k) / 60;
+    await page.mouse.move(cx + 20 * Math.sin(a), cy + 20 - 20 * Math.cos(a));
+    const wait = start + (k * 1000) / 60 - performance.now();
+    if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
+  }
+  await page.mouse.up();
+  await page.waitForFunction(() => !window.sorvelEditor.busy && window.sorvelEditor.shown === window.sorvelEditor.asked);
+  const log = await page.evaluate(() => window.dragLog);
+  const first = log.moves[0].t, last = log.moves.at(-1);
+  const during = log.shown.filter((s) => s.t >= first && s.t <= last.t).length;
+  const final = log.shown.find((s) => s.shown >= last.asked);
+  return {
+    rendersPerSecond: during / ((last.t - first) / 1000),
+    latency: final.t - last.t,
+    longTasks: log.longTasks.length,
+    longest: Math.max(0, ...log.longTasks),
+  };
+}
+
 const session = await openBrowser();
 try {
   const page = await session.browser.newPage();
   await page.goto(session.server.address);
   const folder = await scratchFolder();
-  for (const side of sizes) {
+  for (const side of runs > 0 ? sizes : []) {
     const paths = JSON.stringify(pathScene(side));
     const art = JSON.stringify(artScene(side));
     await writeFile(join(folder, 'paths.json'), paths);
@@ -104,6 +155,14 @@ try {
       console.log(`${kind} side=${side} native_ms=${ms(nativeTime)} wasm_ms=${ms(wasm.first)} ` +
         `wasm_warm_ms=${ms(wasm.warm)} wasm_over_native=${(wasm.first / nativeTime).toFixed(2)}`);
     }
+  }
+  const editor = await session.browser.newPage({ viewport: { width: 1400, height: 760 } });
+  await editor.goto(session.server.address);
+  await editor.waitForFunction(() => !document.getElementById('about').textContent.startsWith('starting'));
+  for (const side of sizes) {
+    const d = await drag(editor, side);
+    console.log(`drag side=${side} renders_per_s=${d.rendersPerSecond.toFixed(1)} latency_ms=${d.latency.toFixed(0)} ` +
+      `long_tasks=${d.longTasks} longest_task_ms=${d.longest.toFixed(0)}`);
   }
 } finally {
   await session.close();

@@ -42,8 +42,13 @@ function tracePath(g, path) {
   if (path.closed) g.closePath();
 }
 
+// Past this many anchors in the scene only the selected path's are drawn:
+// the outlines stay, and a redraw stays quick on long paths.
+const largestAnchorsShown = 4000;
+
 function drawPaths(g) {
   const { path: selectedPath, anchor: selectedAnchor } = state.selection;
+  const anchors = state.scene.paths.reduce((n, p) => n + p.anchors.length, 0);
   state.scene.paths.forEach((path, k) => {
     if (path.anchors.length === 0) return;
     const selected = k === selectedPath;
@@ -51,6 +56,7 @@ function drawPaths(g) {
     g.lineWidth = selected ? 2 : 1.25;
     g.strokeStyle = selected ? '#2b6cb0' : '#333';
     g.stroke();
+    if (!selected && k !== state.drawing && anchors > largestAnchorsShown) return;
     path.anchors.forEach((a, j) => {
       const [x, y] = toCanvas(a.at);
       if (selected) {

@@ -4,7 +4,7 @@
 // the canvases (drawing.js) are parts of their own.
 import { sceneToJson, sceneFromJson, sceneBox, refusalOf, inPageWords } from './scene.js';
 import { RenderQueue } from './render-queue.js';
-import { state, history, fitView, snapshot, remember } from './state.js';
+import { state, history, fitView, snapshot, remember, restoreScene, editablePath, editableAnchor, toCanvas } from './state.js';
 import { installTools } from './tools.js';
 import { redraw } from './drawing.js';
 
@@ -15,8 +15,8 @@ const drawCanvas = $('draw');
 
 // History ---------------------------------------------------------------------
 
-function restore(text) {
-  state.scene = JSON.parse(text);
+function restore(saved) {
+  restoreScene(saved);
   state.drawing = -1;
   const { path, anchor } = state.selection;
   const p = state.scene.paths[path];
@@ -45,9 +45,9 @@ function finishPath() {
 
 function deleteSelection() {
   const { path, anchor } = state.selection;
-  const p = state.scene.paths[path];
-  if (!p) return;
+  if (!state.scene.paths[path]) return;
   remember(snapshot());
+  const p = editablePath(path);
   if (anchor >= 0 && p.anchors.length > 1) {
     p.anchors.splice(anchor, 1);
     if (p.anchors.length < 3) p.closed = false;
@@ -111,12 +111,20 @@ function showPanels() {
 
 // An edit of a field: remembered, applied, rendered. A field the scene
 // needs (the scene's own quantities) goes back to its value when blanked.
+// `apply` answers false for a refused value, true for a change.
 function onField(input, apply) {
   input.addEventListener('change', () => {
     const before = snapshot();
-    if (apply() === false) { showPanels(); return; }
-    if (snapshot() !== before) { remember(before); edited(); }
+    const changed = apply();
+    if (changed) { remember(before); edited(); } else showPanels();
   });
+}
+
+// Sets `key` of `target` to v (absent for undefined): true when that changed it.
+function setKey(target, key, v) {
+  if (target[key] === v) return false;
+  if (v === undefined) delete target[key]; else target[key] = v;
+  return true;
 }
 
 // A field's number, checked as the command line checks its option: false
@@ -137,25 +145,27 @@ for (const f of sceneFields) {
     const optional = f === 'iterations' || f === 'maxDepth';
     if (v === null && !optional) return false;
     if (!checked($(`scene-${f}`), f, v)) return false;
-    state.scene[f] = optional && v !== null ? Math.trunc(v) : v;
+    return setKey(state.scene, f, v);
   });
 }
-for (const c of sceneChecks) onField($(`scene-${c}`), () => { state.scene[c] = $(`scene-${c}`).checked; });
+for (const c of sceneChecks) onField($(`scene-${c}`), () => setKey(state.scene, c, $(`scene-${c}`).checked));
 for (const f of ['falloffA', 'falloffB', 'value']) {
   onField($(`path-${f}`), () => {
-    const path = state.scene.paths[state.selection.path];
-    if (!path) return false;
+    if (!state.scene.paths[state.selection.path]) return false;
     const v = numberOf($(`path-${f}`));
     if (!checked($(`path-${f}`), f, v)) return false;
-    path[f] = v;
+    if (state.scene.paths[state.selection.path][f] === v) return false;
+    return setKey(editablePath(state.selection.path), f, v);
   });
 }
 onField($('anchor-value'), () => {
-  const a = state.scene.paths[state.selection.path]?.anchors[state.selection.anchor];
+  const { path, anchor } = state.selection;
+  const a = state.scene.paths[path]?.anchors[anchor];
   if (!a) return false;
   const v = numberOf($('anchor-value'));
   if (!checked($('anchor-value'), 'value', v)) return false;
-  if (v === null) delete a.value; else a.value = v;
+  if (a.value === (v ?? undefined)) return false;
+  return setKey(editableAnchor(path, anchor), 'value', v ?? undefined);
 });
 
 // Art settings as the command line's options: blank fields keep the preset's.
@@ -416,6 +426,11 @@ window.sorvelEditor = {
   sceneText: () => sceneToJson(renderedScene()),
   get renders() { return state.renders; },
   get busy() { return queue.busy; },
+  // The revision of the scene last asked to render and of the one shown.
+  get asked() { return state.asked; },
+  get shown() { return state.shown; },
+  // Where a document point is on the drawing canvas, in CSS pixels from its top left.
+  canvasOf: (point) => toCanvas(point),
 };
 
 start();

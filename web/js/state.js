@@ -48,10 +48,61 @@ export function fitView(box, margin) {
 }
 
 // History ---------------------------------------------------------------------
+//
+// A state of the history is the scene's own fields and its list of paths,
+// the paths themselves shared with the scene: an edit never changes a path
+// or an anchor a state holds, it changes a copy made for it (editablePath,
+// editableAnchor), so that a state costs a list of the paths, not a copy of
+// the scene, and an edit of one anchor copies that path's list of anchors
+// once (the anchors themselves stay shared).
 
-export const snapshot = () => JSON.stringify(state.scene);
+// The states kept to undo; older ones are forgotten.
+export const historyLimit = 200;
+
+// The paths and anchors made since the last state was taken: no state holds
+// them, so they are changed in place.
+let fresh = new WeakSet();
+
+export function snapshot() {
+  fresh = new WeakSet();
+  return { ...state.scene, paths: state.scene.paths.slice() };
+}
+
+// The scene of a state of the history, made the current one.
+export function restoreScene(saved) {
+  fresh = new WeakSet();
+  state.scene = { ...saved, paths: saved.paths.slice() };
+}
+
+// Path k of the scene, to be changed: a copy when a state holds it.
+export function editablePath(k) {
+  const path = state.scene.paths[k];
+  if (!path || fresh.has(path)) return path;
+  const copy = { ...path, anchors: path.anchors.slice() };
+  fresh.add(copy);
+  state.scene.paths[k] = copy;
+  return copy;
+}
+
+// Anchor j of path k, to be changed: a copy when a state holds it.
+export function editableAnchor(k, j) {
+  const path = editablePath(k);
+  const anchor = path?.anchors[j];
+  if (!anchor || fresh.has(anchor)) return anchor;
+  const copy = { ...anchor };
+  fresh.add(copy);
+  path.anchors[j] = copy;
+  return copy;
+}
+
+// A path made now: changed in place until the next state is taken.
+export function made(path) {
+  fresh.add(path);
+  return path;
+}
 
 export function remember(before) {
   history.undo.push(before);
+  if (history.undo.length > historyLimit) history.undo.shift();
   history.redo.length = 0;
 }

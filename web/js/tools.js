@@ -1,7 +1,7 @@
 // The pen and the selection tool on the drawing canvas: hit tests, anchors
 // made and dragged, handles turned.
 import { newAnchor, roundPoint, cubicAt, segmentsOf } from './scene.js';
-import { state, toDocument, distance, near, snapshot, remember } from './state.js';
+import { state, view, toDocument, distance, near, snapshot, remember, editablePath, editableAnchor, made } from './state.js';
 
 const drawCanvas = document.getElementById('draw');
 // What the page does after an edit (edited) and after a change of what is
@@ -32,13 +32,26 @@ function hitTest(p) {
     if (j >= 0) return { path: k, anchor: j, handle: null };
   }
   for (let k = paths.length - 1; k >= 0; --k) {
-    for (const [a, b] of segmentsOf(paths[k])) {
-      for (let t = 0; t <= 1; t += 1 / 32) {
-        if (near(p, cubicAt(a, b, t), 5)) return { path: k, anchor: -1, handle: null };
-      }
-    }
+    if (onOutline(paths[k], p, 5)) return { path: k, anchor: -1, handle: null };
   }
   return null;
+}
+
+// Whether p lies within `pixels` of the path's outline: a segment is sampled
+// only when p is inside the box of its four points grown by the reach (a
+// cubic lies inside that box), so a long path costs a box test a segment.
+function onOutline(path, p, pixels) {
+  const reach = pixels / view().scale;
+  const [x, y] = p;
+  for (const [a, b] of segmentsOf(path)) {
+    const xs = [a.at[0], a.out[0], b.in[0], b.at[0]], ys = [a.at[1], a.out[1], b.in[1], b.at[1]];
+    if (x < Math.min(...xs) - reach || x > Math.max(...xs) + reach ||
+        y < Math.min(...ys) - reach || y > Math.max(...ys) + reach) continue;
+    for (let t = 0; t <= 1; t += 1 / 32) {
+      if (near(p, cubicAt(a, b, t), pixels)) return true;
+    }
+  }
+  return false;
 }
 
 // Pointer ---------------------------------------------------------------------
@@ -48,7 +61,7 @@ function startPen(p) {
   const current = paths[state.drawing];
   if (current && current.anchors.length >= 2 && near(p, current.anchors[0].at)) {
     remember(snapshot());
-    current.closed = true;
+    editablePath(state.drawing).closed = true;
     state.selection = { path: state.drawing, anchor: -1 };
     state.drawing = -1;
     page.edited();
@@ -56,10 +69,10 @@ function startPen(p) {
   }
   const before = snapshot();
   if (!current) {
-    paths.push({ closed: false, anchors: [], falloffA: null, falloffB: null, value: null });
+    paths.push(made({ closed: false, anchors: [], falloffA: null, falloffB: null, value: null }));
     state.drawing = paths.length - 1;
   }
-  const path = paths[state.drawing];
+  const path = editablePath(state.drawing);
   path.anchors.push(newAnchor(p));
   state.selection = { path: state.drawing, anchor: path.anchors.length - 1 };
   state.drag = { kind: 'pen', before, start: p };
@@ -78,9 +91,8 @@ function startSelect(p) {
 
 function moveDrag(p) {
   const drag = state.drag;
-  const path = state.scene.paths[state.selection.path];
-  const a = path?.anchors[state.selection.anchor];
-  if (!a) return;
+  if (!state.scene.paths[state.selection.path]?.anchors[state.selection.anchor]) return;
+  const a = editableAnchor(state.selection.path, state.selection.anchor);
   if (drag.kind === 'pen') {
     if (!drag.moved && !near(p, drag.start, 3)) drag.moved = true;
     if (!drag.moved) return;
@@ -117,9 +129,14 @@ function endDrag() {
   const drag = state.drag;
   state.drag = null;
   if (!drag) return;
-  if (drag.kind === 'pen' || drag.moved) {
+  // A drag of the pen drew only the outline: its anchor is rendered now.
+  // Any other drag rendered each of its moves already.
+  if (drag.kind === 'pen') {
     remember(drag.before);
     page.edited();
+  } else if (drag.moved) {
+    remember(drag.before);
+    page.showPanels();
   }
 }
 
