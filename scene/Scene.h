@@ -43,6 +43,10 @@ struct ScenePath {
     bool paints = true;
     // Absent: the scene's own.
     std::optional<Quantity> falloffA, falloffB, pathValue;
+    // A colour curve's colours on side A and side B (ColourCurves.h): for
+    // the art pipeline, strokes beside the path, which itself paints nothing.
+    std::optional<harness::Rgb> colourA, colourB;
+    bool hasColours() const { return colourA || colourB; }
 };
 
 // The art pipeline's parameters: a default set and the fields overridden.

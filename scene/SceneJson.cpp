@@ -1,5 +1,6 @@
 // JSON scenes (the format is described in the README's gallery section).
 #include "Colour.h"
+#include "ColourCurves.h"
 #include "Scene.h"
 
 #include "client/PathBuilders.h"
@@ -163,7 +164,8 @@ void smoothHandles(std::vector<PathSegment>& segments, bool closed) {
 void pathFrom(const Reader& in, const json& value, const std::string& where,
               harness::Document& document, ScenePath& path, Scene& scene) {
     if (!value.is_object()) in.fail(where, "a path object");
-    in.warnUnknownKeys(value, where, {"anchors", "closed", "smooth", "fill", "falloffA", "falloffB", "value"},
+    in.warnUnknownKeys(value, where, {"anchors", "closed", "smooth", "fill", "falloffA", "falloffB", "value",
+                                     "colorA", "colorB"},
                        scene);
     path.origin = where;
     if (!value.contains("anchors") || !value["anchors"].is_array()) {
@@ -182,7 +184,11 @@ void pathFrom(const Reader& in, const json& value, const std::string& where,
     if (value.contains("smooth") && in.boolean(value["smooth"], where + ".smooth")) {
         smoothHandles(segments, closed);
     }
+    if (value.contains("colorA")) path.colourA = in.colour(value["colorA"], where + ".colorA");
+    if (value.contains("colorB")) path.colourB = in.colour(value["colorB"], where + ".colorB");
     harness::ArtStyle style = harness::ArtStyle::filled({});
+    // A colour curve is drawn by its strokes: it paints nothing itself unless filled.
+    if (path.hasColours()) style.fill = harness::Paint{};
     if (value.contains("fill")) {
         if (value["fill"].is_null()) {
             style.fill = harness::Paint{};
@@ -190,7 +196,7 @@ void pathFrom(const Reader& in, const json& value, const std::string& where,
             style.fill = harness::Paint::solidColour(in.colour(value["fill"], where + ".fill"));
         }
     }
-    path.paints = style.fill.kind != harness::PaintKind::none;
+    path.paints = style.fill.kind != harness::PaintKind::none || path.hasColours();
     const std::size_t n = segments.size();
     path.art = document.addPath(std::move(segments), closed, style);
     if (value.contains("falloffA")) path.falloffA = in.quantity(value["falloffA"], where + ".falloffA", n);
@@ -323,6 +329,20 @@ private:
     std::size_t path_ = 0, anchors_ = 0, sceneAnchors_ = 0, values_ = 0;
 };
 
+// The strokes of the scene's colour curves, a pixel and a half wide at the
+// scene's resolution, after the artwork that paints; over the scene's canvas
+// when it has one, so that the colours flow across all of it.
+void addColourCurves(harness::Document& document, Scene& scene) {
+    bool any = false;
+    for (const ScenePath& path : scene.paths) {
+        if (!path.hasColours()) continue;
+        addColourStrokes(document, path.art, path.colourA, path.colourB, 1.5 / double{scene.art.resolution},
+                         scene.artwork);
+        any = true;
+    }
+    if (any && scene.canvas) addFrame(document, *scene.canvas, scene.artwork);
+}
+
 }  // namespace
 
 Scene readJsonScene(const std::string& file, const std::string& text, harness::Document& document) {
@@ -361,7 +381,7 @@ Scene readJsonScene(const std::string& file, const std::string& text, harness::D
     for (std::size_t k = 0; k < paths.size(); ++k) {
         ScenePath& path = scene.paths.emplace_back();
         pathFrom(in, paths[k], "paths[" + std::to_string(k) + "]", document, path, scene);
-        if (path.paints) scene.artwork.push_back(path.art);
+        if (path.paints && !path.hasColours()) scene.artwork.push_back(path.art);
     }
     if (root.contains("canvas")) scene.canvas = canvasFrom(in, root["canvas"], scene);
     if (root.contains("falloffA")) scene.falloffA = in.quantity(root["falloffA"], "falloffA", 0);
@@ -374,6 +394,7 @@ Scene readJsonScene(const std::string& file, const std::string& text, harness::D
     if (root.contains("iterations")) scene.iterations = in.shortInteger(root["iterations"], "iterations");
     if (root.contains("maxDepth")) scene.maxDepth = in.shortInteger(root["maxDepth"], "maxDepth");
     if (root.contains("art")) readArt(in, root["art"], scene);
+    addColourCurves(document, scene);
     return scene;
 }
 

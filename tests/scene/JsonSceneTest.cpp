@@ -163,3 +163,44 @@ TEST(JsonScene, ATextPastTheLargestSceneIsRefusedBeforeItIsParsed) {
         }
     }
 }
+
+// A colour curve: the path itself paints nothing; beside it a stroke a side,
+// side A's to the left of travel (y up) and under side B's, and over the
+// canvas an unpainted frame that gives the picture its extent.
+TEST(JsonScene, AColourCurveIsDrawnAsAStrokeBesideEachOfItsSides) {
+    const ReadScene read(sorvel::readJsonScene, "s.json", R"({
+        "canvas": {"x": -50, "y": -40, "width": 200, "height": 100},
+        "art": {"preset": "color", "resolution": 2},
+        "paths": [{"anchors": [[0, 0], [100, 0]], "colorA": "#ff0000", "colorB": [0, 0, 255]},
+                  {"anchors": [[0, 30], [100, 30]], "colorB": "white"},
+                  {"closed": true, "fill": "#00ff00", "anchors": [[0, 50], [10, 50], [10, 60]]}]})");
+    const sorvel::Scene& scene = read.scene;
+    EXPECT_TRUE(scene.warnings.empty());
+    ASSERT_TRUE(scene.paths[0].colourA && scene.paths[0].colourB);
+    EXPECT_EQ(scene.paths[0].colourA->red, 255);
+    EXPECT_EQ(scene.paths[0].colourB->blue, 255);
+    EXPECT_TRUE(scene.paths[0].paints) << "the path pipeline still takes the curve";
+    EXPECT_EQ(read.path(0).style.fill.kind, harness::PaintKind::none);
+    // The filled path, then the strokes: two for the first curve, one for the
+    // second (side B only), then the frame.
+    ASSERT_EQ(scene.artwork.size(), 5u);
+    EXPECT_EQ(scene.artwork[0], scene.paths[2].art);
+    const harness::PathArt& a = *read.document.pathArt(scene.artwork[1]);
+    const harness::PathArt& b = *read.document.pathArt(scene.artwork[2]);
+    EXPECT_EQ(a.style.stroke.colour.red, 255);
+    EXPECT_EQ(b.style.stroke.colour.blue, 255);
+    // 1.5 pixels at 2 pixels a point: side B's stroke 0.75 wide, below the
+    // path by half that; side A's a quarter wider, above it, reaching over the path.
+    EXPECT_DOUBLE_EQ(b.style.strokeStyle.width, 0.75);
+    EXPECT_DOUBLE_EQ(a.style.strokeStyle.width, 0.9375);
+    EXPECT_FLOAT_EQ(b.segments.front().anchor.y, -0.375f);
+    EXPECT_FLOAT_EQ(a.segments.front().anchor.y, 0.28125f);
+    EXPECT_FLOAT_EQ(a.segments.back().anchor.x, 100.0f);
+    const harness::PathArt& second = *read.document.pathArt(scene.artwork[3]);
+    EXPECT_EQ(second.style.stroke.colour.green, 255);
+    const harness::PathArt& frame = *read.document.pathArt(scene.artwork[4]);
+    EXPECT_EQ(frame.style.fill.kind, harness::PaintKind::none);
+    EXPECT_EQ(frame.style.stroke.kind, harness::PaintKind::none);
+    EXPECT_EQ(frame.segments[0].anchor.x, -50.0f);
+    EXPECT_EQ(frame.segments[2].anchor.y, 60.0f);
+}

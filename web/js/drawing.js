@@ -1,8 +1,8 @@
 // What the two canvases show: the paths with their anchors and handles, the
 // opened SVG, and the module's result where it lies in the document, beside
 // the drawing or over it.
-import { segmentsOf } from './scene.js';
-import { state, size, toCanvas, distance, fitView } from './state.js';
+import { segmentsOf, cubicAt } from './scene.js';
+import { state, size, view, toCanvas, distance, fitView } from './state.js';
 
 const $ = (id) => document.getElementById(id);
 const drawCanvas = $('draw');
@@ -46,6 +46,31 @@ function tracePath(g, path) {
 // the outlines stay, and a redraw stays quick on long paths.
 const largestAnchorsShown = 4000;
 
+// Which side is A and which B: the letters beside the middle of the
+// selected path's first segment, A to the left of its direction (y up).
+function drawSides(g, path) {
+  const [a, b] = segmentsOf(path)[0] ?? [];
+  if (!a) return;
+  const p = cubicAt(a, b, 0.5), q = cubicAt(a, b, 0.51);
+  const length = Math.hypot(q[0] - p[0], q[1] - p[1]);
+  if (!(length > 0)) return;
+  const reach = 14 / view().scale;
+  const nx = -(q[1] - p[1]) / length, ny = (q[0] - p[0]) / length;
+  g.save();
+  g.font = 'bold 12px system-ui, sans-serif';
+  g.textAlign = 'center';
+  g.textBaseline = 'middle';
+  for (const [letter, sign, colour] of [['A', 1, path.colorA], ['B', -1, path.colorB]]) {
+    const [x, y] = toCanvas([p[0] + sign * nx * reach, p[1] + sign * ny * reach]);
+    g.fillStyle = colour ?? '#2b6cb0';
+    g.strokeStyle = '#fff';
+    g.lineWidth = 3;
+    g.strokeText(letter, x, y);
+    g.fillText(letter, x, y);
+  }
+  g.restore();
+}
+
 function drawPaths(g) {
   const { path: selectedPath, anchor: selectedAnchor } = state.selection;
   const anchors = state.scene.paths.reduce((n, p) => n + p.anchors.length, 0);
@@ -56,6 +81,7 @@ function drawPaths(g) {
     g.lineWidth = selected ? 2 : 1.25;
     g.strokeStyle = selected ? '#2b6cb0' : '#333';
     g.stroke();
+    if (selected) drawSides(g, path);
     if (!selected && k !== state.drawing && anchors > largestAnchorsShown) return;
     path.anchors.forEach((a, j) => {
       const [x, y] = toCanvas(a.at);

@@ -2,9 +2,9 @@
 // files opened and saved, and the result of every edit rendered by the
 // module in a worker (render-queue.js, worker.js); the tools (tools.js) and
 // the canvases (drawing.js) are parts of their own.
-import { sceneToJson, sceneFromJson, sceneBox, refusalOf, inPageWords } from './scene.js';
+import { sceneToJson, sceneFromJson, sceneBox, refusalOf, inPageWords, isColourScene, colourSettings, reversed } from './scene.js';
 import { RenderQueue } from './render-queue.js';
-import { state, history, fitView, snapshot, remember, restoreScene, editablePath, editableAnchor, toCanvas } from './state.js';
+import { state, history, size, view, fitView, snapshot, remember, restoreScene, editablePath, editableAnchor, toCanvas } from './state.js';
 import { installTools } from './tools.js';
 import { redraw } from './drawing.js';
 
@@ -84,6 +84,7 @@ document.addEventListener('keydown', (event) => {
   else if (key === 'delete' || key === 'backspace') { event.preventDefault(); deleteSelection(); }
   else if (key === 'escape' || key === 'enter') finishPath();
   else if (key === 'p') setTool('pen');
+  else if (key === 'r' && !command) reversePath();
   else if (key === 'v') setTool('select');
 });
 
@@ -103,6 +104,10 @@ function showPanels() {
   const path = s.paths[state.selection.path];
   $('path-section').classList.toggle('empty', !path);
   for (const f of ['falloffA', 'falloffB', 'value']) show($(`path-${f}`), path?.[f]);
+  const coloured = Boolean(path?.colorA || path?.colorB);
+  $('path-coloured').checked = coloured;
+  $('path-section').classList.toggle('coloured', coloured);
+  for (const side of ['colorA', 'colorB']) if (path?.[side]) $(`path-${side}`).value = path[side];
   const anchor = path?.anchors[state.selection.anchor];
   $('anchor-section').classList.toggle('empty', !anchor);
   const v = anchor?.value;
@@ -158,6 +163,48 @@ for (const f of ['falloffA', 'falloffB', 'value']) {
     return setKey(editablePath(state.selection.path), f, v);
   });
 }
+// Colours on the selected path's sides: the first colour curve gives the
+// scene the colour set and the canvas shown as its own.
+function giveColours(k, colours) {
+  const path = editablePath(k);
+  let changed = false;
+  for (const [side, v] of Object.entries(colours)) changed = setKey(path, side, v) || changed;
+  if (isColourScene(state.scene) && !(state.scene.kept?.art && state.scene.kept?.canvas)) {
+    const v = view();
+    const { art, canvas } = colourSettings({ x: v.ox, y: v.oy - size / v.scale, width: size / v.scale, height: size / v.scale });
+    state.scene.kept = { art, canvas, ...state.scene.kept };
+    changed = true;
+  }
+  return changed;
+}
+onField($('path-coloured'), () => {
+  const k = state.selection.path;
+  if (!state.scene.paths[k]) return false;
+  return $('path-coloured').checked
+    ? giveColours(k, { colorA: $('path-colorA').value, colorB: $('path-colorB').value })
+    : giveColours(k, { colorA: undefined, colorB: undefined });
+});
+for (const side of ['colorA', 'colorB']) {
+  onField($(`path-${side}`), () => {
+    const k = state.selection.path;
+    if (!state.scene.paths[k]?.[side]) return false;
+    return giveColours(k, { [side]: $(`path-${side}`).value });
+  });
+}
+
+// The selected path the other way round: its sides change places.
+function reversePath() {
+  const k = state.selection.path;
+  const path = state.scene.paths[k];
+  if (!path || path.anchors.length < 2) return;
+  remember(snapshot());
+  state.scene.paths[k] = reversed(path);
+  if (state.selection.anchor >= 0) state.selection.anchor = path.anchors.length - 1 - state.selection.anchor;
+  if (state.drawing === k) state.drawing = -1;
+  edited();
+}
+$('reverse').onclick = reversePath;
+
 onField($('anchor-value'), () => {
   const { path, anchor } = state.selection;
   const a = state.scene.paths[path]?.anchors[anchor];
@@ -335,7 +382,11 @@ function requestRender() {
         `${scene.paths[tooLong].anchors.length} anchors, more than a path holds (${largestPathAnchors})` }, ms: 0 }, revision);
       return;
     }
-    job = { kind: 'paths', file: state.fileName, text: sceneToJson(scene) };
+    // A colour scene goes through the art pipeline with its own art settings,
+    // as `sorvel art` renders the saved file.
+    job = isColourScene(scene)
+      ? { kind: 'art', file: state.fileName, text: sceneToJson(scene), options: null }
+      : { kind: 'paths', file: state.fileName, text: sceneToJson(scene) };
   }
   $('status').textContent = 'Rendering…';
   queue.render(job).then((answer) => { if (answer) showResult(answer, revision); });

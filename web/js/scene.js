@@ -10,6 +10,20 @@
 // other anchors taking the path's constant.
 
 export const quantities = ['falloffA', 'falloffB', 'value'];
+// A colour curve's colours, one a side ("#rrggbb"): the scene is then drawn
+// by the art pipeline's colour set over strokes beside its curves.
+export const colourKeys = ['colorA', 'colorB'];
+
+// A scene with a colour curve is rendered by the art pipeline, through its
+// "art" settings, over its "canvas".
+export const isColourScene = (scene) => scene.paths.some((p) => p.colorA || p.colorB);
+
+// What a scene takes when its first curve gets colours: the colour set, its
+// distance far enough for the colours to cross the whole canvas, and the
+// canvas shown (document units).
+export function colourSettings(canvas) {
+  return { art: { preset: 'color', distance: 1000 }, canvas };
+}
 // The scene's parts the page keeps without editing them: the canvas it is
 // drawn on and the art pipeline's settings.
 const keptKeys = ['canvas', 'art'];
@@ -68,6 +82,7 @@ export function sceneToJson(scene) {
   out.paths = scene.paths.map((path) => {
     const p = { closed: path.closed };
     if (path.fill !== undefined) p.fill = path.fill;
+    for (const side of colourKeys) if (path[side]) p[side] = path[side];
     p.anchors = path.anchors.map(writeAnchor);
     for (const name of quantities) {
       const q = writeQuantity(scene, path, name);
@@ -140,6 +155,7 @@ export function sceneFromJson(text) {
     if (p.smooth === true && givenAsPoints) anchors = smoothHandles(anchors.map((a) => a.at), closed);
     const path = { closed, anchors, falloffA: null, falloffB: null, value: null };
     if (p.fill !== undefined) path.fill = p.fill;
+    for (const side of colourKeys) if (typeof p[side] === 'string') path[side] = p[side];
     for (const name of quantities) {
       const same = name === 'value' && Array.isArray(p[name]) && p[name].length === anchors.length
         ? readValues(p[name], scene.value) : null;
@@ -201,6 +217,12 @@ const pageWords = {
 
 export function inPageWords(message, mode) {
   return (pageWords[mode] ?? []).reduce((text, [pattern, words]) => text.replace(pattern, words), String(message));
+}
+
+// A path the other way round: side A and side B change places, each
+// anchor's handles swap, and values given per anchor follow their anchors.
+export function reversed(path) {
+  return { ...path, anchors: path.anchors.slice().reverse().map((a) => ({ ...a, in: a.out, out: a.in })) };
 }
 
 // Geometry ---------------------------------------------------------------------

@@ -336,6 +336,42 @@ describe('edits and their pictures', () => {
   });
 });
 
+describe('colour curves', () => {
+  test('a two-colour curve drawn by mouse exports the command line\'s picture of the saved scene', async () => {
+    const page = await openEditor(session);
+    await drawCurve(page);
+    const grey = await exportedPng(page);
+    await page.click('#tool-select');
+    await page.mouse.click(...await canvasPoint(page, 240, 170));
+    await afterRender(page, () => page.check('#path-coloured'));
+    await afterRender(page, async () => {
+      await page.fill('#path-colorA', '#ff8000');
+      await page.dispatchEvent('#path-colorA', 'change');
+    });
+    const text = await savedScene(page);
+    const scene = JSON.parse(text);
+    assert.equal(scene.paths[0].colorA, '#ff8000');
+    assert.equal(scene.paths[0].colorB, '#2050c0');
+    assert.deepEqual(scene.art, { preset: 'color', distance: 1000 });
+    assert.deepEqual(scene.canvas, { x: 0, y: 0, width: 512, height: 512 });
+    assert.match(await page.textContent('#status'), /^512 × 512, 3 planes/);
+    const coloured = await exportedPng(page);
+    assert.notDeepEqual(coloured, grey);
+    assert.deepEqual(coloured, await nativePicture('scene.json', text, ['art']));
+    if (process.env.SORVEL_SCREENSHOT_COLOUR) await page.screenshot({ path: process.env.SORVEL_SCREENSHOT_COLOUR });
+
+    // Reversed, the path's sides change places: so do the colours.
+    await afterRender(page, () => page.click('#reverse'));
+    const back = JSON.parse(await savedScene(page)).paths[0];
+    assert.deepEqual(back.anchors.map((a) => (Array.isArray(a) ? a : a.at)),
+      scene.paths[0].anchors.map((a) => (Array.isArray(a) ? a : a.at)).reverse());
+    const swapped = await savedScene(page);
+    const reversedPng = await exportedPng(page);
+    assert.notDeepEqual(reversedPng, coloured);
+    assert.deepEqual(reversedPng, await nativePicture('scene.json', swapped, ['art']));
+  });
+});
+
 describe('the program', () => {
   // The program's folder with a file of it missing.
   const missing = [
