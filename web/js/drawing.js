@@ -74,9 +74,10 @@ function drawSides(g, path) {
 function drawPaths(g) {
   const { path: selectedPath, anchor: selectedAnchor } = state.selection;
   const anchors = state.scene.paths.reduce((n, p) => n + p.anchors.length, 0);
+  const pickedPaths = new Set([...state.picked].map((s) => Number(s.split(':')[0])));
   state.scene.paths.forEach((path, k) => {
     if (path.anchors.length === 0) return;
-    const selected = k === selectedPath;
+    const selected = k === selectedPath || pickedPaths.has(k);
     tracePath(g, path);
     g.lineWidth = selected ? 2 : 1.25;
     g.strokeStyle = selected ? '#2b6cb0' : '#333';
@@ -95,8 +96,9 @@ function drawPaths(g) {
           g.beginPath(); g.arc(hx, hy, 3, 0, 2 * Math.PI); g.fillStyle = '#fff'; g.fill(); g.stroke();
         }
       }
-      const first = k === state.drawing && j === 0;
-      g.fillStyle = selected && j === selectedAnchor ? '#2b6cb0' : first ? '#f6e05e' : '#fff';
+      const first = k === state.drawing && j === (state.drawingFrom === 'start' ? path.anchors.length - 1 : 0);
+      const picked = (selected && j === selectedAnchor) || state.picked.has(`${k}:${j}`);
+      g.fillStyle = picked ? '#2b6cb0' : first ? '#f6e05e' : '#fff';
       g.strokeStyle = selected ? '#2b6cb0' : '#333';
       g.lineWidth = 1;
       g.beginPath();
@@ -120,18 +122,47 @@ function drawSvg(g) {
   }
 }
 
+// The marquee being dragged, dashed.
+function drawMarquee(g) {
+  if (!state.marquee) return;
+  const [x0, y0] = toCanvas(state.marquee.from), [x1, y1] = toCanvas(state.marquee.to);
+  g.save();
+  g.setLineDash([4, 3]);
+  g.strokeStyle = '#2b6cb0';
+  g.lineWidth = 1;
+  g.strokeRect(Math.min(x0, x1) + 0.5, Math.min(y0, y1) + 0.5, Math.abs(x1 - x0), Math.abs(y1 - y0));
+  g.restore();
+}
+
+// Each canvas holds devicePixelRatio pixels per CSS pixel, so that it is
+// sharp on any screen; drawing is in CSS pixels.
+function sharpContext(canvas) {
+  const ratio = window.devicePixelRatio || 1;
+  const side = Math.round(size * ratio);
+  if (canvas.width !== side || canvas.height !== side) {
+    canvas.width = side;
+    canvas.height = side;
+    canvas.style.width = `${size}px`;
+    canvas.style.height = `${size}px`;
+  }
+  const g = canvas.getContext('2d');
+  g.setTransform(side / size, 0, 0, side / size, 0, 0);
+  return g;
+}
+
 export function redraw() {
   const overlay = $('view').value === 'overlay';
   const opacity = Number($('opacity').value);
   stage.classList.toggle('overlay', overlay);
   stage.classList.toggle('side', !overlay);
   if (state.mode === 'art') fitArtView();
-  const g = drawCanvas.getContext('2d');
+  const g = sharpContext(drawCanvas);
   g.clearRect(0, 0, size, size);
   if (state.mode === 'art') drawSvg(g);
   if (overlay) drawPicture(g, opacity);
   if (state.mode === 'paths') drawPaths(g);
-  const r = resultCanvas.getContext('2d');
+  drawMarquee(g);
+  const r = sharpContext(resultCanvas);
   r.clearRect(0, 0, size, size);
   drawPicture(r, 1);
 }

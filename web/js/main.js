@@ -5,7 +5,8 @@
 import { sceneToJson, sceneFromJson, sceneBox, refusalOf, inPageWords, isColourScene, colourSettings, reversed } from './scene.js';
 import { RenderQueue } from './render-queue.js';
 import { state, history, size, view, fitView, snapshot, remember, restoreScene, editablePath, editableAnchor, toCanvas } from './state.js';
-import { installTools } from './tools.js';
+import { installTools, selectedAnchors, selectedPaths, select, moveSelection, zoomAt } from './tools.js';
+import { copyOf, movedAnchor } from './edits.js';
 import { redraw } from './drawing.js';
 
 const $ = (id) => document.getElementById(id);
@@ -18,6 +19,7 @@ const drawCanvas = $('draw');
 function restore(saved) {
   restoreScene(saved);
   state.drawing = -1;
+  state.picked = new Set();
   const { path, anchor } = state.selection;
   const p = state.scene.paths[path];
   state.selection = p ? { path, anchor: anchor < p.anchors.length ? anchor : -1 } : { path: -1, anchor: -1 };
@@ -44,6 +46,7 @@ function finishPath() {
 }
 
 function deleteSelection() {
+  if (state.picked.size > 0) { deletePicked(); return; }
   const { path, anchor } = state.selection;
   if (!state.scene.paths[path]) return;
   remember(snapshot());
@@ -60,6 +63,50 @@ function deleteSelection() {
   edited();
 }
 
+// The picked anchors deleted; a path left with none goes too.
+function deletePicked() {
+  remember(snapshot());
+  const byPath = new Map();
+  for (const [k, j] of selectedAnchors()) byPath.set(k, [...(byPath.get(k) ?? []), j]);
+  const emptied = [];
+  for (const [k, js] of byPath) {
+    const p = editablePath(k);
+    for (const j of js.sort((a, b) => b - a)) p.anchors.splice(j, 1);
+    if (p.anchors.length < 3) p.closed = false;
+    if (p.anchors.length === 0) emptied.push(k);
+  }
+  for (const k of emptied.sort((a, b) => b - a)) state.scene.paths.splice(k, 1);
+  select(-1);
+  state.drawing = -1;
+  edited();
+}
+
+// Copy, paste, duplicate: whole paths, those holding a selected anchor.
+let clipboard = [];
+function copySelection() {
+  clipboard = selectedPaths().map((k) => copyOf(state.scene.paths[k]));
+}
+function paste() {
+  if (clipboard.length === 0) return;
+  remember(snapshot());
+  // Each paste lands 10 points right and down of the last.
+  clipboard = clipboard.map((path) => ({ ...path, anchors: path.anchors.map((a) => movedAnchor(a, 10, -10)) }));
+  const first = state.scene.paths.length;
+  state.scene.paths.push(...clipboard.map(copyOf));
+  select(first);
+  if (clipboard.length > 1) state.picked = new Set(clipboard.flatMap((p, i) => p.anchors.map((_, j) => `${first + i}:${j}`)));
+  state.drawing = -1;
+  edited();
+}
+
+// The view that shows the whole scene, or the page's canvas when it is empty.
+function fit() {
+  const box = sceneBox(state.scene);
+  state.views.paths = box ? fitView(box, Math.max(state.scene.falloffA, state.scene.falloffB, 10) * 1.2)
+    : { scale: 1, ox: 0, oy: size };
+  redraw();
+}
+
 function setTool(tool) {
   state.tool = tool;
   finishPath();
@@ -71,15 +118,36 @@ function setTool(tool) {
 $('tool-pen').onclick = () => setTool('pen');
 $('tool-select').onclick = () => setTool('select');
 $('delete').onclick = deleteSelection;
+$('fit').onclick = fit;
+$('zoom-in').onclick = () => zoomAt(1.25);
+$('zoom-out').onclick = () => zoomAt(0.8);
 $('undo').onclick = undo;
 $('redo').onclick = redo;
 
+// Arrow keys: a point a press, ten with Shift.
+const arrows = { arrowleft: [-1, 0], arrowright: [1, 0], arrowup: [0, 1], arrowdown: [0, -1] };
+
+document.addEventListener('keyup', (event) => { if (event.key === ' ') state.spaceDown = false; });
 document.addEventListener('keydown', (event) => {
   if (state.mode !== 'paths') return;
   if (event.target instanceof HTMLInputElement || event.target instanceof HTMLSelectElement) return;
   const key = event.key.toLowerCase();
   const command = event.ctrlKey || event.metaKey;
-  if (command && key === 'z') { event.preventDefault(); if (event.shiftKey) redo(); else undo(); }
+  if (key === ' ') { event.preventDefault(); state.spaceDown = true; }
+  else if (arrows[key]) {
+    event.preventDefault();
+    const step = event.shiftKey ? 10 : 1;
+    moveSelection(arrows[key][0] * step, arrows[key][1] * step, snapshot());
+  }
+  else if (command && key === 'c') { event.preventDefault(); copySelection(); }
+  else if (command && key === 'x') { event.preventDefault(); copySelection(); deleteSelection(); }
+  else if (command && key === 'v') { event.preventDefault(); paste(); }
+  else if (command && key === 'd') { event.preventDefault(); copySelection(); paste(); }
+  else if (command && key === 'a') { event.preventDefault(); select(-1); state.picked = new Set(state.scene.paths.flatMap((p, k) => p.anchors.map((_, j) => `${k}:${j}`))); showPanels(); redraw(); }
+  else if (key === '=' || key === '+') zoomAt(1.25);
+  else if (key === '-') zoomAt(0.8);
+  else if (key === '0' || (key === 'f' && !command)) fit();
+  else if (command && key === 'z') { event.preventDefault(); if (event.shiftKey) redo(); else undo(); }
   else if (command && key === 'y') { event.preventDefault(); redo(); }
   else if (key === 'delete' || key === 'backspace') { event.preventDefault(); deleteSelection(); }
   else if (key === 'escape' || key === 'enter') finishPath();
@@ -284,7 +352,7 @@ function openJson(name, text) {
   remember(snapshot());
   state.scene = scene;
   state.fileName = name;
-  state.selection = { path: -1, anchor: -1 };
+  select(-1);
   state.drawing = -1;
   const box = sceneBox(scene);
   if (box) state.views.paths = fitView(box, Math.max(scene.falloffA, scene.falloffB, 10) * 1.2);

@@ -10,7 +10,11 @@ export const state = {
   scene: emptyScene(),
   tool: 'pen',
   selection: { path: -1, anchor: -1 },
+  picked: new Set(),    // anchors picked together ("path:anchor"), by marquee or Shift
   drawing: -1,          // the path the pen adds to, -1 for none
+  drawingFrom: 'end',   // the end of it the pen adds at: 'end' or 'start'
+  marquee: null,        // {from, to} in document points while one is dragged
+  spaceDown: false,     // Space held: a drag pans
   drag: null,
   // Document points to canvas pixels, one view a mode: x right from ox, y up
   // from oy at the top.

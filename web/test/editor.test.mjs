@@ -372,6 +372,202 @@ describe('colour curves', () => {
   });
 });
 
+// The page position of a document point on the drawing canvas, as the view shows it now.
+async function pageAt(page, point) {
+  const box = await page.locator('#draw').boundingBox();
+  const [x, y] = await page.evaluate((p) => window.sorvelEditor.canvasOf(p), point);
+  return [box.x + x, box.y + y];
+}
+
+const anchorsOf = (text, k = 0) => JSON.parse(text).paths[k].anchors;
+const atOf = (a) => (Array.isArray(a) ? a : a.at);
+
+describe('the pen tool', () => {
+  test('zoom and pan keep an anchor reachable and its coordinates as they were', async () => {
+    const page = await openEditor(session);
+    await drawCurve(page);
+    const before = await savedScene(page);
+    const last = atOf(anchorsOf(before).at(-1));
+    // The wheel zooms about the pointer: the point under it stays.
+    const [x, y] = await pageAt(page, last);
+    await page.mouse.move(x, y);
+    await page.mouse.wheel(0, -300);
+    const [zx, zy] = await pageAt(page, last);
+    // (The pointer is at whole pixels: the point under it is within one.)
+    assert.ok(Math.abs(zx - x) < 1 && Math.abs(zy - y) < 1, `${zx},${zy} / ${x},${y}`);
+    const [mx, my] = await pageAt(page, atOf(anchorsOf(before)[1]));
+    assert.ok(Math.hypot(mx - x, my - y) > 1.5 * Math.hypot(240 - 420, 170 - 360), 'zoomed in');
+    // Space-drag pans by what the pointer moved.
+    await page.keyboard.down(' ');
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(x - 150, y - 60, { steps: 5 });
+    await page.mouse.up();
+    await page.keyboard.up(' ');
+    const [px, py] = await pageAt(page, last);
+    assert.ok(Math.abs(px - (x - 150)) < 1 && Math.abs(py - (y - 60)) < 1, `${px},${py}`);
+    assert.equal(await savedScene(page), before, 'the view changes no coordinate');
+    // Zoomed out past the canvas's own size the anchor is still there to drag.
+    for (let k = 0; k < 4; ++k) await page.keyboard.press('-');
+    await page.click('#tool-select');
+    const [ax, ay] = await pageAt(page, last);
+    await page.mouse.move(ax, ay);
+    await page.mouse.down();
+    await afterRender(page, async () => { await page.mouse.move(ax + 10, ay, { steps: 2 }); await page.mouse.up(); });
+    const moved = atOf(anchorsOf(await savedScene(page)).at(-1));
+    assert.ok(moved[0] > last[0] + 10, String(moved));
+    // Fit shows every anchor inside the canvas.
+    await page.keyboard.press('0');
+    for (const a of anchorsOf(await savedScene(page))) {
+      const [cx, cy] = await page.evaluate((p) => window.sorvelEditor.canvasOf(p), atOf(a));
+      assert.ok(cx > 0 && cx < 512 && cy > 0 && cy < 512, `${cx},${cy}`);
+    }
+  });
+
+  // Each operation on a path of two corners, from (100, 100) to (300, 100).
+  const line = JSON.stringify({ paths: [{ anchors: [[100, 100], [300, 100]] }] });
+  const operations = [
+    {
+      name: 'the pen goes on from the end of an open path',
+      async act(page) {
+        await page.click('#tool-pen');
+        await page.mouse.click(...await pageAt(page, [300, 100]));
+        await page.mouse.click(...await pageAt(page, [300, 200]));
+      },
+      expect: (paths) => assert.deepEqual(paths[0].anchors.map((a) => atOf(a).map(Math.round)), [[100, 100], [300, 100], [300, 200]]),
+    },
+    {
+      name: 'the pen goes on from the start of an open path',
+      async act(page) {
+        await page.click('#tool-pen');
+        await page.mouse.click(...await pageAt(page, [100, 100]));
+        await page.mouse.click(...await pageAt(page, [100, 200]));
+      },
+      expect: (paths) => assert.deepEqual(paths[0].anchors.map((a) => atOf(a).map(Math.round)), [[100, 200], [100, 100], [300, 100]]),
+    },
+    {
+      name: 'the pen on an outline inserts an anchor there',
+      async act(page) {
+        await page.click('#tool-pen');
+        await page.mouse.click(...await pageAt(page, [200, 100]));
+      },
+      expect: (paths) => {
+        assert.equal(paths[0].anchors.length, 3);
+        const middle = atOf(paths[0].anchors[1]);
+        assert.ok(Math.abs(middle[0] - 200) < 2 && middle[1] === 100, String(middle));
+        assert.ok(Array.isArray(paths[0].anchors[1]), 'on a straight segment, a corner');
+      },
+    },
+    {
+      name: 'Alt+click turns a corner smooth',
+      async act(page) {
+        await page.click('#tool-select');
+        await page.keyboard.down('Alt');
+        await page.mouse.click(...await pageAt(page, [300, 100]));
+        await page.keyboard.up('Alt');
+      },
+      expect: (paths) => {
+        const a = paths[0].anchors[1];
+        assert.deepEqual(a, { at: [300, 100], in: [266.67, 100], out: [333.33, 100] });
+      },
+    },
+    {
+      name: 'an outline dragged moves the whole path',
+      async act(page) {
+        await page.click('#tool-select');
+        const [x, y] = await pageAt(page, [200, 100]);
+        const [x2, y2] = await pageAt(page, [230, 120]);
+        await page.mouse.move(x, y);
+        await page.mouse.down();
+        await page.mouse.move(x2, y2, { steps: 3 });
+        await page.mouse.up();
+      },
+      expect: (paths) => assert.deepEqual(paths[0].anchors.map((a) => atOf(a).map(Math.round)), [[130, 120], [330, 120]]),
+    },
+    {
+      name: 'a marquee picks anchors and the arrows nudge them',
+      async act(page) {
+        await page.click('#tool-select');
+        const [x0, y0] = await pageAt(page, [92, 110]);
+        const [x1, y1] = await pageAt(page, [308, 90]);
+        await page.mouse.move(x0, y0);
+        await page.mouse.down();
+        await page.mouse.move(x1, y1, { steps: 4 });
+        await page.mouse.up();
+        await page.keyboard.press('ArrowUp');
+        await page.keyboard.press('Shift+ArrowRight');
+      },
+      expect: (paths) => assert.deepEqual(paths[0].anchors.map(atOf), [[110, 101], [310, 101]]),
+    },
+    {
+      name: 'Shift+click picks a second anchor and Delete deletes both',
+      async act(page) {
+        await page.click('#tool-select');
+        await page.mouse.click(...await pageAt(page, [100, 100]));
+        await page.keyboard.down('Shift');
+        await page.mouse.click(...await pageAt(page, [300, 100]));
+        await page.keyboard.up('Shift');
+        await page.keyboard.press('Delete');
+      },
+      expect: (paths) => assert.deepEqual(paths, []),
+    },
+    {
+      name: 'Ctrl+D duplicates the selected path 10 points right and down',
+      async act(page) {
+        await page.click('#tool-select');
+        await page.mouse.click(...await pageAt(page, [200, 100]));
+        await page.keyboard.press('Control+d');
+      },
+      expect: (paths) => {
+        assert.equal(paths.length, 2);
+        assert.deepEqual(paths[1].anchors, [[110, 90], [310, 90]]);
+      },
+    },
+    {
+      name: 'copy and paste twice: each paste lands further on',
+      async act(page) {
+        await page.click('#tool-select');
+        await page.mouse.click(...await pageAt(page, [100, 100]));
+        await page.keyboard.press('Control+c');
+        await page.keyboard.press('Control+v');
+        await page.keyboard.press('Control+v');
+      },
+      expect: (paths) => assert.deepEqual(paths.map((p) => p.anchors[0]), [[100, 100], [110, 90], [120, 80]]),
+    },
+  ];
+  for (const { name, act, expect } of operations) {
+    test(name, async () => {
+      const page = await openEditor(session);
+      await afterRender(page, () => openFile(page, 'line.json', Buffer.from(line), 'application/json'));
+      await act(page);
+      await page.waitForFunction(() => !window.sorvelEditor.busy);
+      const text = await savedScene(page);
+      expect(JSON.parse(text).paths);
+      if (JSON.parse(text).paths.length > 0) {
+        assert.deepEqual(await exportedPng(page), await nativePicture('line.json', text, ['paths']), name);
+      }
+    });
+  }
+
+  test('the canvases are sharp at a device pixel ratio of 2', async () => {
+    const context = await session.browser.newContext({ viewport: { width: 1400, height: 760 }, deviceScaleFactor: 2 });
+    const page = await context.newPage();
+    await page.goto(session.server.address);
+    await page.waitForFunction(() => !document.getElementById('about').textContent.startsWith('starting'));
+    await drawCurve(page);
+    const sizes = await page.evaluate(() => ['draw', 'result'].map((id) => {
+      const c = document.getElementById(id);
+      return [c.width, c.height, c.getBoundingClientRect().width];
+    }));
+    assert.deepEqual(sizes, [[1024, 1024, 512], [1024, 1024, 512]]);
+    if (process.env.SORVEL_SCREENSHOT_DPR) await page.screenshot({ path: process.env.SORVEL_SCREENSHOT_DPR });
+    const text = await savedScene(page);
+    assert.equal(anchorsOf(text).length, 3, 'the pen draws in CSS pixels whatever the ratio');
+    assert.deepEqual(atOf(anchorsOf(text)[0]).map(Math.round), [90, 132]);
+    await context.close();
+  });
+});
+
 describe('the program', () => {
   // The program's folder with a file of it missing.
   const missing = [
