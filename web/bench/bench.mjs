@@ -133,6 +133,44 @@ async function drag(page, side, seconds = 3) {
   };
 }
 
+// A path of 30,000 anchors (a zigzag over 300 points): the time the page's
+// own handlers take for a click's hit test, a field edit and a nudge, and
+// the heap the history holds after 100 edits.
+async function longPath(page) {
+  const anchors = Array.from({ length: 30000 }, (_, k) => [(k % 300) + (k % 2) * 0.5, Math.floor(k / 100)]);
+  const text = JSON.stringify({ falloffA: 6, falloffB: 6, paths: [{ anchors }] });
+  const before = await page.evaluate(() => window.sorvelEditor.renders);
+  await page.setInputFiles('#open', { name: 'long.json', mimeType: 'application/json', buffer: Buffer.from(text) });
+  await page.waitForFunction((n) => window.sorvelEditor.renders > n && !window.sorvelEditor.busy, before, { timeout: 120000 });
+  // Each event's handlers timed from a capturing listener on the window to a
+  // bubbling one, which run before and after every handler of the page.
+  await page.evaluate(() => {
+    window.handlerTimes = {};
+    for (const type of ['pointerdown', 'change', 'keydown']) {
+      let start = 0;
+      window.addEventListener(type, () => { start = performance.now(); }, true);
+      window.addEventListener(type, () => { (window.handlerTimes[type] ??= []).push(performance.now() - start); });
+    }
+  });
+  const cdp = await page.context().newCDPSession(page);
+  const heap = async () => {
+    await cdp.send('HeapProfiler.collectGarbage');
+    return (await cdp.send('Runtime.getHeapUsage')).usedSize / 2 ** 20;
+  };
+  await page.click('#tool-select');
+  const [x, y] = await page.evaluate(() => window.sorvelEditor.canvasOf([150, 150.5]));
+  const box = await page.locator('#draw').boundingBox();
+  await page.mouse.click(box.x + x, box.y + y);
+  const heapBefore = await heap();
+  for (let k = 0; k < 100; ++k) await page.keyboard.press(k % 2 ? 'ArrowUp' : 'ArrowDown');
+  await page.fill('#path-falloffA', '7');
+  await page.press('#path-falloffA', 'Enter');
+  await page.waitForFunction(() => !window.sorvelEditor.busy, null, { timeout: 120000 });
+  const heapAfter = await heap();
+  const times = await page.evaluate(() => window.handlerTimes);
+  return { click: median(times.pointerdown), field: median(times.change), nudge: median(times.keydown), heapBefore, heapAfter };
+}
+
 const session = await openBrowser();
 try {
   const page = await session.browser.newPage();
@@ -164,6 +202,9 @@ try {
     console.log(`drag side=${side} renders_per_s=${d.rendersPerSecond.toFixed(1)} latency_ms=${d.latency.toFixed(0)} ` +
       `long_tasks=${d.longTasks} longest_task_ms=${d.longest.toFixed(0)}`);
   }
+  const long = await longPath(editor);
+  console.log(`long_path anchors=30000 click_ms=${long.click.toFixed(1)} field_edit_ms=${long.field.toFixed(1)} ` +
+    `nudge_ms=${long.nudge.toFixed(1)} heap_mb=${long.heapBefore.toFixed(0)}->${long.heapAfter.toFixed(0)} after 100 nudges`);
 } finally {
   await session.close();
 }

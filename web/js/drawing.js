@@ -84,7 +84,11 @@ function drawPaths(g) {
     g.stroke();
     if (selected) drawSides(g, path);
     if (!selected && k !== state.drawing && anchors > largestAnchorsShown) return;
+    // On a path too long to show every anchor, its ends and the selected ones.
+    const few = path.anchors.length <= largestAnchorsShown;
     path.anchors.forEach((a, j) => {
+      if (!few && j !== 0 && j !== path.anchors.length - 1 && !(selected && j === selectedAnchor) &&
+          !state.picked.has(`${k}:${j}`)) return;
       const [x, y] = toCanvas(a.at);
       if (selected) {
         for (const h of ['in', 'out']) {

@@ -26,6 +26,8 @@ const cases = [
   { scene: 'logo.svg', art: art('color', 2, 6) },
   { scene: 'logo.svg', art: { preset: 'falloff', resolution: 2 } },
   { scene: 'logo.svg', art: { preset: 'feather', feather: 0.5, iterations: 2, maxDepth: 1, flags: 'padBounds,featherLow' } },
+  // Colour curves through the scene's own art settings.
+  { scene: 'colours.json', art: {} },
 ];
 
 const argsOf = (options) => Object.entries(options).flatMap(([key, v]) =>
