@@ -21,7 +21,7 @@ function resultBox() {
 
 // The art mode shows the SVG's canvas whole, or else the result.
 function fitArtView() {
-  const box = state.result?.canvas ?? (state.result?.ok ? state.result.bounds : null);
+  const box = state.result?.canvas ?? (state.result?.ok ? state.result.bounds : null) ?? state.svg?.preview?.bounds;
   if (box) state.views.art = fitView(box, 0);
 }
 
@@ -112,18 +112,14 @@ function drawPaths(g) {
   });
 }
 
+// The opened file's preview (the worker's), where its area lies in the view.
 function drawSvg(g) {
-  const image = state.svg?.image;
-  const canvas = state.result?.canvas;
-  if (!image?.complete || !image.naturalWidth) return;
-  if (canvas) {
-    const [x0, y0] = toCanvas([canvas.left, canvas.top]);
-    const [x1, y1] = toCanvas([canvas.right, canvas.bottom]);
-    g.drawImage(image, x0, y0, x1 - x0, y1 - y0);
-  } else {
-    const s = Math.min(size / image.naturalWidth, size / image.naturalHeight);
-    g.drawImage(image, 0, 0, image.naturalWidth * s, image.naturalHeight * s);
-  }
+  const preview = state.svg?.preview;
+  if (!preview) return;
+  const b = preview.bounds;
+  const [x0, y0] = toCanvas([b.left, b.top]);
+  const [x1, y1] = toCanvas([b.right, b.bottom]);
+  g.drawImage(preview.bitmap, x0, y0, x1 - x0, y1 - y0);
 }
 
 // The marquee being dragged, dashed.

@@ -319,25 +319,16 @@ function setMode(mode) {
 
 for (const b of document.querySelectorAll('#modes button')) b.onclick = () => setMode(b.dataset.mode);
 
-// The largest SVG the page draws itself as a preview; a larger one is shown
-// by the module's result only (a browser draws an SVG image on the page's
-// own thread).
-const largestPreviewBytes = 4 << 20;
-
 // An SVG file: read by the worker (the page passes the file itself, never
-// its text), previewed as an image when small enough.
+// its text), which also draws its preview: a large file never holds up the
+// page's own thread.
 function openSvg(file) {
-  let image = null;
-  if (file.size <= largestPreviewBytes) {
-    image = new Image();
-    const url = URL.createObjectURL(file);
-    // The image keeps its pixels: the address is not needed once it loaded.
-    image.onload = () => { URL.revokeObjectURL(url); redraw(); };
-    image.onerror = () => URL.revokeObjectURL(url);
-    image.src = url;
-  }
-  // The program picks the reader as the command line does.
-  state.svg = { name: file.name, blob: file, image };
+  const svg = { name: file.name, blob: file, preview: null };
+  state.svg = svg;
+  queue.ask({ kind: 'preview', file: file.name, blob: file, side: 2 * size }).then(({ result }) => {
+    if (state.svg === svg && result.ok) { svg.preview = result; redraw(); }
+    else result.bitmap?.close();
+  });
   setMode('art');
 }
 

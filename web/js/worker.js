@@ -47,6 +47,7 @@ async function run(module, job) {
     case 'about': return module.about();
     case 'paths': return module.diffusePaths(job.file, await textOf(job));
     case 'art': return module.diffuseArt(job.file, await textOf(job), job.options);
+    case 'preview': return module.previewArt(job.file, await textOf(job), job.side);
     case 'png': {
       const answer = module.exportPng();
       return answer.ok ? { ...answer, of: pictureOf } : answer;

@@ -249,6 +249,35 @@ describe('art', () => {
     assert.deepEqual(await exportedPng(page), await nativePicture('logo.svg', svg, args));
   });
 
+  test('an opened SVG is previewed by the worker, and every address made for a file is revoked', async () => {
+    const context = await session.browser.newContext({ acceptDownloads: true, viewport: { width: 1400, height: 760 } });
+    await context.addInitScript(() => {
+      window.addresses = { made: 0, revoked: 0 };
+      const { createObjectURL, revokeObjectURL } = URL;
+      URL.createObjectURL = (blob) => { window.addresses.made += 1; return createObjectURL(blob); };
+      URL.revokeObjectURL = (url) => { window.addresses.revoked += 1; return revokeObjectURL(url); };
+    });
+    const page = await context.newPage();
+    await page.goto(session.server.address);
+    await page.waitForFunction(() => !document.getElementById('about').textContent.startsWith('starting'));
+    const svg = await readFile(join(examples, 'logo.svg'));
+    await afterRender(page, () => openFile(page, 'logo.svg', svg, 'image/svg+xml'));
+    // The preview is on the drawing canvas: it is not blank.
+    const inked = await page.evaluate(() => {
+      const c = document.getElementById('draw');
+      const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let k = 3; k < data.length; k += 4) if (data[k] > 0 && data[k - 1] < 200) n += 1;
+      return n;
+    });
+    assert.ok(inked > 1000, String(inked));
+    assert.equal(await page.evaluate(() => document.images.length), 0);
+    await exportedPng(page);
+    await exportedPng(page);
+    await page.waitForFunction(() => window.addresses.made === 2 && window.addresses.revoked === 2, null, { timeout: 5000 });
+    await context.close();
+  });
+
   test('an unreadable SVG shows the reader\'s message', async () => {
     const page = await openEditor(session);
     // Not well-formed XML: the one kind of SVG a reader cannot draw around.

@@ -9,10 +9,12 @@
 
 #include "Host.h"
 #include "render/PngExport.h"
+#include "render/Rasterizer.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -205,6 +207,61 @@ val diffuseArt(const std::string& file, const std::string& text, const val& opti
     return render(file, text, options.isNull() ? val::object() : options);
 }
 
+// The scene's artwork as the harness's rasterizer draws it, over white, at
+// most `side` pixels on its longer side: the page's preview of an opened
+// file, made here so that a large file is never drawn on the page's thread.
+// Its area is the scene's canvas, else its artwork's bounds.
+val previewArt(const std::string& file, const std::string& text, int32_t side) {
+    harness::Document document;
+    sorvel::Scene scene;
+    try {
+        scene = sorvel::readSceneText(file, text, document);
+    } catch (const sorvel::SceneError& e) {
+        return failure("scene", e.what());
+    }
+    GridBounds box{};
+    bool any = false;
+    if (scene.canvas) {
+        box = *scene.canvas;
+        any = true;
+    }
+    for (std::size_t k = 0; !scene.canvas && k < scene.artwork.size(); ++k) {
+        GridBounds one{};
+        if (document.readArtBounds(scene.artwork[k], &one) != 0) continue;
+        if (!any) box = one;
+        box.left = std::min(box.left, one.left);
+        box.bottom = std::min(box.bottom, one.bottom);
+        box.right = std::max(box.right, one.right);
+        box.top = std::max(box.top, one.top);
+        any = true;
+    }
+    const double width = double{box.right} - box.left, height = double{box.top} - box.bottom;
+    if (!any || !(width > 0) || !(height > 0) || side < 1) return failure("preview", "nothing to preview");
+    const float dotsPerInch = static_cast<float>(72.0 * std::min(side / width, side / height));
+    harness::PixelFrame frame;
+    std::vector<std::vector<uint8_t>> planes;
+    harness::RenderBudget budget;
+    budget.bytes = std::size_t{256} << 20;
+    budget.code = 1;
+    if (harness::pixelFrameOf(box, dotsPerInch, frame) != 0 || frame.width < 1 || frame.height < 1 ||
+        harness::renderArts(document, scene.artwork, frame, 3, 255, budget, planes) != 0) {
+        return failure("preview", "the artwork cannot be previewed");
+    }
+    const std::size_t count = std::size_t(frame.width) * std::size_t(frame.height);
+    std::vector<uint8_t> rgba(count * 4);
+    for (std::size_t k = 0; k < count; ++k) {
+        for (int c = 0; c < 3; ++c) rgba[4 * k + c] = planes[c][k];
+        rgba[4 * k + 3] = 255;
+    }
+    val out = val::object();
+    out.set("ok", true);
+    out.set("width", frame.width);
+    out.set("height", frame.height);
+    out.set("rgba", bytesOf(rgba.data(), rgba.size()));
+    out.set("bounds", boundsOf(box));
+    return out;
+}
+
 // The module's plug-in name and the suites it publishes, as `sorvel about` prints them.
 val about() {
     try {
@@ -234,4 +291,5 @@ EMSCRIPTEN_BINDINGS(sorvel) {
     emscripten::function("diffusePaths", &diffusePaths);
     emscripten::function("diffuseArt", &diffuseArt);
     emscripten::function("exportPng", &exportPng);
+    emscripten::function("previewArt", &previewArt);
 }
