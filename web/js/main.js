@@ -324,6 +324,7 @@ for (const b of document.querySelectorAll('#modes button')) b.onclick = () => se
 // page's own thread.
 function openSvg(file) {
   const svg = { name: file.name, blob: file, preview: null };
+  state.svg?.preview?.bitmap.close();
   state.svg = svg;
   queue.ask({ kind: 'preview', file: file.name, blob: file, side: 2 * size }).then(({ result }) => {
     if (state.svg === svg && result.ok) { svg.preview = result; redraw(); }
