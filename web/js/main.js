@@ -10,7 +10,10 @@ import { copyOf, movedAnchor } from './edits.js';
 import { redraw } from './drawing.js';
 
 const $ = (id) => document.getElementById(id);
-const queue = new RenderQueue(new URL('./worker.js', import.meta.url));
+// Up to three workers, leaving the page a core: while one's picture is
+// shown the others render the next states (a program and its memory each).
+const workers = Math.max(1, Math.min(3, (navigator.hardwareConcurrency || 2) - 1));
+const queue = new RenderQueue(new URL('./worker.js', import.meta.url), { workers });
 const stage = $('stage');
 const drawCanvas = $('draw');
 
@@ -409,7 +412,7 @@ async function exportPicture() {
       return;
     }
     const job = state.resultJob;
-    const { result } = await queue.ask({ kind: 'png' });
+    const { result } = await queue.ask({ kind: 'png' }, state.resultLane);
     // An edit made meanwhile has a newer picture: export that one.
     if (state.resultJob !== job || state.shown !== state.asked) continue;
     if (!result.ok || result.of !== job) { showFailure(result.message ?? 'the picture could not be exported'); return; }
@@ -472,10 +475,11 @@ function setPicture(bitmap) {
   state.picture = bitmap;
 }
 
-function showResult({ result, ms, id }, revision) {
+function showResult({ result, ms, id, lane }, revision) {
   state.renders += 1;
   state.result = result;
   state.resultJob = id;
+  state.resultLane = lane ?? null;
   state.shown = revision;
   $('hint').hidden = true;
   const status = $('status');

@@ -27,6 +27,7 @@ export const state = {
   asked: 0,             // the revision of the scene last asked to render
   shown: 0,             // the revision whose result is shown
   resultJob: null,      // the worker's job id of the result shown
+  resultLane: null,     // the worker that made it, which holds its picture for its PNG
   waiters: [],          // resolved when the shown result is the asked one
 };
 export const history = { undo: [], redo: [] };

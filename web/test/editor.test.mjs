@@ -650,10 +650,10 @@ describe('responsiveness', () => {
       program: performance.getEntriesByType('resource').map((e) => e.name).filter((n) => n.includes('/wasm/')),
     }));
     assert.deepEqual(mainThread, { calls: [], factory: 'undefined', program: [] });
-    // The worker is where the program is.
-    const workers = page.workers().filter((w) => w.url().endsWith('/js/worker.js'));
-    assert.equal(workers.length, 1);
-    assert.equal(await workers[0].evaluate(() => typeof createSorvel), 'function');
+    // The workers are where the program is (each loads it for its first job).
+    const workers = page.workers();
+    assert.ok(workers.length >= 1 && workers.every((w) => w.url().endsWith('/js/worker.js')));
+    assert.ok((await Promise.all(workers.map((w) => w.evaluate(() => typeof createSorvel)))).includes('function'));
     await context.close();
   });
 });
