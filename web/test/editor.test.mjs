@@ -362,6 +362,14 @@ describe('edits and their pictures', () => {
     assert.equal(await message(page).textContent(), 'long.json: path 1 has 40000 anchors, more than a path holds (32767)');
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
     assert.equal(download.suggestedFilename(), 'long.json');
+    // The art settings' refusals name their fields too.
+    const svg = await readFile(join(examples, 'logo.svg'));
+    await afterRender(page, () => openFile(page, 'logo.svg', svg, 'image/svg+xml'));
+    await afterRender(page, () => setField(page, '#art-distance', '0'));
+    const nativeRun = await native(['art', '--distance', '0', 'logo.svg', '-o', 'out.png'], await writeScratch('logo.svg', svg));
+    assert.equal(nativeRun.code, 2);
+    const why = nativeRun.stderr.match(/--distance 0: (.*)/)[1];
+    assert.equal(await message(page).textContent(), `logo.svg: Distance 0: ${why}`);
   });
 });
 
