@@ -452,7 +452,7 @@ function requestRender() {
       : { kind: 'paths', file: state.fileName, text: sceneToJson(scene) };
   }
   $('status').textContent = 'Rendering…';
-  queue.render(job).then((answer) => { if (answer) showResult(answer, revision); });
+  queue.render(job).then((answer) => { if (answer) showResult(answer, revision, job.kind); });
 }
 
 // A path's segments are counted in 16 bits.
@@ -475,7 +475,7 @@ function setPicture(bitmap) {
   state.picture = bitmap;
 }
 
-function showResult({ result, ms, id, lane }, revision) {
+function showResult({ result, ms, id, lane }, revision, pipeline = 'paths') {
   state.renders += 1;
   state.result = result;
   state.resultJob = id;
@@ -489,7 +489,7 @@ function showResult({ result, ms, id, lane }, revision) {
     // As the command line says it: the file the message is about first.
     const file = state.mode === 'art' ? state.svg?.name : state.fileName;
     const about = (result.kind === 'refused' || result.kind === 'module') && file ? `${file}: ` : '';
-    showFailure(about + inPageWords(result.message, state.mode));
+    showFailure(about + inPageWords(result.message, pipeline));
     status.textContent = `Render ${state.renders} failed after ${ms.toFixed(0)} ms.`;
     $('warnings').textContent = '';
     redraw();

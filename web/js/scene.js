@@ -201,7 +201,7 @@ const pageWords = {
     [/\(the scene's "value"\)/g, '(the scene\'s Value)'],
   ],
   art: [
-    [/raise the limit with --max-pixels N/g, 'lower the Distance'],
+    [/ or raise the limit with --max-pixels N/g, ''],
     [/ and than any --max-pixels allows \(([^)]*)\)/g, ', the largest raster the host makes ($1)'],
     [/ or --width\/--height/g, ''],
     [/ or give --width\/--height/g, ''],
@@ -215,8 +215,9 @@ const pageWords = {
   ],
 };
 
-export function inPageWords(message, mode) {
-  return (pageWords[mode] ?? []).reduce((text, [pattern, words]) => text.replace(pattern, words), String(message));
+// `pipeline` is the one that answered: 'paths' or 'art'.
+export function inPageWords(message, pipeline) {
+  return (pageWords[pipeline] ?? []).reduce((text, [pattern, words]) => text.replace(pattern, words), String(message));
 }
 
 // A path the other way round: side A and side B change places, each
