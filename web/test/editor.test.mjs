@@ -611,6 +611,17 @@ describe('the program', () => {
     { file: 'sorvel.wasm', kept: ['sorvel.js'] },
     { file: 'sorvel.js', kept: ['sorvel.wasm'] },
   ];
+  test('a worker that cannot start is shown with its reason', async () => {
+    const context = await session.browser.newContext({ viewport: { width: 1400, height: 760 } });
+    await context.route('**/js/worker.js', (route) => route.fulfill({ status: 404, body: 'not found' }));
+    const page = await context.newPage();
+    await page.goto(session.server.address);
+    await page.waitForFunction(() => !document.getElementById('about').textContent.startsWith('starting'));
+    assert.equal(await page.textContent('#about'), 'the module did not start');
+    assert.match(await message(page).textContent(), /^the module's program could not be loaded: /);
+    await context.close();
+  });
+
   for (const { file, kept } of missing) {
     test(`a missing ${file} is shown with its reason`, async () => {
       const folder = await scratchFolder();
