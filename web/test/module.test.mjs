@@ -93,10 +93,14 @@ describe('the WebAssembly program in node', () => {
   for (const file of ['text-families.svg', 'text-weight-style.svg', 'text-tspan.svg', 'text-paint.svg']) {
     test(`${file} draws its text as the command line draws it`, async () => {
       const text = await readFile(join(repository, 'tests', 'scene', 'svg', file), 'utf8');
-      for (const [result, args] of [[sorvel.diffusePaths(file, text), ['paths']],
-        [sorvel.diffuseArt(file, text, art('color', 2, 6)), ['art', ...argsOf(art('color', 2, 6))]]]) {
+      // Each call's picture exported before the next call is made.
+      for (const [call, args] of [[() => sorvel.diffusePaths(file, text), ['paths']],
+        [() => sorvel.diffuseArt(file, text, art('color', 2, 6)), ['art', ...argsOf(art('color', 2, 6))]]]) {
+        const result = call();
         assert.equal(result.ok, true, result.message);
-        assert.deepEqual(Buffer.from(result.png), await nativePicture(file, text, args), args.join(' '));
+        const exported = sorvel.exportPng();
+        assert.equal(exported.ok, true, exported.message);
+        assert.deepEqual(Buffer.from(exported.png), await nativePicture(file, text, args), args.join(' '));
       }
     });
   }
