@@ -3,8 +3,9 @@
 // with a small API for the page's worker. Each call runs on a session of its
 // own, so that its document holds only the scene it read: the same state the
 // command line starts from, and so the same raster.
-#include "Session.h"
+#include "Rendering.h"
 #include "Requests.h"
+#include "Session.h"
 #include "Scene.h"
 
 #include "Host.h"
@@ -207,52 +208,34 @@ val diffuseArt(const std::string& file, const std::string& text, const val& opti
     return render(file, text, options.isNull() ? val::object() : options);
 }
 
-// The scene's artwork as the harness's rasterizer draws it, over white, at
-// most `side` pixels on its longer side: the page's preview of an opened
-// file, made here so that a large file is never drawn on the page's thread.
-// Its area is the scene's canvas, else its artwork's bounds.
+// The scene's artwork as `sorvel render --background white` draws it, at
+// most `side` pixels on its longer side: the page's picture of an opened
+// file as the module will see it, made here so that a large file is never
+// drawn on the page's thread. Its area is the scene's canvas, else its
+// artwork's bounds.
 val previewArt(const std::string& file, const std::string& text, int32_t side) {
     harness::Document document;
     sorvel::Scene scene;
+    sorvel::Rendering rendering;
     try {
         scene = sorvel::readSceneText(file, text, document);
+        sorvel::RenderRequest request;
+        request.size.width = request.size.height = std::max(side, 1);
+        request.background = sorvel::Colour{{255, 255, 255}, 1.0};
+        rendering = sorvel::renderScene(document, scene, request);
     } catch (const sorvel::SceneError& e) {
         return failure("scene", e.what());
+    } catch (const sorvel::Refusal& e) {
+        return failure("preview", e.what());
     }
+    if (rendering.paintsNothing && !scene.canvas) return failure("preview", "nothing to preview");
+    const harness::PixelFrame& frame = rendering.frame;
+    const std::vector<uint8_t> rgba = rgbaOf(rendering.picture);
     GridBounds box{};
-    bool any = false;
-    if (scene.canvas) {
-        box = *scene.canvas;
-        any = true;
-    }
-    for (std::size_t k = 0; !scene.canvas && k < scene.artwork.size(); ++k) {
-        GridBounds one{};
-        if (document.readArtBounds(scene.artwork[k], &one) != 0) continue;
-        if (!any) box = one;
-        box.left = std::min(box.left, one.left);
-        box.bottom = std::min(box.bottom, one.bottom);
-        box.right = std::max(box.right, one.right);
-        box.top = std::max(box.top, one.top);
-        any = true;
-    }
-    const double width = double{box.right} - box.left, height = double{box.top} - box.bottom;
-    if (!any || !(width > 0) || !(height > 0) || side < 1) return failure("preview", "nothing to preview");
-    const float dotsPerInch = static_cast<float>(72.0 * std::min(side / width, side / height));
-    harness::PixelFrame frame;
-    std::vector<std::vector<uint8_t>> planes;
-    harness::RenderBudget budget;
-    budget.bytes = std::size_t{256} << 20;
-    budget.code = 1;
-    if (harness::pixelFrameOf(box, dotsPerInch, frame) != 0 || frame.width < 1 || frame.height < 1 ||
-        harness::renderArts(document, scene.artwork, frame, 3, 255, budget, planes) != 0) {
-        return failure("preview", "the artwork cannot be previewed");
-    }
-    const std::size_t count = std::size_t(frame.width) * std::size_t(frame.height);
-    std::vector<uint8_t> rgba(count * 4);
-    for (std::size_t k = 0; k < count; ++k) {
-        for (int c = 0; c < 3; ++c) rgba[4 * k + c] = planes[c][k];
-        rgba[4 * k + 3] = 255;
-    }
+    box.left = static_cast<float>(frame.left);
+    box.top = static_cast<float>(frame.top);
+    box.right = static_cast<float>(frame.left + frame.width / frame.scale);
+    box.bottom = static_cast<float>(frame.top - frame.height / frame.scale);
     val out = val::object();
     out.set("ok", true);
     out.set("width", frame.width);
