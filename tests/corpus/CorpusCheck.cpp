@@ -147,94 +147,136 @@ FileOutcome measure(const CorpusFile& file, const fs::path& scratch, const std::
 }
 
 double median(std::vector<double> values) {
-    if (values.empty()) return std::nan("");
     std::sort(values.begin(), values.end());
     const std::size_t half = values.size() / 2;
     return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
-struct SetFigures {
-    std::size_t files = 0, measured = 0, refused = 0, crashed = 0, hung = 0, noReference = 0;
-    double iouMedian = 1, iouWorst = 1, colourMedian = 0, colourWorst = 0;
-    double oursSeconds = 0, referenceSeconds = 0;
+double mean(const std::vector<double>& values) {
+    double sum = 0;
+    for (const double v : values) sum += v;
+    return sum / static_cast<double>(values.size());
+}
+
+// The figures a set is held to, each with the way it gets worse and the
+// places its threshold keeps: written, a threshold is the figure rounded
+// toward worse at those places and moved one unit further, so that a change
+// of a few pixels in a set passes and a file drawn worse does not.
+struct Figure {
+    const char* name;
+    double SetFigures::*value;
+    bool higherIsBetter;
+    int digits;
+};
+constexpr Figure kFigures[] = {
+    {"IoU median", &SetFigures::iouMedian, true, 3},
+    {"IoU mean", &SetFigures::iouMean, true, 3},
+    {"IoU worst", &SetFigures::iouWorst, true, 3},
+    {"colour median", &SetFigures::colourMedian, false, 2},
+    {"colour mean", &SetFigures::colourMean, false, 2},
+    {"colour worst", &SetFigures::colourWorst, false, 2},
 };
 
-std::map<std::string, SetFigures> figuresOf(const std::vector<CorpusFile>& files,
-                                            const std::vector<FileOutcome>& outcomes) {
-    std::map<std::string, SetFigures> figures;
+std::string fixed(double value, int digits) {
+    std::ostringstream s;
+    s << std::fixed << std::setprecision(digits) << value;
+    return s.str();
+}
+
+// One set's run: its figures, what could not be measured, the time each
+// renderer took.
+struct SetRun {
+    SetFigures figures;
+    std::size_t measured = 0, crashed = 0, hung = 0, noReference = 0;
+    double oursSeconds = 0, referenceSeconds = 0;
+    // The files whose shapes and whose colours agree least.
+    std::optional<std::size_t> worstShapes, worstColours;
+};
+
+std::map<std::string, SetRun> runsOf(const std::vector<CorpusFile>& files, const std::vector<FileOutcome>& outcomes) {
+    std::map<std::string, SetRun> runs;
     std::map<std::string, std::vector<double>> ious, colours;
     for (std::size_t k = 0; k < files.size(); ++k) {
-        SetFigures& f = figures[files[k].set];
+        SetRun& run = runs[files[k].set];
         const FileOutcome& o = outcomes[k];
-        ++f.files;
-        f.oursSeconds += o.oursSeconds;
-        f.referenceSeconds += o.referenceSeconds;
+        ++run.figures.files;
+        run.oursSeconds += o.oursSeconds;
+        run.referenceSeconds += o.referenceSeconds;
         switch (o.status) {
             case Status::measured:
-                ++f.measured;
+                ++run.measured;
+                if (!run.worstShapes || o.agreement.iou < outcomes[*run.worstShapes].agreement.iou) {
+                    run.worstShapes = k;
+                }
+                if (!run.worstColours ||
+                    o.agreement.colourDifference > outcomes[*run.worstColours].agreement.colourDifference) {
+                    run.worstColours = k;
+                }
                 ious[files[k].set].push_back(o.agreement.iou);
                 colours[files[k].set].push_back(o.agreement.colourDifference);
                 break;
-            case Status::refused: ++f.refused; break;
-            case Status::crashed: ++f.crashed; break;
-            case Status::hung: ++f.hung; break;
-            case Status::noReference: ++f.noReference; break;
+            case Status::refused: ++run.figures.refused; break;
+            case Status::crashed: ++run.crashed; break;
+            case Status::hung: ++run.hung; break;
+            case Status::noReference: ++run.noReference; break;
         }
     }
-    for (auto& [set, f] : figures) {
+    for (auto& [set, run] : runs) {
         const std::vector<double>& i = ious[set];
         const std::vector<double>& c = colours[set];
         if (i.empty()) continue;
+        SetFigures& f = run.figures;
         f.iouMedian = median(i);
+        f.iouMean = mean(i);
         f.iouWorst = *std::min_element(i.begin(), i.end());
         f.colourMedian = median(c);
+        f.colourMean = mean(c);
         f.colourWorst = *std::max_element(c.begin(), c.end());
     }
-    return figures;
+    return runs;
 }
 
 // The ways a set falls short of its thresholds, one line each.
-std::vector<std::string> shortfalls(const std::string& set, const SetFigures& f, const Thresholds* t) {
+std::vector<std::string> shortfalls(const std::string& set, const SetRun& run, const SetFigures* t) {
     std::vector<std::string> out;
     auto fails = [&](bool bad, const std::string& what) {
         if (bad) out.push_back(set + ": " + what);
     };
-    fails(f.crashed > 0, std::to_string(f.crashed) + " files crash our renderer");
-    fails(f.hung > 0, std::to_string(f.hung) + " files hang our renderer");
+    const SetFigures& f = run.figures;
+    fails(run.crashed > 0, std::to_string(run.crashed) + " files crash our renderer");
+    fails(run.hung > 0, std::to_string(run.hung) + " files hang our renderer");
     if (!t) {
         out.push_back(set + ": no thresholds (--write-thresholds writes today's)");
         return out;
     }
-    auto figure = [](double v, int digits) {
-        std::ostringstream s;
-        s << std::fixed << std::setprecision(digits) << v;
-        return s.str();
-    };
     fails(f.files < t->files, std::to_string(f.files) + " files, fewer than " + std::to_string(t->files));
     fails(f.refused > t->refused,
           std::to_string(f.refused) + " files refused, more than " + std::to_string(t->refused));
-    fails(f.iouMedian < t->iouMedian,
-          "IoU median " + figure(f.iouMedian, 4) + " below " + figure(t->iouMedian, 4));
-    fails(f.iouWorst < t->iouWorst, "IoU worst " + figure(f.iouWorst, 4) + " below " + figure(t->iouWorst, 4));
-    fails(f.colourMedian > t->colourMedian,
-          "colour difference median " + figure(f.colourMedian, 2) + " above " + figure(t->colourMedian, 2));
-    fails(f.colourWorst > t->colourWorst,
-          "colour difference worst " + figure(f.colourWorst, 2) + " above " + figure(t->colourWorst, 2));
+    for (const Figure& figure : kFigures) {
+        const double now = f.*figure.value, least = t->*figure.value;
+        fails(figure.higherIsBetter ? now < least : now > least,
+              std::string(figure.name) + " " + fixed(now, figure.digits + 1) +
+                  (figure.higherIsBetter ? " below " : " above ") + fixed(least, figure.digits));
+    }
     return out;
 }
 
-// Today's figures as thresholds: the IoU rounded down to a thousandth, the
-// colour difference up to a hundredth, so that the same pictures pass.
-void writeThresholds(const fs::path& file, const std::map<std::string, SetFigures>& figures) {
+void writeThresholds(const fs::path& file, const std::map<std::string, SetRun>& runs) {
     std::ofstream out(file);
-    out << "# Each set's figures as measured, which it must keep to (corpus_check --write-thresholds).\n"
-        << "# set         files  IoU-median  IoU-worst  colour-median  colour-worst  refused\n";
-    for (const auto& [set, f] : figures) {
-        out << std::left << std::setw(14) << set << std::right << std::setw(5) << f.files << std::fixed
-            << std::setprecision(3) << std::setw(12) << std::floor(f.iouMedian * 1000) / 1000 << std::setw(11)
-            << std::floor(f.iouWorst * 1000) / 1000 << std::setprecision(2) << std::setw(15)
-            << std::ceil(f.colourMedian * 100) / 100 << std::setw(14) << std::ceil(f.colourWorst * 100) / 100
-            << std::setw(9) << f.refused << "\n";
+    out << "# Each set's figures as measured, which it must keep to: written by\n"
+        << "# corpus_check --write-thresholds, after a change that makes a set agree better.\n"
+        << "# set         files  IoU: median   mean  worst  colour: median   mean  worst  refused\n";
+    for (const auto& [set, run] : runs) {
+        out << std::left << std::setw(14) << set << std::right << std::setw(5) << run.figures.files << "      ";
+        for (const Figure& figure : kFigures) {
+            const double scale = std::pow(10.0, figure.digits), v = run.figures.*figure.value;
+            out << std::setw(figure.higherIsBetter ? 7 : 8)
+                << fixed(std::max(0.0, figure.higherIsBetter ? std::floor(v * scale) - 1 : std::ceil(v * scale) + 1) /
+                             scale,
+                         figure.digits);
+            if (&figure == &kFigures[2]) out << "        ";
+        }
+        out << std::setw(9) << run.figures.refused << "\n";
     }
     if (!out) throw CorpusError(file.string() + ": cannot be written");
 }
@@ -291,8 +333,8 @@ int check(const Options& o) {
         if (sources.empty()) throw CorpusError("no set of that name in " + o.sets.string());
     }
     const std::vector<CorpusFile> files = listFiles(sources, o.corpus);
-    const std::map<std::string, Thresholds> thresholds =
-        o.writeThresholds ? std::map<std::string, Thresholds>{} : readThresholds(o.thresholds);
+    const std::map<std::string, SetFigures> thresholds =
+        o.writeThresholds ? std::map<std::string, SetFigures>{} : readThresholds(o.thresholds);
 
     const fs::path scratch = fs::temp_directory_path() / ("sorvel-corpus-" + std::to_string(::getpid()));
     fs::create_directories(scratch);
@@ -312,23 +354,30 @@ int check(const Options& o) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     fs::remove_all(scratch);
 
-    const std::map<std::string, SetFigures> figures = figuresOf(files, outcomes);
-    std::cout << std::left << std::setw(14) << "set" << std::right << std::setw(6) << "files" << std::setw(9)
-              << "measured" << std::setw(8) << "refused" << std::setw(8) << "crashed" << std::setw(7) << "no ref"
-              << std::setw(11) << "IoU median" << std::setw(10) << "IoU worst" << std::setw(11) << "col median"
-              << std::setw(10) << "col worst" << std::setw(9) << "ours s" << std::setw(9) << "rsvg s" << "\n";
+    const std::map<std::string, SetRun> runs = runsOf(files, outcomes);
+    std::cout << std::left << std::setw(14) << "set" << std::right << std::setw(6) << "files" << std::setw(8)
+              << "refused" << std::setw(8) << "crashed" << std::setw(7) << "no ref" << "   IoU: median   mean  worst"
+              << "   colour: median  mean  worst" << std::setw(9) << "ours s" << std::setw(9) << "rsvg s" << "\n";
     std::size_t total = 0;
-    for (const auto& [set, f] : figures) {
+    for (const auto& [set, run] : runs) {
+        const SetFigures& f = run.figures;
         total += f.files;
-        std::cout << std::left << std::setw(14) << set << std::right << std::setw(6) << f.files << std::setw(9)
-                  << f.measured << std::setw(8) << f.refused << std::setw(8) << f.crashed + f.hung << std::setw(7)
-                  << f.noReference << std::fixed << std::setprecision(4) << std::setw(11) << f.iouMedian
-                  << std::setw(10) << f.iouWorst << std::setprecision(2) << std::setw(11) << f.colourMedian
-                  << std::setw(10) << f.colourWorst << std::setprecision(1) << std::setw(9) << f.oursSeconds
-                  << std::setw(9) << f.referenceSeconds << "\n";
+        std::cout << std::left << std::setw(14) << set << std::right << std::setw(6) << f.files << std::setw(8)
+                  << f.refused << std::setw(8) << run.crashed + run.hung << std::setw(7) << run.noReference
+                  << std::setw(14) << fixed(f.iouMedian, 4) << std::setw(7) << fixed(f.iouMean, 4) << std::setw(7)
+                  << fixed(f.iouWorst, 4) << std::setw(17) << fixed(f.colourMedian, 2) << std::setw(6)
+                  << fixed(f.colourMean, 2) << std::setw(7) << fixed(f.colourWorst, 2) << std::setw(9)
+                  << fixed(run.oursSeconds, 1) << std::setw(9) << fixed(run.referenceSeconds, 1) << "\n";
     }
-    std::cout << total << " files in " << std::fixed << std::setprecision(1) << seconds << " s on " << o.jobs
-              << " jobs\n";
+    std::cout << total << " files in " << fixed(seconds, 1) << " s on " << o.jobs << " jobs\nEach set's worst:\n";
+    for (const auto& [set, run] : runs) {
+        if (!run.worstShapes) continue;
+        const std::size_t shapes = *run.worstShapes, colours = *run.worstColours;
+        std::cout << "  " << std::left << std::setw(14) << set << std::right << "IoU "
+                  << fixed(outcomes[shapes].agreement.iou, 4) << "  " << files[shapes].name << "\n"
+                  << "  " << std::setw(18) << "colour " << std::setw(6)
+                  << fixed(outcomes[colours].agreement.colourDifference, 2) << "  " << files[colours].name << "\n";
+    }
 
     static const char* const kStatusNames[] = {"measured", "refused", "CRASHED", "HUNG", "no reference"};
     for (std::size_t k = 0; k < files.size(); ++k) {
@@ -340,7 +389,7 @@ int check(const Options& o) {
     for (std::size_t k = 0; k < files.size(); ++k) {
         if (outcomes[k].status == Status::measured) order.push_back(k);
     }
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return outcomes[a].agreement.iou < outcomes[b].agreement.iou;
     });
     order.resize(std::min(order.size(), o.worst));
@@ -354,18 +403,18 @@ int check(const Options& o) {
     }
 
     if (o.writeThresholds) {
-        writeThresholds(*o.writeThresholds, figures);
+        writeThresholds(*o.writeThresholds, runs);
         std::cout << "thresholds written to " << o.writeThresholds->string() << "\n";
         return 0;
     }
     std::size_t failed = 0;
-    for (const auto& [set, f] : figures) {
+    for (const auto& [set, run] : runs) {
         const auto t = thresholds.find(set);
-        const std::vector<std::string> lines = shortfalls(set, f, t == thresholds.end() ? nullptr : &t->second);
+        const std::vector<std::string> lines = shortfalls(set, run, t == thresholds.end() ? nullptr : &t->second);
         for (const std::string& line : lines) std::cout << "FAILED: " << line << "\n";
         failed += !lines.empty();
     }
-    std::cout << "corpus: " << figures.size() - failed << " sets within their thresholds, " << failed
+    std::cout << "corpus: " << runs.size() - failed << " sets within their thresholds, " << failed
               << " not\n";
     return failed == 0 ? 0 : 1;
 }

@@ -8,6 +8,9 @@ namespace sorvel::corpus {
 
 namespace {
 
+// How far below white a channel lies where a pixel counts as painted.
+constexpr int kInk = 16;
+
 // Each pixel of `mask` or one of its eight neighbours: the mask grown by a pixel.
 std::vector<uint8_t> grownByAPixel(const std::vector<uint8_t>& mask, int32_t width, int32_t height) {
     std::vector<uint8_t> across(mask.size()), grown(mask.size());
@@ -73,7 +76,7 @@ Rendering overWhite(const harness::Picture& picture) {
 }
 
 bool isPainted(const Rendering& r, std::size_t k) {
-    return r.at(k, 0) < 255 - 64 || r.at(k, 1) < 255 - 64 || r.at(k, 2) < 255 - 64;
+    return r.at(k, 0) < 255 - kInk || r.at(k, 1) < 255 - kInk || r.at(k, 2) < 255 - kInk;
 }
 
 Agreement compareWithinAPixel(const Rendering& a, const Rendering& b) {

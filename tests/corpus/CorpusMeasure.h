@@ -25,8 +25,9 @@ struct Rendering {
 // white; a picture without alpha is opaque.
 Rendering overWhite(const harness::Picture& picture);
 
-// A pixel is painted where, over white, a channel lies more than 64 below
-// white: what a reader sees as ink on the page.
+// A pixel is painted where, over white, a channel lies more than 16 below
+// white: what a reader sees on the page, pale washes of colour (a map's
+// regions at low opacity) as well as text and lines.
 bool isPainted(const Rendering& r, std::size_t k);
 
 struct Agreement {

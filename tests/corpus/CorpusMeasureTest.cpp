@@ -48,7 +48,8 @@ TEST(CorpusMeasure, PaintedAreasAgreeWithinAPixelAndNoFurther) {
         // 40 unmatched of a union of 13 x 10.
         {"three pixels to the right are not", picture({{13, 10, 10, 0, 0, 0}}), 1.0 - 40.0 / 130.0},
         {"a square that is not drawn at all", picture({}), 0.0},
-        {"light paint is no ink on the page", picture({{10, 10, 10, 200, 200, 200}}), 0.0},
+        {"a pale wash of colour is paint too", picture({{10, 10, 10, 255, 238, 238}}), 1.0},
+        {"paint that can hardly be seen is not", picture({{10, 10, 10, 255, 240, 240}}), 0.0},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(compareWithinAPixel(square, c.other).iou, c.iou) << c.why;
@@ -71,10 +72,10 @@ TEST(CorpusMeasure, ColourDifferenceForgivesAMovedEdgeButNotAnotherColour) {
 }
 
 TEST(CorpusMeasure, ColourIsComparedOnlyWherePixelsAreOpaqueInBoth) {
-    // A transparent background against an opaque light gray one (no ink):
-    // only the squares count, and they agree.
+    // A transparent background against an opaque one too light to count as
+    // paint: only the squares count, and they agree.
     const Rendering onGlass = picture({{10, 10, 10, 0, 128, 0}}, 0);
-    harness::Picture gray{40, 40, 3, std::vector<uint8_t>(40 * 40 * 3, 200)};
+    harness::Picture gray{40, 40, 3, std::vector<uint8_t>(40 * 40 * 3, 245)};
     for (int32_t y = 10; y < 20; ++y) {
         for (int32_t x = 10; x < 20; ++x) gray.bytes[3 * (y * 40 + x) + 0] = 0, gray.bytes[3 * (y * 40 + x) + 1] = 128,
                                                   gray.bytes[3 * (y * 40 + x) + 2] = 0;
@@ -187,10 +188,14 @@ TEST_F(CorpusFolder, RefusesRowsItCannotRead) {
     }
     write("sets.tsv", "icons deb/missing icons - all 256x256\n");
     EXPECT_THROW(listFiles(readSets(root / "sets.tsv"), root), CorpusError) << "a package not fetched";
-    write("thresholds.tsv", "icons 10 0.9 0.5 1.5 20 0\nicons 10 0.9 0.5 1.5 20 0\n");
+    write("thresholds.tsv", "icons 10 0.9 0.8 0.5 1.5 2 20 0\n");
+    EXPECT_EQ(readThresholds(root / "thresholds.tsv").at("icons").iouMean, 0.8);
+    write("thresholds.tsv", "icons 10 0.9 0.8 0.5 1.5 2 20 0\nicons 10 0.9 0.8 0.5 1.5 2 20 0\n");
     EXPECT_THROW(readThresholds(root / "thresholds.tsv"), CorpusError) << "a set twice";
-    write("thresholds.tsv", "icons 10 0.9 0.5 1.5 20\n");
+    write("thresholds.tsv", "icons 10 0.9 0.8 0.5 1.5 2 20\n");
     EXPECT_THROW(readThresholds(root / "thresholds.tsv"), CorpusError) << "refused missing";
+    write("thresholds.tsv", "icons 10 0.9 0.8 0.5 1.5 2 NaN 0\n");
+    EXPECT_THROW(readThresholds(root / "thresholds.tsv"), CorpusError) << "no number";
 }
 
 }  // namespace

@@ -148,22 +148,24 @@ std::vector<CorpusFile> listFiles(const std::vector<SetSource>& sources, const s
     return files;
 }
 
-std::map<std::string, Thresholds> readThresholds(const std::filesystem::path& file) {
-    std::map<std::string, Thresholds> thresholds;
+std::map<std::string, SetFigures> readThresholds(const std::filesystem::path& file) {
+    std::map<std::string, SetFigures> thresholds;
     for (const auto& [line, row] : rowsOf(file)) {
         const std::string where = file.string() + ":" + std::to_string(line);
-        if (row.size() != 7) {
-            throw CorpusError(where + ": expected set, files, the IoU's median and worst, the colour "
-                              "difference's median and worst and refused, found " +
+        if (row.size() != 9) {
+            throw CorpusError(where + ": expected set, files, the IoU's median, mean and worst, the "
+                              "colour difference's median, mean and worst and refused, found " +
                               std::to_string(row.size()) + " words");
         }
-        Thresholds t;
+        SetFigures t;
         t.files = wholeNumber(row[1], where);
         t.iouMedian = number(row[2], where);
-        t.iouWorst = number(row[3], where);
-        t.colourMedian = number(row[4], where);
-        t.colourWorst = number(row[5], where);
-        t.refused = wholeNumber(row[6], where);
+        t.iouMean = number(row[3], where);
+        t.iouWorst = number(row[4], where);
+        t.colourMedian = number(row[5], where);
+        t.colourMean = number(row[6], where);
+        t.colourWorst = number(row[7], where);
+        t.refused = wholeNumber(row[8], where);
         if (!thresholds.emplace(row[0], t).second) throw CorpusError(where + ": set " + row[0] + " again");
     }
     return thresholds;

@@ -51,15 +51,18 @@ std::vector<CorpusFile> listFiles(const std::vector<SetSource>& sources, const s
 // added to a package displaces at most one of them.
 std::vector<std::string> sampleByHash(std::vector<std::string> names, std::size_t count);
 
-// What a set must keep to: at least `files` files measured, medians and worst
-// values no worse than these, at most `refused` files the reader refuses.
-struct Thresholds {
+// A set's figures: as measured, or as its thresholds, which it must keep to
+// (at least `files` files, medians, means and worst values no worse, at most
+// `refused` files the reader refuses). The mean moves when a few files of a
+// large set get worse, where its median and its worst (often a file of a
+// feature not drawn at all) may not.
+struct SetFigures {
     std::size_t files = 0;
-    double iouMedian = 1, iouWorst = 1;
-    double colourMedian = 0, colourWorst = 0;
+    double iouMedian = 1, iouMean = 1, iouWorst = 1;
+    double colourMedian = 0, colourMean = 0, colourWorst = 0;
     std::size_t refused = 0;
 };
 
-std::map<std::string, Thresholds> readThresholds(const std::filesystem::path& file);
+std::map<std::string, SetFigures> readThresholds(const std::filesystem::path& file);
 
 }  // namespace sorvel::corpus
