@@ -1,9 +1,9 @@
 // The real-world corpus check: every file of the sets that
 // scripts/fetch-corpus unpacks, rendered by our reader and rasterizer and by
 // rsvg-convert at the same size and compared within a pixel
-// (CorpusMeasure.h). Each set's median and worst agreement must be no worse
-// than its thresholds, no more of its files refused, and no file may crash
-// or hang our renderer. Prints a table of the sets, the files refused,
+// (CorpusMeasure.h). Each set's median, mean and worst agreement must be no
+// worse than its thresholds (thresholds.tsv), no more of its files refused,
+// and no file may crash or hang our renderer. Prints a table of the sets, the files refused,
 // crashed or without a reference, and the worst files with what the reader
 // warned about them.
 #include "CorpusMeasure.h"
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,9 +23,12 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -347,7 +351,14 @@ int check(const Options& o) {
         workers.emplace_back([&, j] {
             const fs::path own = scratch / std::to_string(j);
             fs::create_directories(own);
-            for (std::size_t k; (k = next++) < files.size();) outcomes[k] = measure(files[k], own, o.pictures);
+            for (std::size_t k; (k = next++) < files.size();) {
+                try {
+                    outcomes[k] = measure(files[k], own, o.pictures);
+                } catch (const std::exception& e) {
+                    outcomes[k].status = Status::crashed;
+                    outcomes[k].message = std::string("the check itself failed on it: ") + e.what();
+                }
+            }
         });
     }
     for (std::thread& w : workers) w.join();
