@@ -75,12 +75,14 @@ TEST(CorpusMeasure, ColourIsComparedOnlyWherePixelsAreOpaqueInBoth) {
     // A transparent background against an opaque one too light to count as
     // paint: only the squares count, and they agree.
     const Rendering onGlass = picture({{10, 10, 10, 0, 128, 0}}, 0);
-    harness::Picture gray{40, 40, 3, std::vector<uint8_t>(40 * 40 * 3, 245)};
+    harness::Picture pale{40, 40, 3, std::vector<uint8_t>(40 * 40 * 3, 245)};
     for (int32_t y = 10; y < 20; ++y) {
-        for (int32_t x = 10; x < 20; ++x) gray.bytes[3 * (y * 40 + x) + 0] = 0, gray.bytes[3 * (y * 40 + x) + 1] = 128,
-                                                  gray.bytes[3 * (y * 40 + x) + 2] = 0;
+        for (int32_t x = 10; x < 20; ++x) {
+            uint8_t* px = &pale.bytes[3 * (static_cast<std::size_t>(y) * 40 + x)];
+            px[0] = 0, px[1] = 128, px[2] = 0;
+        }
     }
-    const Agreement a = compareWithinAPixel(onGlass, overWhite(gray));
+    const Agreement a = compareWithinAPixel(onGlass, overWhite(pale));
     EXPECT_DOUBLE_EQ(a.colourDifference, 0.0);
     EXPECT_DOUBLE_EQ(a.iou, 1.0);
 }
