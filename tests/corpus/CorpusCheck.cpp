@@ -1,5 +1,5 @@
 // The real-world corpus check: every file of the sets that
-// scripts/fetch-corpus unpacks, rendered by our reader and rasterizer and by
+// scripts/fetch-corpus unpacks, rendered by `sorvel render` and by
 // rsvg-convert at the same size and compared within a pixel
 // (CorpusMeasure.h). Each set's median, mean and worst agreement must be no
 // worse than its thresholds (thresholds.tsv), no more of its files refused,
@@ -52,7 +52,6 @@ struct Options {
 constexpr const char* kUsage =
     "usage: corpus_check [--corpus DIR] [--sets FILE] [--thresholds FILE] [--jobs N] [--only SET]...\n"
     "                    [--worst N] [--pictures DIR] [--write-thresholds FILE]\n"
-    "       corpus_check render FILE -o PNG --width W --height H\n"
     "--pictures (or SORVEL_CORPUS_PICTURES) writes, per file, our picture, rsvg-convert's and their\n"
     "difference side by side into DIR/SET/; --write-thresholds writes today's figures as thresholds.\n";
 
@@ -434,9 +433,6 @@ int check(const Options& o) {
 
 int main(int argc, char** argv) {
     try {
-        if (argc > 1 && std::string(argv[1]) == "render") {
-            return renderScene(std::vector<std::string>(argv + 2, argv + argc));
-        }
         if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
             std::cout << kUsage;
             return 0;

@@ -21,9 +21,10 @@ struct ProcessOutcome {
 // error kept in `errFile`; killed after `seconds`.
 ProcessOutcome runProcess(const std::vector<std::string>& argv, const std::string& errFile, double seconds);
 
-// The command that renders `file` to `png` with our reader and rasterizer:
-// the artwork on the file's canvas, as large as fits in `width` x `height`
-// pixels, straight RGBA.
+// The command that renders `file` to `png` with our reader and rasterizer,
+// the command line's render: the artwork on the file's canvas, as large as
+// fits in `width` x `height` pixels, straight RGBA; the reader's warnings on
+// standard error; exit code 1 where the reader refuses the file.
 std::vector<std::string> ourRenderCommand(const std::string& file, const std::string& png, int32_t width,
                                           int32_t height);
 
@@ -31,13 +32,5 @@ std::vector<std::string> ourRenderCommand(const std::string& file, const std::st
 // `width` x `height` pixels.
 std::vector<std::string> referenceRenderCommand(const std::string& file, const std::string& png, int32_t width,
                                                 int32_t height);
-
-// Until the sorvel command line renders a scene by itself, the check renders
-// through this: `render FILE -o PNG --width W --height H`, what that
-// subcommand does (the scene read, its warnings on standard error, its
-// artwork drawn by the harness's rasterizer on the canvas). Returns the
-// process's exit code: 0, 1 where the reader refuses the file, 2 for wrong
-// arguments.
-int renderScene(const std::vector<std::string>& args);
 
 }  // namespace sorvel::corpus
