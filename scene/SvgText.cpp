@@ -186,6 +186,7 @@ struct TextPath {
 // One value list of an element for its characters from `first` to `end`.
 struct Positions {
     std::size_t first = 0, end = 0;
+    int depth = 0;  // how deep in the text its element lies: inner ones win
     std::vector<double> x, y, dx, dy, rotate;
 };
 
@@ -273,6 +274,7 @@ private:
 
     // The span of `node` drawn in `parent`'s, and its characters.
     void enter(const pugi::xml_node& node, const Properties& own, const Span& parent, int path) {
+        ++depth_;
         Span span;
         span.node = node;
         span.own = own;
@@ -319,6 +321,7 @@ private:
         spans_.push_back(span);
 
         Positions positions;
+        positions.depth = depth_;
         positions.first = characters_.size();
         positions.x = lengths(node, "x", span.fontSize, Axis::x);
         positions.y = lengths(node, "y", span.fontSize, Axis::y);
@@ -350,6 +353,7 @@ private:
         }
         positions.end = characters_.size();
         positions_.push_back(std::move(positions));
+        --depth_;
     }
 
     // Characters after xml:space: by default line ends dropped, tabs made
@@ -432,8 +436,11 @@ private:
                !spans_[static_cast<std::size_t>(characters_.back().span)].preserve) {
             characters_.pop_back();
         }
+        // Outer before inner, so that the inner value is the one kept; an
+        // element and the one inside it may hold the same characters.
         std::sort(positions_.begin(), positions_.end(), [](const Positions& a, const Positions& b) {
-            return a.first != b.first ? a.first < b.first : a.end > b.end;
+            if (a.first != b.first) return a.first < b.first;
+            return a.end != b.end ? a.end > b.end : a.depth < b.depth;
         });
         for (const Positions& p : positions_) {
             const std::size_t end = std::min(p.end, characters_.size());
@@ -456,6 +463,7 @@ private:
     std::vector<Positions> positions_;
     std::vector<TextPath> paths_;
     bool lastWasSpace_ = false;
+    int depth_ = 0;
 };
 
 // Section - Layout

@@ -91,6 +91,16 @@ TEST(SvgText, SpacingAndPositionsMoveTheCharactersTheySay) {
     const Svg::Bounds b = listed.bounds();
     EXPECT_GT(b.right, 200) << "the second l starts at x 200";
     EXPECT_GT(b.bottom, 300) << "turned a quarter, its stem runs down from y 300";
+
+    // As office programs write labels: the text's own position far away, a
+    // span inside a span holding every character at the place to draw it.
+    for (const char* nesting : {"<tspan><tspan x='120' y='80'>label</tspan></tspan>",
+                                "<tspan><tspan x='120' y='80'><tspan>label</tspan></tspan></tspan>"}) {
+        const Svg nested(text("x='-3000' y='-4000'", nesting));
+        const Svg::Bounds at = nested.bounds();
+        EXPECT_NEAR(at.left, 120, 3) << nesting << ": the innermost x holds";
+        EXPECT_NEAR(at.bottom, 80, 6) << nesting;
+    }
 }
 
 TEST(SvgText, AnchorsBaselinesAndShiftsPlaceTheLine) {
