@@ -13,11 +13,15 @@
 // 5 runs each, 3 for a peer slower than 10 s. E and M are errors against the
 // converged solution in 8-bit steps. `--sweeps` runs the stream, sweep, solve
 // and memory lines only; `--pipelines` the stream and pipeline lines only;
-// `--scaling` the scaling line only.
+// `--scaling` the scaling line only. `--hashes` prints, instead of times, a
+// hash of the raster each pipeline makes at 512, 1024 and 4096 squared:
+//   hash paths|art SIZE fnv1a=H
+// so that a change meant to be faster can be shown to leave every byte.
 #include "BenchHost.h"
 #include "Scenes.h"
 #include "client/SorvelClient.h"
 #include "loader/ModuleLoader.h"
+#include "render/PngExport.h"
 #include "Workloads.h"
 #include "solver/Relaxation.h"
 #include "solver/Solver.h"
@@ -419,6 +423,62 @@ void comparePipelines() {
     }
 }
 
+// Compare - Hashes
+// ================
+
+uint64_t fnv1a(const std::vector<uint8_t>& bytes, uint64_t hash = 14695981039346656037ull) {
+    for (uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
+    return hash;
+}
+
+// Both pipelines' rasters as the document shows them, at each size, the
+// scenes and parameters of comparePipelines.
+void printPipelineHashes() {
+    harness::Host host;
+    harness::SorvelClient client(host, harness::executableFolder() + "Sorvel.ztp");
+    harness::Document& document = host.document();
+    auto print = [&](const char* pipeline, int32_t side, ResultCode code, ArtHandle art) {
+        if (code != 0) {
+            std::fprintf(stderr, "sorvel_compare: the %s pipeline failed at %d\n", pipeline, side);
+            std::exit(1);
+        }
+        const harness::Picture picture = harness::orientedPixels(document, art);
+        std::printf("hash %s %d %dx%dx%d fnv1a=%016llx\n", pipeline, side, picture.width, picture.height,
+                    picture.channels, static_cast<unsigned long long>(fnv1a(picture.bytes)));
+        std::fflush(stdout);
+        document.removeArt(art);
+    };
+    for (int32_t side : {512, 1024, 4096}) {
+        const std::vector<ArtHandle> paths = crossingCurves(document, static_cast<float>(side));
+        SorvelParams pathParams{};
+        client.suite().setFalloffDefaults(&pathParams, 1.0f);
+        PathProfiles profiles{};
+        profiles.falloffA.constant = 8;
+        profiles.falloffB.constant = 24;
+        profiles.pathValue.constant = 1;
+        profiles.spreadPathValue = 1;
+        ArtHandle art = nullptr;
+        ResultCode code = client.suite().diffusePaths(paths.data(), static_cast<int32_t>(paths.size()),
+                                                      &pathParams, &profiles, nullptr, nullptr, &art);
+        print("paths", side, code, art);
+        for (ArtHandle path : paths) document.removeArt(path);
+
+        const std::vector<ArtHandle> arts = filledShapes(document, static_cast<float>(side));
+        for (bool color : {false, true}) {
+            SorvelParams artParams{};
+            if (color)
+                client.suite().setColorDefaults(&artParams, 8, 1);
+            else
+                client.suite().setFeatherDefaults(&artParams, 8, 1, 0.25f);
+            art = nullptr;
+            code = client.suite().diffuseArt(arts.data(), static_cast<int32_t>(arts.size()), &artParams, 0,
+                                             nullptr, &art);
+            print(color ? "art-color" : "art", side, code, art);
+        }
+        for (ArtHandle shape : arts) document.removeArt(shape);
+    }
+}
+
 // The art pipeline through the module file, from 1024 to 8192 squared: the
 // slope of log time over log cells, fitted by least squares.
 void measureArtScaling() {
@@ -464,6 +524,10 @@ int main(int argc, char** argv) {
     }
     cv::setNumThreads(1);
     const std::string only = argc > 1 ? argv[1] : "";
+    if (only == "--hashes") {
+        printPipelineHashes();
+        return 0;
+    }
     if (only == "--scaling") {
         measureArtScaling();
         return 0;
