@@ -37,7 +37,7 @@ void BM_DiffusePaths_CrossingCurves(benchmark::State& state) {
     }
     state.counters["pixels"] = static_cast<double>(state.range(0)) * static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_DiffusePaths_CrossingCurves)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiffusePaths_CrossingCurves)->Arg(512)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 void BM_DiffuseArt_FeatherFilledShapes(benchmark::State& state) {
     harness::Host host;
@@ -55,6 +55,6 @@ void BM_DiffuseArt_FeatherFilledShapes(benchmark::State& state) {
     }
     state.counters["pixels"] = static_cast<double>(state.range(0)) * static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_DiffuseArt_FeatherFilledShapes)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiffuseArt_FeatherFilledShapes)->Arg(512)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 }  // namespace

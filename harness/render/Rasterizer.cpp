@@ -7,11 +7,13 @@
 #include "render/PathOutline.h"
 
 #include <agg_rasterizer_scanline_aa.h>
+#include <agg_scanline_p.h>
 #include <agg_scanline_u.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 namespace harness {
@@ -88,9 +90,6 @@ public:
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
-    bool holds(int32_t x, int32_t y) const {
-        return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
-    }
     std::size_t at(int32_t x, int32_t y) const {
         return static_cast<std::size_t>(y - box.top) * box.width() +
                static_cast<std::size_t>(x - box.left);
@@ -121,10 +120,40 @@ public:
         }
     }
 
+    // paint() over `count` pixels from `at` in one shade, the alpha of each
+    // given already raised from 1 to 2. Alpha 0 leaves a pixel as it is and
+    // 255 sets the value, so the one sum serves every pixel: a loop without
+    // branches, plane by plane, that the compiler vectorizes.
+    void paintRun(std::size_t at, const uint8_t* values, const uint8_t* __restrict alphas, int32_t count) {
+        for (int p = 0; p < colours; ++p) blendRun(colour_[p] + at, values[p], alphas, count);
+        if (!opaque()) blendRun(alpha_.data() + at, 255, alphas, count);
+    }
+
+    // paintRun() at one alpha: a fill where it is 255, nothing where it is 0.
+    void fillRun(std::size_t at, const uint8_t* values, uint8_t alpha, int32_t count,
+                 std::vector<uint8_t>& scratch) {
+        if (alpha == 0) return;
+        if (alpha == 255) {
+            for (int p = 0; p < colours; ++p) std::memset(colour_[p] + at, values[p], static_cast<std::size_t>(count));
+            if (!opaque()) std::memset(alpha_.data() + at, 255, static_cast<std::size_t>(count));
+            return;
+        }
+        std::memset(scratch.data(), alpha, static_cast<std::size_t>(count));
+        paintRun(at, values, scratch.data(), count);
+    }
+
     const PixelBox box;
     const int colours;  // 0 (coverage only), 1 (gray) or 3 (red, green, blue)
 
 private:
+    static void blendRun(uint8_t* __restrict pixels, unsigned value, const uint8_t* __restrict alphas,
+                         int32_t count) {
+        for (int32_t k = 0; k < count; ++k) {
+            const unsigned a = alphas[k];
+            pixels[k] = static_cast<uint8_t>((value * a + pixels[k] * (255u - a) + 127u) / 255u);
+        }
+    }
+
     uint8_t* colour_[3] = {nullptr, nullptr, nullptr};
     std::vector<uint8_t> own_[3];
     std::vector<uint8_t> alpha_;
@@ -178,8 +207,9 @@ private:
         const bool evenOdd = style.fillRule == FillRule::evenOdd;
         if (mode == Mode::clip) {
             if (polylines.empty()) return;
-            Shade opaque{{255, 255, 255}, 255, 255};
-            fill(centre, evenOdd, target, [&](int32_t, int32_t) { return opaque; });
+            startShape(target, evenOdd);
+            rasterizer_.add_path(centre);
+            sweepFlat(target, Shade{{255, 255, 255}, 255, 255});
             return;
         }
         // The tight bounds a gradient in bounding-box units spans.
@@ -212,11 +242,10 @@ private:
         sweep(target, strokePaint);
     }
 
-    template <class ShadeAt>
-    void fill(agg::path_storage& centre, bool evenOdd, Surface& target, const ShadeAt& shadeAt) {
+    void fill(agg::path_storage& centre, bool evenOdd, Surface& target, const PaintSource& paint) {
         startShape(target, evenOdd);
         rasterizer_.add_path(centre);
-        sweep(target, shadeAt);
+        sweep(target, paint);
     }
 
     void startShape(const Surface& target, bool evenOdd) {
@@ -230,28 +259,68 @@ private:
     // pixel by pixel.
     void sweep(Surface& target, const PaintSource& paint) {
         if (paint.flat()) {
-            const Shade shade = paint.flatShade();
-            sweep(target, [&](int32_t, int32_t) { return shade; });
+            sweepFlat(target, paint.flatShade());
+            return;
+        }
+        eachSpan(target, [&](int32_t x, int32_t y, const uint8_t* covers, int32_t step, int32_t count) {
+            for (int32_t k = 0; k < count; ++k) {
+                const Shade shade = paint.at(x + k, y);
+                const unsigned alpha = touch(covers[k * step], shade.alpha);
+                if (alpha > 0) target.paint(target.at(x + k, y), valuesOf(shade, target.colours), alpha);
+            }
+        });
+    }
+
+    // One shade: each span's alphas from its coverage through a table made
+    // once (touch, then 1 raised to 2 as paint() does), composited as a run.
+    void sweepFlat(Surface& target, const Shade& shade) {
+        uint8_t alphaOf[256];
+        for (unsigned cover = 0; cover < 256; ++cover) {
+            const unsigned alpha = touch(cover, shade.alpha);
+            alphaOf[cover] = static_cast<uint8_t>(alpha == 1 ? 2 : alpha);
+        }
+        const uint8_t* values = valuesOf(shade, target.colours);
+        eachSpan(target, [&](int32_t x, int32_t y, const uint8_t* covers, int32_t step, int32_t count) {
+            if (step == 0) {
+                target.fillRun(target.at(x, y), values, alphaOf[*covers], count, alphas_);
+                return;
+            }
+            uint8_t* alphas = alphas_.data();
+            for (int32_t k = 0; k < count; ++k) alphas[k] = alphaOf[covers[k]];
+            target.paintRun(target.at(x, y), values, alphas, count);
+        });
+    }
+
+    // Every span the rasterizer covers, cut to the target's box: (first x,
+    // y, its coverage from there, the step from one pixel's coverage to the
+    // next's: 1, or 0 along a run of one coverage, pixel count). A span's
+    // length is 16 bits, and a packed run's is kept negated: where a row may
+    // reach 32,767 pixels, the spans come unpacked, as they always did.
+    template <class VisitSpan>
+    void eachSpan(Surface& target, VisitSpan visit) {
+        if (!rasterizer_.rewind_scanlines()) return;
+        const int32_t reach = rasterizer_.max_x() - rasterizer_.min_x() + 1;
+        alphas_.resize(static_cast<std::size_t>(std::max(0, reach)));
+        if (reach < 32767) {
+            eachSpanOf<true>(packed_, target, visit);
         } else {
-            sweep(target, [&](int32_t x, int32_t y) { return paint.at(x, y); });
+            eachSpanOf<false>(unpacked_, target, visit);
         }
     }
 
-    template <class ShadeAt>
-    void sweep(Surface& target, ShadeAt shadeAt) {
-        if (!rasterizer_.rewind_scanlines()) return;
-        scanline_.reset(rasterizer_.min_x(), rasterizer_.max_x());
-        while (rasterizer_.sweep_scanline(scanline_)) {
-            const int32_t y = scanline_.y();
-            unsigned spans = scanline_.num_spans();
-            for (auto span = scanline_.begin(); spans > 0; --spans, ++span) {
-                for (int k = 0; k < span->len; ++k) {
-                    const int32_t x = span->x + k;
-                    if (!target.holds(x, y)) continue;
-                    const Shade shade = shadeAt(x, y);
-                    const unsigned alpha = touch(span->covers[k], shade.alpha);
-                    if (alpha > 0) target.paint(target.at(x, y), valuesOf(shade, target.colours), alpha);
-                }
+    template <bool packed, class Scanline, class VisitSpan>
+    void eachSpanOf(Scanline& scanline, Surface& target, VisitSpan& visit) {
+        scanline.reset(rasterizer_.min_x(), rasterizer_.max_x());
+        while (rasterizer_.sweep_scanline(scanline)) {
+            const int32_t y = scanline.y();
+            if (y < target.box.top || y >= target.box.bottom) continue;
+            unsigned spans = scanline.num_spans();
+            for (auto span = scanline.begin(); spans > 0; --spans, ++span) {
+                const int32_t step = packed && span->len < 0 ? 0 : 1;
+                const int32_t length = step == 0 ? -int32_t{span->len} : int32_t{span->len};
+                const int32_t first = std::max<int32_t>(span->x, target.box.left);
+                const int32_t end = std::min<int32_t>(span->x + length, target.box.right);
+                if (first < end) visit(first, y, span->covers + step * (first - span->x), step, end - first);
             }
         }
     }
@@ -371,7 +440,9 @@ private:
     Budget& budget_;
     ConvexRegion region_;  // empty: no convex clip in force
     agg::rasterizer_scanline_aa<> rasterizer_;
-    agg::scanline_u8 scanline_;
+    agg::scanline_p8 packed_;
+    agg::scanline_u8 unpacked_;
+    std::vector<uint8_t> alphas_;  // one span's alphas
 };
 
 }  // namespace
