@@ -157,6 +157,22 @@ void BM_Restrict(benchmark::State& state, PaintWorkload paint) {
 BENCHMARK_CAPTURE(BM_Restrict, curves, paintTwoSidedCurves)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Restrict, art_mask, paintArtMask)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
+// The value field's levels: a bias plane restricted beside the values.
+void BM_RestrictWithBias(benchmark::State& state) {
+    BenchHost bench;
+    ValueGrid grid = squareGrid(static_cast<int32_t>(state.range(0)), true);
+    paintFalloffWithBias(grid, grid.bias, 11u);
+    CoarseLevel level = makeCoarseLevel(grid);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(restrict(level));
+        benchmark::ClobberMemory();
+    }
+    setTimePerCell(state, grid);
+    releaseCoarse(level);
+    grid.freeAll();
+}
+BENCHMARK(BM_RestrictWithBias)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

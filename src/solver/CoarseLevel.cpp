@@ -113,6 +113,45 @@ bool anyFixed(const uint8_t* upper, const uint8_t* lower) {
 }
 #endif
 
+void restrictBiasCells(const int32_t* b0, const int32_t* b1, int32_t* bias, int32_t first, int32_t end) {
+    for (int32_t c = first; c < end; ++c) {
+        const int64_t sum = int64_t{b0[2 * c]} + b0[2 * c + 1] + b1[2 * c] + b1[2 * c + 1];
+        bias[c] = static_cast<int32_t>(std::clamp<int64_t>(sum, -kBiasLimit, kBiasLimit));
+    }
+}
+
+// The bias of coarse cells: the sum of the four children's, clamped. With
+// SSE2, four cells at a time in 32 bits, which is exact while every child
+// lies in [-2^29, 2^29): a sum of four then stays in range. A row where one
+// does not is summed again the plain way, in 64 bits.
+void restrictBiasRow(const int32_t* b0, int32_t w, int32_t* bias, int32_t halfWidth) {
+    const int32_t* b1 = b0 + w;
+    int32_t c = 0;
+#if defined(__SSE2__)
+    auto load = [](const int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const __m128i high = _mm_set1_epi32(kBiasLimit), low = _mm_set1_epi32(-kBiasLimit);
+    // Each child's magnitude, or its complement's for a negative one.
+    __m128i reach = _mm_setzero_si128();
+    for (; c + 4 <= halfWidth; c += 4) {
+        const __m128i children[4] = {load(b0 + 2 * c), load(b0 + 2 * c + 4), load(b1 + 2 * c),
+                                     load(b1 + 2 * c + 4)};
+        for (const __m128i& child : children)
+            reach = _mm_or_si128(reach, _mm_xor_si128(child, _mm_srai_epi32(child, 31)));
+        const __m128 left = _mm_castsi128_ps(_mm_add_epi32(children[0], children[2]));
+        const __m128 right = _mm_castsi128_ps(_mm_add_epi32(children[1], children[3]));
+        __m128i sum = _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(left, right, _MM_SHUFFLE(2, 0, 2, 0))),
+                                    _mm_castps_si128(_mm_shuffle_ps(left, right, _MM_SHUFFLE(3, 1, 3, 1))));
+        const __m128i above = _mm_cmpgt_epi32(sum, high);
+        sum = _mm_or_si128(_mm_and_si128(above, high), _mm_andnot_si128(above, sum));
+        const __m128i below = _mm_cmpgt_epi32(low, sum);
+        sum = _mm_or_si128(_mm_and_si128(below, low), _mm_andnot_si128(below, sum));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bias + c), sum);
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(reach, 29), _mm_setzero_si128())) != 0xffff) c = 0;
+#endif
+    restrictBiasCells(b0, b1, bias, c, halfWidth);
+}
+
 // Restricts the main cells of coarse row r; returns how many have a fixed
 // child. The children's flags and values are summed without a branch a child,
 // since which of them are fixed follows the paths, not a pattern.
@@ -175,15 +214,7 @@ int32_t restrictRow(const ValueGrid& fine, ValueGrid& coarse, int32_t r, int32_t
         values[c] = static_cast<int32_t>(meanOfFixed(sum, n));
         ++counted;
     }
-    if (coarse.bias) {
-        const int32_t* b0 = fine.bias + 2 * r * w;
-        const int32_t* b1 = b0 + w;
-        int32_t* bias = coarse.bias + r * coarse.width;
-        for (int32_t c = 0; c < halfWidth; ++c) {
-            const int64_t sum = int64_t{b0[2 * c]} + b0[2 * c + 1] + b1[2 * c] + b1[2 * c + 1];
-            bias[c] = static_cast<int32_t>(std::clamp<int64_t>(sum, -kBiasLimit, kBiasLimit));
-        }
-    }
+    if (coarse.bias) restrictBiasRow(fine.bias + 2 * r * w, w, coarse.bias + r * coarse.width, halfWidth);
     return counted;
 }
 

@@ -158,6 +158,41 @@ TEST_F(CoarseLevelTest, BiasSumsAllFourChildrenAndClamps) {
     }
 }
 
+// Rows of nine coarse cells: two runs of four and one cell after them, so
+// that every way through a row is taken. Each case puts its four children
+// under every cell; the rows whose children reach 2^29 in magnitude are the
+// ones a 32-bit sum of four could overflow.
+TEST_F(CoarseLevelTest, BiasOfAWholeRowSumsAndClampsLikeOneCell) {
+    struct Case {
+        std::vector<int32_t> bias;
+        int32_t sum;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{536870911, 536870911, 536870911, 536870911}, 536870911, "largest children that sum in 32 bits"},
+        {{-536870912, -536870912, -536870912, -536870912}, -536870911, "smallest, the sum at -2^31"},
+        {{536870912, 536870912, 536870912, 536870912}, 536870911, "2^29 each: the sum passes 2^31"},
+        {{2147483647, -2147483647 - 1, 1, 4}, 4, "extremes that cancel"},
+        {{-2147483647 - 1, -2147483647 - 1, 1, 1}, -536870911, "far below"},
+        {{-5, 7, 100, -2}, 100, "small ones"},
+    };
+    for (const Case& c : cases) {
+        OwnedGrid fine(18, 2, true);
+        fine.fix(0, 0, 1);
+        for (int32_t cell = 0; cell < 9; ++cell) {
+            fine.bias[2 * cell] = c.bias[0];
+            fine.bias[2 * cell + 1] = c.bias[1];
+            fine.bias[18 + 2 * cell] = c.bias[2];
+            fine.bias[18 + 2 * cell + 1] = c.bias[3];
+        }
+        CoarseLevel level = makeCoarseLevel(fine);
+        LevelGuard guard{level};
+        EXPECT_TRUE(restrict(level));
+        EXPECT_EQ(std::vector<int32_t>(level.coarse.bias, level.coarse.bias + 9), std::vector<int32_t>(9, c.sum))
+            << c.why;
+    }
+}
+
 TEST_F(CoarseLevelTest, AFullyFixedLevelIsNotWorthSolvingAndStaysUnmarked) {
     OwnedGrid fine(4, 4);
     for (int32_t r = 0; r < 4; r += 2)
