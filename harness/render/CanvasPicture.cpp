@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 namespace harness {
 
@@ -25,13 +26,21 @@ Picture canvasPicture(const Document& document, ArtHandle art, const PixelFrame&
     picture.bytes.assign(static_cast<std::size_t>(frame.width) * frame.height * picture.channels, 0);
     const int32_t left = raster->info.left, top = raster->info.top;
     const int32_t width = raster->width(), height = raster->height();
+    // ownX = ia x + ic y and ownY = ib x + id y, each product taken once for
+    // its column or its row: the same roundings as per pixel.
+    std::vector<double> columnX(static_cast<std::size_t>(frame.width)), columnY(columnX.size());
+    for (int32_t column = 0; column < frame.width; ++column) {
+        const double x = frame.left + (column + 0.5) / frame.scale - m.tx;
+        columnX[static_cast<std::size_t>(column)] = ia * x;
+        columnY[static_cast<std::size_t>(column)] = ib * x;
+    }
     std::size_t byte = 0;
     for (int32_t row = 0; row < frame.height; ++row) {
         const double y = frame.top - (row + 0.5) / frame.scale - m.ty;
+        const double rowX = ic * y, rowY = id * y;
         for (int32_t column = 0; column < frame.width; ++column, byte += picture.channels) {
-            const double x = frame.left + (column + 0.5) / frame.scale - m.tx;
-            const double ownX = ia * x + ic * y;
-            const double ownY = ib * x + id * y;
+            const double ownX = columnX[static_cast<std::size_t>(column)] + rowX;
+            const double ownY = columnY[static_cast<std::size_t>(column)] + rowY;
             // Pixel (c, r) covers own x from c to c + 1 and own y from -r - 1 to -r.
             const double c = std::floor(ownX) - left;
             const double r = std::floor(-ownY) - top;
