@@ -9,11 +9,13 @@
 //   sweep 4096 over_stream=R, solve 4096 over_stream=R, memory peak_over_level0=P
 //   pipeline paths|art SIZE over_stream=R     (one whole call through the module)
 //   scaling exponent=X   (the art pipeline end to end, 1024 to 8192 squared)
+//   batch art 400 jobs=4 over_jobs1=R   (400 small SVG files through the
+//                        command line's batch, -j 1 over -j 4 on four cores)
 // Every R is a median time over another median, both sides run alternately:
 // 5 runs each, 3 for a peer slower than 10 s. E and M are errors against the
 // converged solution in 8-bit steps. `--sweeps` runs the stream, sweep, solve
 // and memory lines only; `--pipelines` the stream and pipeline lines only;
-// `--scaling` the scaling line only. `--hashes` prints, instead of times, a
+// `--scaling` the scaling line only; `--batch` the batch line only. `--hashes` prints, instead of times, a
 // hash of the raster each pipeline makes at 512, 1024 and 4096 squared:
 //   hash paths|art SIZE fnv1a=H
 // so that a change meant to be faster can be shown to leave every byte.
@@ -32,6 +34,9 @@
 #include <opencv2/photo.hpp>
 
 #include <dlfcn.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +44,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -512,6 +519,116 @@ void measureArtScaling() {
     std::printf("scaling exponent=%.3f\n", (n * sxy - sx * sy) / (n * sxx - sx * sx));
 }
 
+// Compare - Batches
+// =================
+
+// Small scenes of the kind icon sets hold: a 72-point square with a
+// background, a few filled shapes and a stroked curve, each file its own.
+std::string smallScene(int n) {
+    auto colour = [](uint32_t k) {
+        char text[8];
+        std::snprintf(text, sizeof text, "#%06x", (k * 2654435761u) & 0xffffffu);
+        return std::string(text);
+    };
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"72\" height=\"72\" viewBox=\"0 0 72 72\">\n";
+    svg += "<rect x=\"4\" y=\"4\" width=\"64\" height=\"64\" rx=\"12\" fill=\"" + colour(n) + "\"/>\n";
+    for (int k = 0; k < 3; ++k) {
+        const int x = 14 + (n * 7 + k * 17) % 40, y = 14 + (n * 11 + k * 23) % 40, r = 5 + (n + k) % 9;
+        svg += "<circle cx=\"" + std::to_string(x) + "\" cy=\"" + std::to_string(y) + "\" r=\"" +
+               std::to_string(r) + "\" fill=\"" + colour(n * 3 + k + 1) + "\"/>\n";
+    }
+    svg += "<path d=\"M12 " + std::to_string(50 + n % 10) + " C 24 30, 48 " + std::to_string(70 - n % 20) +
+           ", 60 40\" fill=\"none\" stroke=\"" + colour(n + 7) + "\" stroke-width=\"3\"/>\n</svg>\n";
+    return svg;
+}
+
+// The cores a batch runs on: the first this process may use and the next
+// three the machine has, so that a run pinned to one core still measures
+// four.
+std::vector<int> batchCores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    int first = 0;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &allowed)) {
+                first = c;
+                break;
+            }
+    const long online = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+    std::vector<int> cores;
+    for (int k = 0; k < 4; ++k) cores.push_back(static_cast<int>((first + k) % online));
+    return cores;
+}
+
+struct BatchRun {
+    double seconds, user, system;
+};
+
+// One run of `sorvel art` over every scene into `folder`, on `cores` cores.
+BatchRun runBatch(const std::vector<std::string>& scenes, const std::string& folder, int jobs,
+                  const std::vector<int>& cores) {
+    std::vector<std::string> arguments = {harness::executableFolder() + "sorvel", "art", "--preset", "color",
+                                          "--resolution", "4", "--quiet", "-j", std::to_string(jobs), "-o",
+                                          folder + "/"};
+    arguments.insert(arguments.end(), scenes.begin(), scenes.end());
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const Clock::time_point start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int k = 0; k < jobs && k < static_cast<int>(cores.size()); ++k) CPU_SET(cores[k], &set);
+        sched_setaffinity(0, sizeof set, &set);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "sorvel_compare: the batch of %zu scenes failed\n", scenes.size());
+        std::exit(1);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    auto time = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec * 1e-6; };
+    return {seconds, time(usage.ru_utime), time(usage.ru_stime)};
+}
+
+// 400 small scenes through the command line's batch with -j 1 on one core
+// and with -j 4 on four, alternately, 5 runs each: the speed-up.
+void compareBatches() {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("sorvel_compare_batch_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "out");
+    std::vector<std::string> scenes;
+    for (int n = 0; n < 400; ++n) {
+        const std::filesystem::path file = folder / ("icon" + std::to_string(n) + ".svg");
+        std::ofstream(file) << smallScene(n);
+        scenes.push_back(file.string());
+    }
+    const std::vector<int> cores = batchCores();
+    const std::string out = (folder / "out").string();
+    std::vector<BatchRun> one, four;
+    runBatch(scenes, out, 4, cores);  // the files and the module into the page cache
+    const Medians m = interleaved(
+        5, [&] { one.push_back(runBatch(scenes, out, 1, cores)); return one.back().seconds; },
+        [&] { four.push_back(runBatch(scenes, out, 4, cores)); return four.back().seconds; });
+    std::printf("batch art 400 jobs=4 over_jobs1=%.2f\n", m.ratio());
+    auto note = [](const char* what, const std::vector<BatchRun>& runs, double median) {
+        double user = 0, system = 0;
+        for (const BatchRun& r : runs) user += r.user, system += r.system;
+        std::printf("# batch art 400 %s: %.3f s, %.2f ms a file; user %.3f s, system %.3f s a run\n", what,
+                    median, median * 1e3 / 400, user / runs.size(), system / runs.size());
+    };
+    note("jobs=1", one, m.first);
+    note("jobs=4", four, m.second);
+    std::fflush(stdout);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -526,6 +643,10 @@ int main(int argc, char** argv) {
     const std::string only = argc > 1 ? argv[1] : "";
     if (only == "--hashes") {
         printPipelineHashes();
+        return 0;
+    }
+    if (only == "--batch") {
+        compareBatches();
         return 0;
     }
     if (only == "--scaling") {
@@ -550,5 +671,6 @@ int main(int argc, char** argv) {
     // One host at a time: the module gets a host of its own.
     comparePipelines();
     measureArtScaling();
+    compareBatches();
     return 0;
 }
