@@ -34,10 +34,41 @@ Picture canvasPicture(const Document& document, ArtHandle art, const PixelFrame&
         columnX[static_cast<std::size_t>(column)] = ia * x;
         columnY[static_cast<std::size_t>(column)] = ib * x;
     }
+    std::vector<const uint8_t*> plane;
+    for (const auto& bytes : raster->planes) plane.push_back(bytes.data());
+    // A raster neither turned nor sheared (ib = ic = 0, every x finite): a
+    // pixel's column follows from its picture column alone and its row from
+    // its row, on each row whose y is finite (the zero added changes no
+    // floor), so each is found once.
+    bool upright = ib == 0 && ic == 0;
+    for (double product : columnY) upright = upright && product == 0.0;
+    std::vector<int32_t> columnOf;
+    if (upright) {
+        columnOf.resize(columnX.size());
+        for (std::size_t column = 0; column < columnX.size(); ++column) {
+            const double c = std::floor(columnX[column]) - left;
+            columnOf[column] = c >= 0 && c < width ? static_cast<int32_t>(c) : -1;
+        }
+    }
     std::size_t byte = 0;
     for (int32_t row = 0; row < frame.height; ++row) {
         const double y = frame.top - (row + 0.5) / frame.scale - m.ty;
         const double rowX = ic * y, rowY = id * y;
+        if (upright && rowX == 0.0) {
+            const double r = std::floor(-rowY) - top;
+            if (!(r >= 0 && r < height)) {
+                byte += static_cast<std::size_t>(frame.width) * picture.channels;
+                continue;
+            }
+            const std::size_t first = static_cast<std::size_t>(r) * width;
+            for (int32_t column = 0; column < frame.width; ++column, byte += picture.channels) {
+                const int32_t c = columnOf[static_cast<std::size_t>(column)];
+                if (c < 0) continue;
+                for (int32_t p = 0; p < planes; ++p) picture.bytes[byte + p] = plane[p][first + c];
+                picture.bytes[byte + planes] = 255;
+            }
+            continue;
+        }
         for (int32_t column = 0; column < frame.width; ++column, byte += picture.channels) {
             const double ownX = columnX[static_cast<std::size_t>(column)] + rowX;
             const double ownY = columnY[static_cast<std::size_t>(column)] + rowY;
@@ -46,7 +77,7 @@ Picture canvasPicture(const Document& document, ArtHandle art, const PixelFrame&
             const double r = std::floor(-ownY) - top;
             if (!(c >= 0 && c < width && r >= 0 && r < height)) continue;
             const std::size_t pixel = static_cast<std::size_t>(r) * width + static_cast<std::size_t>(c);
-            for (int32_t p = 0; p < planes; ++p) picture.bytes[byte + p] = raster->planes[p][pixel];
+            for (int32_t p = 0; p < planes; ++p) picture.bytes[byte + p] = plane[p][pixel];
             picture.bytes[byte + planes] = 255;
         }
     }
