@@ -393,11 +393,7 @@ void comparePipelines() {
         const std::vector<ArtHandle> paths = crossingCurves(document, static_cast<float>(side));
         SorvelParams pathParams{};
         client.suite().setFalloffDefaults(&pathParams, 1.0f);
-        PathProfiles profiles{};
-        profiles.falloffA.constant = 8;
-        profiles.falloffB.constant = 24;
-        profiles.pathValue.constant = 1;
-        profiles.spreadPathValue = 1;
+        PathProfiles profiles = crossingCurvesProfiles();
         const Medians pathRuns = interleaved(
             5,
             [&] {
@@ -459,11 +455,7 @@ void printPipelineHashes() {
         const std::vector<ArtHandle> paths = crossingCurves(document, static_cast<float>(side));
         SorvelParams pathParams{};
         client.suite().setFalloffDefaults(&pathParams, 1.0f);
-        PathProfiles profiles{};
-        profiles.falloffA.constant = 8;
-        profiles.falloffB.constant = 24;
-        profiles.pathValue.constant = 1;
-        profiles.spreadPathValue = 1;
+        PathProfiles profiles = crossingCurvesProfiles();
         ArtHandle art = nullptr;
         ResultCode code = client.suite().diffusePaths(paths.data(), static_cast<int32_t>(paths.size()),
                                                       &pathParams, &profiles, nullptr, nullptr, &art);

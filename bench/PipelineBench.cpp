@@ -21,11 +21,7 @@ void BM_DiffusePaths_CrossingCurves(benchmark::State& state) {
     const std::vector<ArtHandle> paths = crossingCurves(host.document(), static_cast<float>(state.range(0)));
     SorvelParams params{};
     client.suite().setFalloffDefaults(&params, 1.0f);
-    PathProfiles profiles{};
-    profiles.falloffA.constant = 8;
-    profiles.falloffB.constant = 24;
-    profiles.pathValue.constant = 1;
-    profiles.spreadPathValue = 1;
+    PathProfiles profiles = crossingCurvesProfiles();
     for (auto _ : state) {
         ArtHandle art = nullptr;
         if (client.suite().diffusePaths(paths.data(), static_cast<int32_t>(paths.size()), &params, &profiles,

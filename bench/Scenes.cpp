@@ -23,6 +23,15 @@ std::vector<ArtHandle> crossingCurves(harness::Document& document, float side) {
     return paths;
 }
 
+PathProfiles crossingCurvesProfiles() {
+    PathProfiles profiles{};
+    profiles.falloffA.constant = 8;
+    profiles.falloffB.constant = 24;
+    profiles.pathValue.constant = 1;
+    profiles.spreadPathValue = 1;
+    return profiles;
+}
+
 std::vector<ArtHandle> filledShapes(harness::Document& document, float side) {
     const float r = (side - 4) / 2;
     std::vector<PathPoint> ellipse, star;

@@ -5,11 +5,15 @@
 
 #include "document/Document.h"
 
+#include <sorvel/SorvelSuite.h>
+
 #include <vector>
 
 // Curves crossing the square, for falloffs of 8 and 24 units on their two
 // sides: the grid covers the square, the margin of 1.2 x 24 included.
 std::vector<ArtHandle> crossingCurves(harness::Document& document, float side);
+// Those falloffs, a path value of 1, spread.
+PathProfiles crossingCurvesProfiles();
 
 // A filled ellipse and a star inside the square, padded by 2 units as the
 // feather set pads them.

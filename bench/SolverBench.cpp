@@ -141,10 +141,7 @@ BENCHMARK_CAPTURE(BM_SolveAsCompared, art_mask, paintArtMask)->Arg(1024)->Unit(b
 
 // Restriction of level 0 to level 1, hole filling included: the first step
 // of every solve with more than one level.
-void BM_Restrict(benchmark::State& state, PaintWorkload paint) {
-    BenchHost bench;
-    ValueGrid grid = squareGrid(static_cast<int32_t>(state.range(0)));
-    paint(grid, 11u);
+void restrictRepeatedly(benchmark::State& state, ValueGrid& grid) {
     CoarseLevel level = makeCoarseLevel(grid);
     for (auto _ : state) {
         benchmark::DoNotOptimize(restrict(level));
@@ -154,6 +151,13 @@ void BM_Restrict(benchmark::State& state, PaintWorkload paint) {
     releaseCoarse(level);
     grid.freeAll();
 }
+
+void BM_Restrict(benchmark::State& state, PaintWorkload paint) {
+    BenchHost bench;
+    ValueGrid grid = squareGrid(static_cast<int32_t>(state.range(0)));
+    paint(grid, 11u);
+    restrictRepeatedly(state, grid);
+}
 BENCHMARK_CAPTURE(BM_Restrict, curves, paintTwoSidedCurves)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Restrict, art_mask, paintArtMask)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
@@ -162,14 +166,7 @@ void BM_RestrictWithBias(benchmark::State& state) {
     BenchHost bench;
     ValueGrid grid = squareGrid(static_cast<int32_t>(state.range(0)), true);
     paintFalloffWithBias(grid, grid.bias, 11u);
-    CoarseLevel level = makeCoarseLevel(grid);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(restrict(level));
-        benchmark::ClobberMemory();
-    }
-    setTimePerCell(state, grid);
-    releaseCoarse(level);
-    grid.freeAll();
+    restrictRepeatedly(state, grid);
 }
 BENCHMARK(BM_RestrictWithBias)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
