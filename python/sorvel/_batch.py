@@ -9,17 +9,58 @@ import multiprocessing
 import os
 import sys
 import warnings
+from multiprocessing import shared_memory
+
+import numpy as np
 
 from .errors import SorvelWarning
+
+# Arrays from this size on come back through shared memory: pickled through
+# a worker's pipe, a picture of a few hundred kilobytes costs the caller more
+# than the call that made it, and the caller's one thread would bound the
+# whole pool.
+_SHARED_BYTES = 1 << 16
+
+
+class _Shared:
+    """An array a worker made, in a block of shared memory of its own until
+    the caller takes it (copied out, the block released); the array's class
+    and fields (an Image's placement, warnings, ...) travel with it."""
+
+    def __init__(self, array):
+        self.shape, self.dtype, self.kind = array.shape, array.dtype, type(array)
+        self.fields = {f: getattr(array, f, None) for f in getattr(array, "_fields", ())}
+        memory = shared_memory.SharedMemory(create=True, size=array.nbytes)
+        try:
+            np.ndarray(array.shape, array.dtype, buffer=memory.buf)[...] = array
+            self.name = memory.name
+        except BaseException:
+            memory.unlink()
+            raise
+        finally:
+            memory.close()
+
+    def take(self):
+        memory = shared_memory.SharedMemory(name=self.name)
+        try:
+            array = np.array(np.ndarray(self.shape, self.dtype, buffer=memory.buf))
+        finally:
+            memory.close()
+            memory.unlink()
+        array = array.view(self.kind)
+        for field, value in self.fields.items():
+            setattr(array, field, value)
+        return array
 
 
 class _Task:
     """``function`` on one scene, in a worker: its warnings kept for the caller
     (who issues them again) rather than printed by the worker."""
 
-    def __init__(self, function, errors):
+    def __init__(self, function, errors, shared=False):
         self.function = function
         self.errors = errors
+        self.shared = shared  # in a worker of a pool: large arrays through shared memory
 
     def __call__(self, scene):
         with warnings.catch_warnings(record=True) as caught:
@@ -30,6 +71,8 @@ class _Task:
                 if self.errors == "raise":
                     return False, error, []
                 result = error
+        if self.shared and isinstance(result, np.ndarray) and result.nbytes >= _SHARED_BYTES:
+            result = _Shared(result)
         return True, result, [(str(w.message), w.category) for w in caught]
 
 
@@ -102,6 +145,7 @@ def map(function, scenes, processes=None, *, progress=None, errors="raise", cont
             workers = min(processes, len(scenes))
             if chunksize is None:
                 chunksize = max(1, min(16, len(scenes) // (4 * workers)))
+            task.shared = True
             with pool_context.Pool(workers) as pool:
                 results = _collect(pool.imap(task, scenes, chunksize), bar)
     finally:
@@ -114,6 +158,8 @@ def _collect(outcomes, bar):
     for ok, value, caught in outcomes:
         for text, category in caught:
             warnings.warn(text, category, stacklevel=3)
+        if isinstance(value, _Shared):
+            value = value.take()
         if not ok:
             raise value
         results.append(value)

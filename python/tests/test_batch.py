@@ -1,5 +1,6 @@
 """Batches in worker processes give what serial calls give."""
 
+import os
 import warnings
 
 import numpy as np
@@ -21,6 +22,19 @@ def test_map_over_four_processes_is_serial_calls():
     assert len(got) == len(expected)
     for a, b in zip(got, expected):
         assert np.array_equal(a, b) and a.placement == b.placement and a.planes == b.planes
+
+
+def test_large_pictures_come_back_whole_through_shared_memory():
+    # Pictures of hundreds of kilobytes return through shared memory, not the pipe.
+    expected = serial(sorvel.render, SCENES[:6], resolution=6)
+    assert expected[0].nbytes >= 1 << 16
+    before = set(os.listdir("/dev/shm")) if os.path.isdir("/dev/shm") else set()
+    got = sorvel.map(sorvel.render, SCENES[:6], processes=3, progress=False, resolution=6)
+    for a, b in zip(got, expected):
+        assert type(a) is type(b) and np.array_equal(a, b)
+        assert (a.placement, a.warnings, a.planes) == (b.placement, b.warnings, b.planes)
+    if before or os.path.isdir("/dev/shm"):
+        assert set(os.listdir("/dev/shm")) <= before, "a block of shared memory was left behind"
 
 
 def test_map_keeps_order_and_passes_errors():
