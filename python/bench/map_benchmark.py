@@ -8,8 +8,8 @@ own one-process rate. A benchmark, not a test: run it on a quiet machine.
 
 Each figure is the best of --runs runs (default 3). A map call includes its
 pool's start (workers forked from a server with the package imported); a
-Dask figure excludes the cluster's start, which a cluster pays once; the
-command line's includes its workers' start.
+kept sorvel.Pool's and a Dask figure exclude the workers' start, which a
+pipeline pays once; the command line's includes its workers' start.
 """
 
 import argparse
@@ -78,10 +78,18 @@ def main():
                 return time.perf_counter() - start
             return run
 
-        rows = {"sorvel.map": {}, "Dask LocalCluster": {}, "sorvel -j N": {}}
+        rows = {"sorvel.map": {}, "sorvel.Pool (kept)": {}, "Dask LocalCluster": {}, "sorvel -j N": {}}
         for n in counts:
             rows["sorvel.map"][n] = best(arguments.runs, timed_map(n))
             rows["sorvel -j N"][n] = best(arguments.runs, timed_cli(n)) if os.path.exists(cli) else None
+            with sorvel.Pool(n) as pool:
+                pool.map(sorvel.diffuse_paths, files[:2 * n], progress=False)  # every worker started
+
+                def run():
+                    start = time.perf_counter()
+                    pool.map(sorvel.diffuse_paths, files, progress=False, resolution=arguments.resolution)
+                    return time.perf_counter() - start
+                rows["sorvel.Pool (kept)"][n] = best(arguments.runs, run)
         import distributed
         with warnings.catch_warnings():
             warnings.simplefilter("ignore")

@@ -6,6 +6,8 @@
     picture = sorvel.render({"canvas": ..., "paths": [...]})  # H x W x 4
     filled = sorvel.diffuse_mask(image, known)             # beside cv2.inpaint
     many = sorvel.map(sorvel.diffuse_art, files, processes=8, preset="color")
+    with sorvel.Pool(8) as pool:                            # workers kept for batch after batch
+        more = pool.map(sorvel.render, other_files)
 
 A scene is a path to a JSON or SVG file, SVG or JSON text, bytes, or a dict
 in the JSON scene form. Every call loads the real module file through the
@@ -18,12 +20,12 @@ Threads: the harness keeps one host per process, so calls of the module
 process: a call while another thread's runs raises BusyError at once. The
 GIL is released during a call, so other Python threads go on meanwhile.
 render needs no module and may run in any number of threads at once. For
-scenes side by side, use processes: sorvel.map, or dask_map and bag_map on a
+scenes side by side, use processes: sorvel.map or a sorvel.Pool, or dask_map and bag_map on a
 Dask cluster of single-threaded worker processes.
 """
 
 from . import _sorvel
-from ._batch import map
+from ._batch import Pool, map
 from ._calls import (About, Image, Placement, about, diffuse_art, diffuse_mask, diffuse_paths,
                      module_path, render)
 from ._dask import bag_map, dask_map
@@ -32,6 +34,6 @@ from .errors import (BusyError, Error, ModuleError, ModuleStartError, RefusedErr
 
 __version__ = _sorvel.version
 
-__all__ = ["About", "BusyError", "Error", "Image", "ModuleError", "ModuleStartError", "Placement",
+__all__ = ["About", "BusyError", "Error", "Image", "ModuleError", "ModuleStartError", "Placement", "Pool",
            "RefusedError", "SceneError", "SorvelWarning", "about", "bag_map", "dask_map",
            "diffuse_art", "diffuse_mask", "diffuse_paths", "map", "module_path", "render"]

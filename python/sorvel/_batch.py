@@ -106,51 +106,97 @@ class _Progress:
             self.bar.close()
 
 
+class Pool:
+    """Worker processes kept for several batches. ``map`` starts its workers
+    for each call, which for a few hundred small scenes costs about as much
+    as the scenes; a pipeline that runs batch after batch keeps a pool:
+
+        with sorvel.Pool(8) as pool:
+            for batch in batches:
+                pictures = pool.map(sorvel.diffuse_art, batch, preset="color")
+
+    ``processes`` defaults to the machine's cores. ``context`` is the
+    multiprocessing start method: "forkserver" starts workers from a clean
+    process (no thread or host of the caller's copied into them), so a
+    script that makes a pool keeps its own work under ``if __name__ ==
+    "__main__":``. Each worker runs one scene at a time, a module call of
+    its own (the harness keeps one host per process)."""
+
+    def __init__(self, processes=None, *, context="forkserver"):
+        if processes is None:
+            processes = os.cpu_count() or 1
+        if processes < 1:
+            raise ValueError(f"processes: expected at least 1, not {processes}")
+        self.processes = processes
+        pool_context = multiprocessing.get_context(context)
+        if context == "forkserver":
+            # Workers forked from a server that has the package (and numpy) imported
+            # already start in milliseconds; effective until the server first starts.
+            pool_context.set_forkserver_preload(["sorvel"])
+        self._pool = pool_context.Pool(processes)
+
+    def map(self, function, scenes, *, progress=None, errors="raise", chunksize=None, **options):
+        """As sorvel.map, on this pool's workers."""
+        task, scenes, bar = _prepared(function, scenes, progress, errors, options)
+        task.shared = True
+        if chunksize is None:
+            # A quarter of each worker's share, at most 16, so that the progress
+            # moves and a slow scene holds back few others.
+            chunksize = max(1, min(16, len(scenes) // (4 * self.processes)))
+        try:
+            return _collect(self._pool.imap(task, scenes, chunksize), bar)
+        finally:
+            bar.close()
+
+    def close(self):
+        """Ends the workers once they are idle."""
+        self._pool.close()
+        self._pool.join()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        if exception[0] is None:
+            self.close()
+        else:
+            self._pool.terminate()
+            self._pool.join()
+
+
 def map(function, scenes, processes=None, *, progress=None, errors="raise", context="forkserver",
         chunksize=None, **options):
     """``function(scene, **options)`` for every scene, in order, in ``processes``
-    worker processes (default: the machine's cores; 1 runs them here).
+    worker processes (default: the machine's cores; 1 runs them here),
+    started for this call (see Pool to keep them for the next).
 
     ``function`` is one of the package's calls (diffuse_art, diffuse_paths,
     render) or any function a worker can import. ``errors="raise"`` raises
     the first failing scene's error (in the scenes' order); "return" puts
     the error in its place in the list. Warnings come back and are issued
-    here. ``progress`` shows a bar (tqdm where installed); ``context`` is the
-    multiprocessing start method: "forkserver" starts workers from a clean
-    process (no thread or host of the caller's copied into them), so a
-    script that calls map keeps its own work under ``if __name__ ==
-    "__main__":``. ``chunksize`` scenes go to a worker at a time (default:
-    a quarter of each worker's share, at most 16, so that the progress
-    moves and a slow scene holds back few others)."""
+    here. ``progress`` shows a bar (tqdm where installed); ``context`` as
+    for Pool. ``chunksize`` scenes go to a worker at a time (default: a
+    quarter of each worker's share, at most 16)."""
+    if processes is not None and processes < 1:
+        raise ValueError(f"processes: expected at least 1, not {processes}")
+    scenes = list(scenes)
+    if processes == 1 or len(scenes) <= 1:
+        task, scenes, bar = _prepared(function, scenes, progress, errors, options)
+        try:
+            return _collect((task(scene) for scene in scenes), bar)
+        finally:
+            bar.close()
+    workers = min(processes or os.cpu_count() or 1, len(scenes))
+    with Pool(workers, context=context) as pool:
+        return pool.map(function, scenes, progress=progress, errors=errors, chunksize=chunksize, **options)
+
+
+def _prepared(function, scenes, progress, errors, options):
     if errors not in ("raise", "return"):
         raise ValueError(f"errors: expected 'raise' or 'return', not {errors!r}")
     scenes = list(scenes)
-    if processes is None:
-        processes = os.cpu_count() or 1
-    if processes < 1:
-        raise ValueError(f"processes: expected at least 1, not {processes}")
     task = _Task(functools.partial(function, **options) if options else function, errors)
-    bar = _Progress(len(scenes), progress)
-    results = []
-    try:
-        if processes == 1 or len(scenes) <= 1:
-            outcomes = (task(scene) for scene in scenes)
-            results = _collect(outcomes, bar)
-        else:
-            pool_context = multiprocessing.get_context(context)
-            if context == "forkserver":
-                # Workers forked from a server that has the package (and numpy) imported
-                # already start in milliseconds; effective until the server first starts.
-                pool_context.set_forkserver_preload(["sorvel"])
-            workers = min(processes, len(scenes))
-            if chunksize is None:
-                chunksize = max(1, min(16, len(scenes) // (4 * workers)))
-            task.shared = True
-            with pool_context.Pool(workers) as pool:
-                results = _collect(pool.imap(task, scenes, chunksize), bar)
-    finally:
-        bar.close()
-    return results
+    return task, scenes, _Progress(len(scenes), progress)
 
 
 def _collect(outcomes, bar):

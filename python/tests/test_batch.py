@@ -24,6 +24,20 @@ def test_map_over_four_processes_is_serial_calls():
         assert np.array_equal(a, b) and a.placement == b.placement and a.planes == b.planes
 
 
+def test_a_kept_pool_serves_batch_after_batch_with_the_same_workers():
+    with sorvel.Pool(2) as pool:
+        first = pool.map(sorvel.diffuse_paths, SCENES[:4], progress=False, resolution=2)
+        workers = {p.pid for p in pool._pool._pool}
+        second = pool.map(sorvel.render, SCENES[4:8], progress=False)
+        assert {p.pid for p in pool._pool._pool} == workers, "the second batch started no worker"
+    for got, function, scenes, options in ((first, sorvel.diffuse_paths, SCENES[:4], {"resolution": 2}),
+                                           (second, sorvel.render, SCENES[4:8], {})):
+        for a, b in zip(got, serial(function, scenes, **options)):
+            assert np.array_equal(a, b) and a.placement == b.placement
+    with pytest.raises(ValueError):
+        sorvel.Pool(0)
+
+
 def test_large_pictures_come_back_whole_through_shared_memory():
     # Pictures of hundreds of kilobytes return through shared memory, not the pipe.
     expected = serial(sorvel.render, SCENES[:6], resolution=6)
