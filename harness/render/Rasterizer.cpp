@@ -293,9 +293,9 @@ private:
 
     // Every span the rasterizer covers, cut to the target's box: (first x,
     // y, its coverage from there, the step from one pixel's coverage to the
-    // next's: 1, or 0 along a run of one coverage, pixel count). A span's
-    // length is 16 bits, and a packed run's is kept negated: where a row may
-    // reach 32,767 pixels, the spans come unpacked, as they always did.
+    // next's: 1, or 0 along a run of one coverage, pixel count). A packed
+    // span's length is 16 bits, a run's kept negated: where a row may reach
+    // 32,767 pixels, the spans come unpacked, with lengths of 32 bits.
     template <class VisitSpan>
     void eachSpan(Surface& target, VisitSpan visit) {
         if (!rasterizer_.rewind_scanlines()) return;
@@ -441,7 +441,7 @@ private:
     ConvexRegion region_;  // empty: no convex clip in force
     agg::rasterizer_scanline_aa<> rasterizer_;
     agg::scanline_p8 packed_;
-    agg::scanline_u8 unpacked_;
+    agg::scanline32_u8 unpacked_;
     std::vector<uint8_t> alphas_;  // one span's alphas
 };
 

@@ -211,6 +211,16 @@ TEST_F(ArtSetTest, OverWhiteMinusOverBlackIs255OnlyWhereNoArtTouchesAPixel) {
         EXPECT_EQ(pixelAt(colour, plane, 7, 0), 255) << "white in every plane, " << plane;
 }
 
+TEST_F(ArtSetTest, ARowWiderThanSixteenBitsOfPixelsIsFilledToItsEnd) {
+    // The rasterizer's spans on rows this wide have lengths past 32,767.
+    const harness::ArtList arts{addBox(0, 0, 40000, 2, {0, 0, 0})};
+    const harness::RasterArt& raster = *render(arts, GridBounds{0, 2, 40000, 0}, kOnePlane, 72, kOverWhite);
+    ASSERT_EQ(raster.width(), 40000);
+    for (const int32_t column : {0, 32766, 32767, 32768, 39999}) {
+        EXPECT_EQ(pixelAt(raster, 0, column, 1), 0) << "column " << column;
+    }
+}
+
 TEST_F(ArtSetTest, PathsAreFilledNonZeroWithTheirColoursLaterOverEarlierOpenOnesClosed) {
     // A pentagram drawn tip to second tip: its middle is wound twice, so
     // the non-zero rule fills it (an even-odd fill would leave it empty).
