@@ -105,6 +105,15 @@ Box boxOf(const Document& document, ArtHandle art, BoxReach reach) {
     const ArtStyle* style = nullptr;
     if (shapeOf(document, art, paths, style)) return shapeBox(paths, *style, reach);
     Box box;
+    if (const ImageArt* image = document.imageArt(art)) {
+        for (double x : {0.0, double(image->width)}) {
+            for (double y : {0.0, double(image->height)}) {
+                const Affine& m = image->placement;
+                box.take(m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f);
+            }
+        }
+        return box;
+    }
     const GroupArt* group = document.groupArt(art);
     if (!group) return box;
     for (ArtHandle child : group->children) {

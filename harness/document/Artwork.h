@@ -78,6 +78,17 @@ struct Paint {
     }
 };
 
+// Blending -----------------------------------------------------------------------
+
+// How a group's colours mix with what lies under it before they are laid
+// over it: the separable modes channel by channel, the last four (hue,
+// saturation, color, luminosity) on the colour as a whole, each as the
+// compositing of the web defines it.
+enum class BlendMode : uint8_t {
+    normal, multiply, screen, overlay, darken, lighten, colorDodge, colorBurn, hardLight,
+    softLight, difference, exclusion, hue, saturation, color, luminosity,
+};
+
 // Strokes -------------------------------------------------------------------------
 
 enum class LineJoin : uint8_t { miter, round, bevel };
@@ -92,12 +103,17 @@ struct StrokeStyle {
     double dashOffset = 0;
 };
 
-// The paint of a path or a compound path: its fill, then its stroke over it.
+// Which of a shape's two paints goes down first.
+enum class PaintOrder : uint8_t { fillFirst, strokeFirst };
+
+// The paint of a path or a compound path: its fill, then its stroke over it
+// (or the stroke first, then the fill over it).
 struct ArtStyle {
     Paint fill;
     FillRule fillRule = FillRule::nonZero;
     Paint stroke;
     StrokeStyle strokeStyle;
+    PaintOrder order = PaintOrder::fillFirst;
 
     static ArtStyle filled(Rgb colour) {
         ArtStyle style;

@@ -4,6 +4,8 @@
 #include "document/ArtBounds.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -62,6 +64,22 @@ ArtHandle Document::addRaster(int32_t width, int32_t height,
     raster.planes = std::move(planes);
     raster.matrix = matrix;
     return arts_.add(std::move(raster));
+}
+
+ArtHandle Document::addImage(ImageArt image) {
+    const Affine& m = image.placement;
+    const double det = m.a * m.d - m.b * m.c;
+    for (double v : {m.a, m.b, m.c, m.d, m.e, m.f, det}) {
+        if (!std::isfinite(v)) throw std::invalid_argument("an image placed by numbers that are not finite");
+    }
+    if (det == 0) throw std::invalid_argument("an image placed by a transform that cannot be inverted");
+    if (image.width < 1 || image.height < 1 ||
+        static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height) >
+            static_cast<std::uint64_t>(kLargestPlaneBytes) ||
+        image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
+        throw std::invalid_argument("an image of no pixels, too many, or pixels of the wrong size");
+    }
+    return arts_.add(std::move(image));
 }
 
 void Document::checkMembers(const std::vector<ArtHandle>& members, bool pathsOnly) const {
@@ -197,6 +215,11 @@ const CompoundPathArt* Document::compoundPathArt(ArtHandle art) const {
 const GroupArt* Document::groupArt(ArtHandle art) const {
     const Art* found = nullptr;
     return find(art, found) == 0 ? std::get_if<GroupArt>(found) : nullptr;
+}
+
+const ImageArt* Document::imageArt(ArtHandle art) const {
+    const Art* found = nullptr;
+    return find(art, found) == 0 ? std::get_if<ImageArt>(found) : nullptr;
 }
 
 const RasterArt* Document::rasterArt(ArtHandle art) const {

@@ -36,16 +36,36 @@ struct CompoundPathArt {
 };
 
 // Arts drawn together: composited as one layer at `opacity`, inside `clip`
-// and under `mask` when they are set.
+// and under `mask` when they are set, its colours mixed with what lies under
+// it by `blend`.
 struct GroupArt {
-    std::vector<ArtHandle> children;  // paint order; paths, compound paths, groups
+    std::vector<ArtHandle> children;  // paint order; paths, compound paths, groups, images
     double opacity = 1;               // 0 … 1
+    BlendMode blend = BlendMode::normal;
+    // An isolated group's arts blend with one another only, never with what
+    // lies under the group. A group with opacity below 1, a clip, a mask or
+    // a blend mode is isolated whatever this says.
+    bool isolated = false;
     // A path, compound path or group of them whose area, each under its own
     // fill rule, is all that shows of the group; its paint is not drawn.
     ArtHandle clip = nullptr;
     // An art whose rendering's luminance times its alpha scales the group's
     // alpha, pixel by pixel; it is not drawn itself.
     ArtHandle mask = nullptr;
+};
+
+// A picture placed in the document: straight (not premultiplied) red, green,
+// blue and alpha bytes, row 0 first, each pixel's four together. `placement`
+// takes the picture's own space (x from 0 to width to the right, y from 0 to
+// height down, pixel (c, r) the unit square at (c, r)) into the document.
+struct ImageArt {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgba;
+    Affine placement;
+    // Smooth: each pixel's colour interpolated between the four picture
+    // pixels around its centre; otherwise the picture pixel under it.
+    bool smooth = true;
 };
 
 // The arts an art set holds, in the order loaded.
@@ -78,6 +98,10 @@ public:
     // `matrix`; throws std::invalid_argument for planes that do not fit.
     ArtHandle addRaster(int32_t width, int32_t height, std::vector<std::vector<uint8_t>> planes,
                         const ArtMatrix& matrix);
+    // A picture of at least one pixel with width × height × 4 bytes, placed
+    // by a transform of finite numbers that can be inverted; throws
+    // std::invalid_argument otherwise. Groups hold it like a path.
+    ArtHandle addImage(ImageArt image);
     // Removing a group or a compound path removes everything it holds;
     // removing an art a container holds takes it out of that container (a
     // group whose clip or mask is removed is no longer clipped or masked).
@@ -109,6 +133,7 @@ public:
     const CompoundPathArt* compoundPathArt(ArtHandle art) const;
     const GroupArt* groupArt(ArtHandle art) const;
     const RasterArt* rasterArt(ArtHandle art) const;
+    const ImageArt* imageArt(ArtHandle art) const;
 
     // "ZT Art Suite" ---------------------------------------------------------
     // Only kRasterArtKind is made: a new raster art with no pixels yet, its
@@ -158,8 +183,8 @@ public:
     // A new raster art holding the set rendered inside `bounds`, as
     // render/Rasterizer.h describes, placed by `placement` and `reference`
     // (recorded as createArt does). Every art of the set must be a live path,
-    // compound path or group (a raster art answers kWrongArtKind: the
-    // rasterizer draws vector art only). `options` other than 0 is
+    // compound path, group or image (a raster art answers kWrongArtKind: the
+    // rasterizer draws the document's artwork, not the rasters it makes). `options` other than 0 is
     // kBadArgument. The raster's planes and every layer the rendering needs
     // count against the raster byte limit: past it the call answers the
     // limit's code. A refused call makes nothing.
@@ -168,7 +193,7 @@ public:
                                ArtHandle* raster, int32_t options);
 
 private:
-    using Art = std::variant<PathArt, RasterArt, CompoundPathArt, GroupArt>;
+    using Art = std::variant<PathArt, RasterArt, CompoundPathArt, GroupArt, ImageArt>;
 
     ResultCode find(ArtHandle handle, const Art*& art) const { return arts_.find(handle, art); }
     ResultCode checkReference(ArtHandle reference) const;

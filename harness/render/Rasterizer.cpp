@@ -3,6 +3,7 @@
 #include "HarnessCodes.h"
 #include "document/ArtBounds.h"
 #include "render/ConvexClip.h"
+#include "render/BlendModes.h"
 #include "render/GradientPaint.h"
 #include "render/PathOutline.h"
 
@@ -192,7 +193,31 @@ public:
             drawShape(paths, *style, target, mode);
         } else if (const GroupArt* group = document_.groupArt(art)) {
             drawGroup(art, *group, target, mode);
+        } else if (const ImageArt* image = document_.imageArt(art)) {
+            // Clipping takes the area of shapes only.
+            if (mode == Mode::paint) drawImage(*image, target);
         }
+    }
+
+    // The arts drawn as an isolated group would draw them: into a layer
+    // over the whole target, laid over it at the end, so that a blend mode
+    // among them mixes with what they draw, never with the background.
+    void drawIsolated(const std::vector<ArtHandle>& arts, Surface& target) {
+        Surface layer(target.box, target.colours, budget_);
+        for (ArtHandle art : arts) draw(art, layer, Mode::paint);
+        composite(layer, target, 255, nullptr, nullptr, BlendMode::normal);
+    }
+
+    // Whether a group drawn straight onto the target, here or inside the
+    // groups drawn straight with it, mixes its colours with the target's.
+    bool blendsWithTarget(const std::vector<ArtHandle>& arts) const {
+        for (ArtHandle art : arts) {
+            const GroupArt* group = document_.groupArt(art);
+            if (!group) continue;
+            if (group->blend != BlendMode::normal) return true;
+            if (!makesLayer(*group, Mode::paint, false) && blendsWithTarget(group->children)) return true;
+        }
+        return false;
     }
 
 private:
@@ -225,21 +250,104 @@ private:
                                       std::max(geometry.top, one.top)};
             any = true;
         }
-        const PaintSource fillPaint(style.fill, geometry, frame_);
-        if (fillPaint.paints() && !polylines.empty()) fill(centre, evenOdd, target, fillPaint);
-        if (!strokes(style)) return;
-        const PaintSource strokePaint(style.stroke, geometry, frame_);
-        if (!strokePaint.paints()) return;
-        std::vector<Polyline> centreLines;
-        PixelMapping strokeMapping = mapping;
-        strokeMapping.chordScale = kStrokeChordScale;
-        for (const PathArt* path : paths) appendPath(centreLines, *path, strokeMapping);
-        agg::path_storage outline;
-        strokeOutline(centreLines, style.strokeStyle, frame_.scale, outline);
-        if (!region_.empty()) clipOutline(outline, region_);
+        auto drawFill = [&] {
+            const PaintSource fillPaint(style.fill, geometry, frame_);
+            if (fillPaint.paints() && !polylines.empty()) fill(centre, evenOdd, target, fillPaint);
+        };
+        auto drawStroke = [&] {
+            if (!strokes(style)) return;
+            const PaintSource strokePaint(style.stroke, geometry, frame_);
+            if (!strokePaint.paints()) return;
+            std::vector<Polyline> centreLines;
+            PixelMapping strokeMapping = mapping;
+            strokeMapping.chordScale = kStrokeChordScale;
+            for (const PathArt* path : paths) appendPath(centreLines, *path, strokeMapping);
+            agg::path_storage outline;
+            strokeOutline(centreLines, style.strokeStyle, frame_.scale, outline);
+            if (!region_.empty()) clipOutline(outline, region_);
+            startShape(target, false);
+            rasterizer_.add_path(outline);
+            sweep(target, strokePaint);
+        };
+        if (style.order == PaintOrder::strokeFirst) {
+            drawStroke();
+            drawFill();
+        } else {
+            drawFill();
+            drawStroke();
+        }
+    }
+
+    // The image's parallelogram, anti-aliased at its edges like a fill,
+    // each pixel the picture's colour at its centre.
+    void drawImage(const ImageArt& image, Surface& target) {
+        // Frame pixel (x, y) to the picture's own space: the placement's
+        // inverse after the frame's mapping to the document.
+        const Affine& m = image.placement;
+        const double det = m.a * m.d - m.b * m.c;
+        const Affine inverse{m.d / det, -m.b / det, -m.c / det, m.a / det,
+                             (m.c * m.f - m.d * m.e) / det, (m.b * m.e - m.a * m.f) / det};
+        const double step = 1.0 / frame_.scale;
+        const Affine toImage =
+            Affine{step, 0, 0, -step, frame_.left, frame_.top}.then(inverse);
+        std::vector<Polyline> outline(1);
+        outline[0].closed = true;
+        const double w = image.width, h = image.height;
+        const double corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+        for (const auto& corner : corners) {
+            const double x = corner[0], y = corner[1];
+            const double px = ((m.a * x + m.c * y + m.e) - frame_.left) * frame_.scale;
+            const double py = (frame_.top - (m.b * x + m.d * y + m.f)) * frame_.scale;
+            if (!std::isfinite(px) || !std::isfinite(py)) return;
+            outline[0].points.push_back({px, py});
+        }
+        // A convex clip in force cuts the picture's edges as it cuts a shape's.
+        if (!region_.empty()) clipPolylines(outline, region_);
+        if (outline.empty()) return;
+        agg::path_storage quad;
+        addPolylines(quad, outline);
         startShape(target, false);
-        rasterizer_.add_path(outline);
-        sweep(target, strokePaint);
+        rasterizer_.add_path(quad);
+        sweep(target, [&](int32_t x, int32_t y) {
+            const double cx = x + 0.5, cy = y + 0.5;
+            return imageShade(image, toImage.a * cx + toImage.c * cy + toImage.e,
+                              toImage.b * cx + toImage.d * cy + toImage.f);
+        });
+    }
+
+    // The picture's colour at (u, v) of its own space.
+    static Shade imageShade(const ImageArt& image, double u, double v) {
+        auto texel = [&](double c, double r) {
+            const int32_t column = static_cast<int32_t>(std::clamp(c, 0.0, image.width - 1.0));
+            const int32_t row = static_cast<int32_t>(std::clamp(r, 0.0, image.height - 1.0));
+            return image.rgba.data() + 4 * (static_cast<std::size_t>(row) * image.width + column);
+        };
+        Shade shade{};
+        if (!image.smooth) {
+            const uint8_t* p = texel(std::floor(u), std::floor(v));
+            shade = Shade{{p[0], p[1], p[2]}, 0, p[3]};
+        } else {
+            // Between the centres of the four pixels around (u, v),
+            // premultiplied, then straight again.
+            const double x = u - 0.5, y = v - 0.5;
+            const double x0 = std::floor(x), y0 = std::floor(y);
+            const double fx = x - x0, fy = y - y0;
+            const uint8_t* q[4] = {texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1),
+                                   texel(x0 + 1, y0 + 1)};
+            const double weight[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+            double sum[4] = {0, 0, 0, 0};
+            for (int k = 0; k < 4; ++k) {
+                const double a = q[k][3] * weight[k];
+                for (int c = 0; c < 3; ++c) sum[c] += q[k][c] * a;
+                sum[3] += a;
+            }
+            if (sum[3] <= 0) return shade;
+            for (int c = 0; c < 3; ++c)
+                shade.rgb[c] = static_cast<uint8_t>(std::min(255.0, std::floor(sum[c] / sum[3] + 0.5)));
+            shade.alpha = static_cast<uint8_t>(std::min(255.0, std::floor(sum[3] + 0.5)));
+        }
+        shade.gray = grayOf(Rgb{shade.rgb[0], shade.rgb[1], shade.rgb[2]});
+        return shade;
     }
 
     void fill(agg::path_storage& centre, bool evenOdd, Surface& target, const PaintSource& paint) {
@@ -329,6 +437,14 @@ private:
     // target; any other is drawn into a layer over the box its arts can
     // touch, which is then composited at its opacity times its mask times
     // its clip. Clipping ignores opacity and masks.
+    // Whether the group is drawn into a layer; `clipLayer` says its clip is
+    // one (a clip that cuts the geometry needs none).
+    static bool makesLayer(const GroupArt& group, Mode mode, bool clipLayer) {
+        if (mode == Mode::clip) return clipLayer;
+        return unitByte(group.opacity) != 255 || clipLayer || group.mask ||
+               group.blend != BlendMode::normal || group.isolated;
+    }
+
     void drawGroup(ArtHandle handle, const GroupArt& group, Surface& target, Mode mode) {
         const unsigned opacity = mode == Mode::clip ? 255u : unitByte(group.opacity);
         if (opacity == 0) return;
@@ -340,7 +456,7 @@ private:
         if (cuts && region.empty()) return;  // nothing of the clip is left inside the clips around it
         RegionScope scope(region_, cuts ? &region : nullptr);
         const bool clipLayer = group.clip && !cuts;
-        if (opacity == 255 && !clipLayer && !masked) {
+        if (!makesLayer(group, mode, clipLayer)) {
             for (ArtHandle child : group.children) draw(child, target, mode);
             return;
         }
@@ -363,6 +479,16 @@ private:
             mask = std::make_unique<Surface>(box, 3, budget_);
             draw(group.mask, *mask, Mode::paint);
         }
+        composite(layer, target, opacity, mask.get(), clip.get(),
+                  mode == Mode::paint ? group.blend : BlendMode::normal);
+    }
+
+    // A layer laid over the target like a paint: its straight colour, mixed
+    // with the target's by `blend`, at the touching product of its alpha,
+    // `opacity`, the mask's value and the clip's coverage.
+    void composite(const Surface& layer, Surface& target, unsigned opacity, const Surface* mask,
+                   const Surface* clip, BlendMode blend) {
+        const PixelBox& box = layer.box;
         for (int32_t y = box.top; y < box.bottom; ++y) {
             for (int32_t x = box.left; x < box.right; ++x) {
                 const std::size_t at = layer.at(x, y);
@@ -375,11 +501,18 @@ private:
                 if (shown == 0) continue;
                 // Back to straight colour, to be composited like a paint.
                 uint8_t values[3];
-                for (int p = 0; p < layer.colours; ++p) {
-                    const unsigned c = (layer.colourAt(p, at) * 255u + alpha / 2u) / alpha;
-                    values[p] = static_cast<uint8_t>(std::min(c, 255u));
+                for (int p = 0; p < layer.colours; ++p) values[p] = straight(layer, p, at, alpha);
+                const std::size_t under = target.at(x, y);
+                if (blend != BlendMode::normal) {
+                    const unsigned backdropAlpha = target.alphaAt(under);
+                    uint8_t backdrop[3] = {0, 0, 0};
+                    if (backdropAlpha > 0) {
+                        for (int p = 0; p < target.colours; ++p)
+                            backdrop[p] = straight(target, p, under, backdropAlpha);
+                    }
+                    mixOverBackdrop(blend, backdrop, backdropAlpha, values, target.colours);
                 }
-                target.paint(target.at(x, y), values, shown);
+                target.paint(under, values, shown);
             }
         }
     }
@@ -418,6 +551,12 @@ private:
         ConvexRegion saved_;
         bool swapped_ = false;
     };
+
+    static uint8_t straight(const Surface& surface, int plane, std::size_t at, unsigned alpha) {
+        if (surface.opaque()) return surface.colourAt(plane, at);
+        const unsigned c = (surface.colourAt(plane, at) * 255u + alpha / 2u) / alpha;
+        return static_cast<uint8_t>(std::min(c, 255u));
+    }
 
     // The frame's pixels a document box touches, a pixel wider on each side,
     // inside `within`.
@@ -496,7 +635,11 @@ ResultCode renderArts(const Document& document, const std::vector<ArtHandle>& ar
     Surface output(pixels, PixelBox{0, 0, frame.width, frame.height});
     Renderer renderer(document, frame, layers);
     try {
-        for (ArtHandle art : arts) renderer.draw(art, output, Mode::paint);
+        if (renderer.blendsWithTarget(arts)) {
+            renderer.drawIsolated(arts, output);
+        } else {
+            for (ArtHandle art : arts) renderer.draw(art, output, Mode::paint);
+        }
     } catch (const Refused& refused) {
         return refused.code;
     }

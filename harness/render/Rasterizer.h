@@ -1,5 +1,5 @@
-// The harness's rasterizer: vector art (paths, compound paths, groups)
-// rendered into 8-bit planes with anti-aliased scanlines (AGG) and integer
+// The harness's rasterizer: vector art (paths, compound paths, groups) and
+// images rendered into 8-bit planes with anti-aliased scanlines (AGG) and integer
 // compositing, the same bytes on every platform.
 //
 // Pixels. `dotsPerInch` gives scale = dotsPerInch / 72 pixels per document
@@ -88,6 +88,28 @@
 // layers, so clips, masks and opacities multiply. A group of opacity 0, and
 // any art clipped or masked away, touches nothing.
 //
+// Blending. A group with a blend mode other than normal, or marked isolated,
+// is drawn into a layer too; as the layer is laid over what it is drawn into,
+// its straight colour Cs becomes (1 − ab) Cs + ab B(Cb, Cs), Cb and ab being
+// the straight colour and alpha under it and B the mode (render/BlendModes.h),
+// and is then composited as above. A group of opacity 1 with no clip, mask,
+// blend mode or isolation passes its arts' blends through to what lies under
+// it. When a blend would reach the output planes themselves, the artwork is
+// drawn into one layer over the whole frame and that is laid over the
+// background, so that blends mix with the artwork, never with the background
+// (which keeps the white and black renderings of a pixel apart by exactly 255
+// where nothing is drawn). Clips ignore blend modes.
+//
+// Paint order. A shape whose style says strokeFirst lays its stroke down
+// first and its fill over it.
+//
+// Images. An image's parallelogram is filled like a path (anti-aliased at
+// its edges), each pixel taking the picture's colour at its centre mapped
+// back through the placement: smooth, the four picture pixels around it
+// weighted by distance (bilinear, premultiplied, edges held), otherwise the
+// picture pixel under it; its alpha times the coverage is composited like a
+// paint's. Clips take no area from images.
+//
 // Gray. One plane gets each colour's luma, in integers:
 // (299 R + 587 G + 114 B + 500) / 1000, so white stays 255 and black 0.
 //
@@ -134,7 +156,7 @@ struct RenderBudget {
 // Layers past this many bytes at once are refused whatever the budget.
 constexpr std::size_t kLargestLayerBytes = std::size_t{1} << 30;
 
-// `arts` (live paths, compound paths and groups of `document`) rendered in
+// `arts` (live paths, compound paths, groups and images of `document`) rendered in
 // `frame` into `pixels`: `planes` planes (1: gray, 3: red, green, blue) of
 // frame.width × frame.height bytes, row 0 first, each set to `background`
 // first. 0, or the code of a budget exceeded (pixels then hold a part).
