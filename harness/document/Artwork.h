@@ -8,6 +8,7 @@
 #pragma once
 
 #include "host/HostRecords.h"
+#include "sorvel/HostTypes.h"
 
 #include <cstdint>
 #include <vector>
@@ -61,12 +62,23 @@ struct Gradient {
     std::vector<GradientStop> stops;  // no stop paints nothing; one, a flat colour
 };
 
-enum class PaintKind : uint8_t { none, solid, gradient };
+// A tile of artwork repeated over the plane without gaps. The tile's arts
+// lie in the pattern's own space (y up, like the document), where the tile
+// is the rectangle from (left, bottom) of width × height; `transform` takes
+// that space into the document.
+struct Pattern {
+    ArtHandle tile = nullptr;  // a group of the document held by no container
+    double left = 0, bottom = 0, width = 0, height = 0;
+    Affine transform;
+};
+
+enum class PaintKind : uint8_t { none, solid, gradient, pattern };
 
 struct Paint {
     PaintKind kind = PaintKind::none;
     Rgb colour;          // solid
     Gradient gradient;   // gradient
+    Pattern pattern;     // pattern
     double opacity = 1;  // 0 … 1, times the colour's or every stop's own
 
     static Paint solidColour(Rgb colour, double opacity = 1) {

@@ -177,14 +177,17 @@ unsigned maskValue(const Surface& mask, std::size_t at) {
 // Rasterizer - Drawing
 // ====================
 
+// Patterns drawn inside the tiles of patterns at most this deep.
+constexpr int kDeepestPatterns = 8;
+
 // paint: arts drawn with their paints; clip: only the area of their fills,
 // opaque, the way a clip art lets its group show.
 enum class Mode { paint, clip };
 
 class Renderer {
 public:
-    Renderer(const Document& document, const PixelFrame& frame, Budget& budget)
-        : document_(document), frame_(frame), budget_(budget) {}
+    Renderer(const Document& document, const PixelFrame& frame, Budget& budget, int depth = 0)
+        : document_(document), frame_(frame), budget_(budget), depth_(depth) {}
 
     void draw(ArtHandle art, Surface& target, Mode mode) {
         std::vector<const PathArt*> paths;
@@ -251,13 +254,24 @@ private:
             any = true;
         }
         auto drawFill = [&] {
+            if (polylines.empty()) return;
+            if (style.fill.kind == PaintKind::pattern) {
+                std::unique_ptr<PatternTile> tile = patternTile(style.fill, target.colours);
+                if (tile) fill(centre, evenOdd, target, [&](int32_t x, int32_t y) { return (*tile)(x, y); });
+                return;
+            }
             const PaintSource fillPaint(style.fill, geometry, frame_);
-            if (fillPaint.paints() && !polylines.empty()) fill(centre, evenOdd, target, fillPaint);
+            if (fillPaint.paints()) fill(centre, evenOdd, target, fillPaint);
         };
         auto drawStroke = [&] {
             if (!strokes(style)) return;
+            std::unique_ptr<PatternTile> tile;
+            if (style.stroke.kind == PaintKind::pattern) {
+                tile = patternTile(style.stroke, target.colours);
+                if (!tile) return;
+            }
             const PaintSource strokePaint(style.stroke, geometry, frame_);
-            if (!strokePaint.paints()) return;
+            if (!tile && !strokePaint.paints()) return;
             std::vector<Polyline> centreLines;
             PixelMapping strokeMapping = mapping;
             strokeMapping.chordScale = kStrokeChordScale;
@@ -267,7 +281,11 @@ private:
             if (!region_.empty()) clipOutline(outline, region_);
             startShape(target, false);
             rasterizer_.add_path(outline);
-            sweep(target, strokePaint);
+            if (tile) {
+                sweep(target, [&](int32_t x, int32_t y) { return (*tile)(x, y); });
+            } else {
+                sweep(target, strokePaint);
+            }
         };
         if (style.order == PaintOrder::strokeFirst) {
             drawStroke();
@@ -276,6 +294,84 @@ private:
             drawFill();
             drawStroke();
         }
+    }
+
+    // A pattern's tile rendered once at the frame's resolution (its pixels
+    // as fine as the frame's along the tile's more stretched side), and the
+    // shade of each frame pixel looked up in it, the tile repeated without
+    // gaps, at the paint's opacity.
+    class PatternTile {
+    public:
+        PatternTile(const Pattern& pattern, const PixelFrame& frame, const Affine& toPattern,
+                    std::unique_ptr<Surface> tile, double scale, unsigned opacity)
+            : pattern_(pattern), frame_(frame), toPattern_(toPattern), tile_(std::move(tile)),
+              scale_(scale), opacity_(opacity) {}
+
+        Shade operator()(int32_t x, int32_t y) const {
+            const double px = frame_.left + (x + 0.5) / frame_.scale;
+            const double py = frame_.top - (y + 0.5) / frame_.scale;
+            const double u = toPattern_.a * px + toPattern_.c * py + toPattern_.e - pattern_.left;
+            const double v = pattern_.bottom + pattern_.height -
+                             (toPattern_.b * px + toPattern_.d * py + toPattern_.f);
+            const double tu = u - std::floor(u / pattern_.width) * pattern_.width;
+            const double tv = v - std::floor(v / pattern_.height) * pattern_.height;
+            const PixelBox& box = tile_->box;
+            const int32_t column = std::clamp(static_cast<int32_t>(tu * scale_), 0, box.right - 1);
+            const int32_t row = std::clamp(static_cast<int32_t>(tv * scale_), 0, box.bottom - 1);
+            const std::size_t at = tile_->at(column, row);
+            Shade shade{};
+            const unsigned alpha = tile_->alphaAt(at);
+            if (alpha == 0) return shade;
+            for (int p = 0; p < tile_->colours; ++p) {
+                const uint8_t c = straight(*tile_, p, at, alpha);
+                if (tile_->colours == 1) {
+                    shade.gray = c;
+                } else {
+                    shade.rgb[p] = c;
+                }
+            }
+            shade.alpha = static_cast<uint8_t>(touch(alpha, opacity_));
+            return shade;
+        }
+
+    private:
+        const Pattern& pattern_;
+        const PixelFrame& frame_;
+        Affine toPattern_;
+        std::unique_ptr<Surface> tile_;
+        double scale_;
+        unsigned opacity_;
+    };
+
+    // Null for a pattern that paints nothing: no tile, a tile of no area, a
+    // transform that cannot be inverted, or patterns nested past
+    // kDeepestPatterns inside one another's tiles.
+    std::unique_ptr<PatternTile> patternTile(const Paint& paint, int colours) {
+        const Pattern& pattern = paint.pattern;
+        const unsigned opacity = unitByte(paint.opacity);
+        const Affine& m = pattern.transform;
+        const double det = m.a * m.d - m.b * m.c;
+        if (!pattern.tile || opacity == 0 || depth_ >= kDeepestPatterns || !(pattern.width > 0) ||
+            !(pattern.height > 0) || !std::isfinite(det) || det == 0) {
+            return nullptr;
+        }
+        double scale = frame_.scale * std::sqrt(std::max(m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d));
+        // A tile larger than the frame many times over is drawn coarser.
+        const double most = std::max(4.0 * frame_.width * frame_.height, double(1 << 16));
+        const double pixels = pattern.width * pattern.height * scale * scale;
+        if (!std::isfinite(pixels)) return nullptr;
+        if (pixels > most) scale *= std::sqrt(most / pixels);
+        const double width = std::ceil(pattern.width * scale), height = std::ceil(pattern.height * scale);
+        if (!(width >= 1 && height >= 1 && width * height <= most + width + height + 1)) return nullptr;
+        const PixelFrame tileFrame{pattern.left, pattern.bottom + pattern.height, scale,
+                                   static_cast<int32_t>(width), static_cast<int32_t>(height)};
+        auto tile = std::make_unique<Surface>(PixelBox{0, 0, tileFrame.width, tileFrame.height},
+                                              colours, budget_);
+        Renderer inner(document_, tileFrame, budget_, depth_ + 1);
+        inner.draw(pattern.tile, *tile, Mode::paint);
+        const Affine inverse{m.d / det, -m.b / det, -m.c / det, m.a / det,
+                             (m.c * m.f - m.d * m.e) / det, (m.b * m.e - m.a * m.f) / det};
+        return std::make_unique<PatternTile>(pattern, frame_, inverse, std::move(tile), scale, opacity);
     }
 
     // The image's parallelogram, anti-aliased at its edges like a fill,
@@ -578,6 +674,7 @@ private:
     const PixelFrame& frame_;
     Budget& budget_;
     ConvexRegion region_;  // empty: no convex clip in force
+    const int depth_;  // patterns this rendering is the tile of
     agg::rasterizer_scanline_aa<> rasterizer_;
     agg::scanline_p8 packed_;
     agg::scanline32_u8 unpacked_;

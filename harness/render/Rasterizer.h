@@ -100,6 +100,15 @@
 // (which keeps the white and black renderings of a pixel apart by exactly 255
 // where nothing is drawn). Clips ignore blend modes.
 //
+// Patterns. A pattern paint's tile is rendered once per shape into a layer
+// over the tile's rectangle, at the frame's resolution along the pattern
+// transform's more stretched axis (coarser for a tile of more than four
+// frames' pixels, or 65536); each pixel the shape covers takes the straight
+// colour and alpha of the tile pixel under its centre, mapped back through
+// the transform and wrapped into the tile, the alpha times the paint's
+// opacity. Patterns inside tiles are drawn 8 deep at most, deeper ones
+// paint nothing.
+//
 // Paint order. A shape whose style says strokeFirst lays its stroke down
 // first and its fill over it.
 //
