@@ -116,9 +116,16 @@ Box boxOf(const Document& document, ArtHandle art, BoxReach reach) {
     }
     const GroupArt* group = document.groupArt(art);
     if (!group) return box;
-    for (ArtHandle child : group->children) {
-        const Box one = boxOf(document, child, reach);
-        if (one.any) box.unite(one.box);
+    if (group->filter) {
+        // A filter may draw anywhere in its region (a flood, a shadow), and nowhere else.
+        const DocumentBox& region = group->filter->region;
+        if (region.left < region.right && region.bottom < region.top)
+            box.unite(PathBox{region.left, region.bottom, region.right, region.top});
+    } else {
+        for (ArtHandle child : group->children) {
+            const Box one = boxOf(document, child, reach);
+            if (one.any) box.unite(one.box);
+        }
     }
     if (group->clip) box.cut(clipBoxOf(document, group->clip));
     if (group->mask) box.cut(boxOf(document, group->mask, reach));

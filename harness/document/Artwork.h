@@ -8,7 +8,7 @@
 #pragma once
 
 #include "host/HostRecords.h"
-#include "sorvel/HostTypes.h"
+#include <sorvel/HostTypes.h>
 
 #include <cstdint>
 #include <vector>

@@ -9,6 +9,7 @@
 
 #include "HarnessCodes.h"
 #include "document/Artwork.h"
+#include "document/Filter.h"
 #include "document/HandleTable.h"
 #include "document/RasterPixels.h"
 #include "host/HostRecords.h"
@@ -17,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -46,6 +48,9 @@ struct GroupArt {
     // lies under the group. A group with opacity below 1, a clip, a mask or
     // a blend mode is isolated whatever this says.
     bool isolated = false;
+    // A filter turns what the group's arts draw into the picture that is
+    // then clipped, masked and laid down at its opacity.
+    std::optional<Filter> filter;
     // A path, compound path or group of them whose area, each under its own
     // fill rule, is all that shows of the group; its paint is not drawn.
     ArtHandle clip = nullptr;

@@ -102,6 +102,15 @@ uint8_t byteOf(double v) {
 
 }  // namespace
 
+void blendChannels(BlendMode mode, const double* backdrop, double* source) {
+    if (mode == BlendMode::normal) return;
+    if (mode >= BlendMode::hue) {
+        nonSeparable(mode, backdrop, source);
+    } else {
+        for (int k = 0; k < 3; ++k) source[k] = separable(mode, backdrop[k], source[k]);
+    }
+}
+
 void blendColour(BlendMode mode, const uint8_t* backdrop, uint8_t* source, int colours) {
     if (mode == BlendMode::normal) return;
     double b[3], s[3];
@@ -109,11 +118,7 @@ void blendColour(BlendMode mode, const uint8_t* backdrop, uint8_t* source, int c
         b[k] = backdrop[colours == 1 ? 0 : k] / 255.0;
         s[k] = source[colours == 1 ? 0 : k] / 255.0;
     }
-    if (mode >= BlendMode::hue) {
-        nonSeparable(mode, b, s);
-    } else {
-        for (int k = 0; k < 3; ++k) s[k] = separable(mode, b[k], s[k]);
-    }
+    blendChannels(mode, b, s);
     for (int k = 0; k < colours; ++k) source[k] = byteOf(s[k]);
 }
 

@@ -8,6 +8,10 @@
 
 namespace harness {
 
+// `source` becomes B(backdrop, source) of `mode` on colours of three
+// channels of 0 … 1.
+void blendChannels(BlendMode mode, const double* backdrop, double* source);
+
 // `source` becomes B(backdrop, source) of `mode`, per channel for the
 // separable modes and on the colour as a whole for hue, saturation, color
 // and luminosity (luminosity 0.3 R + 0.59 G + 0.11 B). `colours` is 1 (a

@@ -4,6 +4,7 @@
 #include "document/ArtBounds.h"
 #include "render/ConvexClip.h"
 #include "render/BlendModes.h"
+#include "render/FilterEffects.h"
 #include "render/GradientPaint.h"
 #include "render/PathOutline.h"
 
@@ -141,6 +142,12 @@ public:
         }
         std::memset(scratch.data(), alpha, static_cast<std::size_t>(count));
         paintRun(at, values, scratch.data(), count);
+    }
+
+    // A layer's pixel set to premultiplied `values` and `alpha`.
+    void replace(std::size_t at, const uint8_t* values, uint8_t alpha) {
+        for (int p = 0; p < colours; ++p) colour_[p][at] = values[p];
+        if (!opaque()) alpha_[at] = alpha;
     }
 
     const PixelBox box;
@@ -538,7 +545,7 @@ private:
     static bool makesLayer(const GroupArt& group, Mode mode, bool clipLayer) {
         if (mode == Mode::clip) return clipLayer;
         return unitByte(group.opacity) != 255 || clipLayer || group.mask ||
-               group.blend != BlendMode::normal || group.isolated;
+               group.blend != BlendMode::normal || group.isolated || group.filter;
     }
 
     void drawGroup(ArtHandle handle, const GroupArt& group, Surface& target, Mode mode) {
@@ -546,11 +553,16 @@ private:
         if (opacity == 0) return;
         const bool masked = mode == Mode::paint && group.mask != nullptr;
         // A clip of one convex polygon cuts the geometry it clips; any other
-        // clip is a layer of its coverage.
+        // clip is a layer of its coverage. A filter spreads what its arts
+        // draw, so clips cut its result, never its arts: its own clip is a
+        // layer, and the convex region around it is laid on as coverage.
+        const bool filtered = mode == Mode::paint && group.filter;
         ConvexRegion region;
-        const bool cuts = group.clip && convexClipOf(group.clip, region);
+        const bool cuts = group.clip && !filtered && convexClipOf(group.clip, region);
         if (cuts && region.empty()) return;  // nothing of the clip is left inside the clips around it
-        RegionScope scope(region_, cuts ? &region : nullptr);
+        const ConvexRegion around = filtered ? region_ : ConvexRegion{};
+        ConvexRegion none;
+        RegionScope scope(region_, cuts ? &region : !around.empty() ? &none : nullptr);
         const bool clipLayer = group.clip && !cuts;
         if (!makesLayer(group, mode, clipLayer)) {
             for (ArtHandle child : group.children) draw(child, target, mode);
@@ -565,6 +577,7 @@ private:
         if (box.empty()) return;
         Surface layer(box, target.colours, budget_);
         for (ArtHandle child : group.children) draw(child, layer, mode);
+        if (mode == Mode::paint && group.filter) filter(*group.filter, layer);
         std::unique_ptr<Surface> clip;
         if (clipLayer) {
             clip = std::make_unique<Surface>(box, 0, budget_);
@@ -575,15 +588,26 @@ private:
             mask = std::make_unique<Surface>(box, 3, budget_);
             draw(group.mask, *mask, Mode::paint);
         }
+        std::unique_ptr<Surface> cover;
+        if (!around.empty()) {
+            cover = std::make_unique<Surface>(box, 0, budget_);
+            std::vector<Polyline> ring(1);
+            ring[0].points = around;
+            ring[0].closed = true;
+            agg::path_storage path;
+            addPolylines(path, ring);
+            const Shade opaque{{255, 255, 255}, 255, 255};
+            fill(path, false, *cover, [&](int32_t, int32_t) { return opaque; });
+        }
         composite(layer, target, opacity, mask.get(), clip.get(),
-                  mode == Mode::paint ? group.blend : BlendMode::normal);
+                  mode == Mode::paint ? group.blend : BlendMode::normal, cover.get());
     }
 
     // A layer laid over the target like a paint: its straight colour, mixed
     // with the target's by `blend`, at the touching product of its alpha,
-    // `opacity`, the mask's value and the clip's coverage.
+    // `opacity`, the mask's value and the coverages of the clip and `cover`.
     void composite(const Surface& layer, Surface& target, unsigned opacity, const Surface* mask,
-                   const Surface* clip, BlendMode blend) {
+                   const Surface* clip, BlendMode blend, const Surface* cover = nullptr) {
         const PixelBox& box = layer.box;
         for (int32_t y = box.top; y < box.bottom; ++y) {
             for (int32_t x = box.left; x < box.right; ++x) {
@@ -593,6 +617,7 @@ private:
                 unsigned factor = opacity;
                 if (mask) factor = touch(factor, maskValue(*mask, at));
                 if (clip) factor = touch(factor, clip->alphaAt(at));
+                if (cover) factor = touch(factor, cover->alphaAt(at));
                 const unsigned shown = touch(alpha, factor);
                 if (shown == 0) continue;
                 // Back to straight colour, to be composited like a paint.
@@ -647,6 +672,30 @@ private:
         ConvexRegion saved_;
         bool swapped_ = false;
     };
+
+    // The layer's pixels replaced by what the filter makes of them.
+    void filter(const Filter& effect, Surface& layer) {
+        const std::size_t bytes = filterBytes(effect, layer.box.area());
+        budget_.take(bytes);
+        FilterImage source{static_cast<int32_t>(layer.box.width()), layer.box.bottom - layer.box.top, {}};
+        source.rgba.resize(4 * layer.box.area());
+        for (std::size_t at = 0; at < layer.box.area(); ++at) {
+            float* p = &source.rgba[4 * at];
+            for (int c = 0; c < 3; ++c) p[c] = layer.colourAt(layer.colours == 1 ? 0 : c, at) / 255.0f;
+            p[3] = layer.alphaAt(at) / 255.0f;
+        }
+        const FilterImage made = applyFilter(effect, source, FilterPlace{&frame_, layer.box.left, layer.box.top});
+        auto byteOf = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+        for (std::size_t at = 0; at < layer.box.area(); ++at) {
+            const float* p = &made.rgba[4 * at];
+            const uint8_t alpha = byteOf(p[3]);
+            uint8_t colours[3];
+            for (int c = 0; c < 3; ++c) colours[c] = std::min(byteOf(p[c]), alpha);
+            if (layer.colours == 1) colours[0] = grayOf(Rgb{colours[0], colours[1], colours[2]});
+            layer.replace(at, colours, alpha);
+        }
+        budget_.give(bytes);
+    }
 
     static uint8_t straight(const Surface& surface, int plane, std::size_t at, unsigned alpha) {
         if (surface.opaque()) return surface.colourAt(plane, at);

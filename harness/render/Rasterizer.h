@@ -100,6 +100,12 @@
 // (which keeps the white and black renderings of a pixel apart by exactly 255
 // where nothing is drawn). Clips ignore blend modes.
 //
+// Filters. A group with a filter is drawn into a layer over its filter
+// region's pixels (a pixel wider each side); the filter (render/FilterEffects.h)
+// replaces the layer's pixels, which are then clipped, masked and laid down
+// at the group's opacity and blend mode. The filter's pictures count against
+// the budget like layers.
+//
 // Patterns. A pattern paint's tile is rendered once per shape into a layer
 // over the tile's rectangle, at the frame's resolution along the pattern
 // transform's more stretched axis (coarser for a tile of more than four

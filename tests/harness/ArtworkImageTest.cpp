@@ -107,7 +107,7 @@ TEST_F(ArtworkTest, AnImageThatCannotBeDrawnIsRefused) {
         harness::ImageArt image;
         image.width = c.width;
         image.height = c.height;
-        image.rgba.assign(c.bytes, 0);
+        image.rgba = std::vector<uint8_t>(c.bytes, uint8_t{0});
         image.placement = c.placement;
         EXPECT_THROW(document.addImage(image), std::invalid_argument) << c.reason;
     }
