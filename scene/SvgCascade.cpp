@@ -41,7 +41,15 @@ constexpr PropertyInfo kProperties[] = {
     {"letter-spacing", true, "normal"}, {"word-spacing", true, "normal"},
     {"dominant-baseline", true, "auto"}, {"baseline-shift", false, "baseline"},
     {"text-decoration", false, "none"},
+    {"mix-blend-mode", false, "normal"}, {"isolation", false, "auto"},
+    {"paint-order", true, "normal"},  {"image-rendering", true, "auto"},
+    {"color-interpolation-filters", true, "linearRGB"},
+    {"flood-color", false, "black"},  {"flood-opacity", false, "1"},
 };
+
+// Properties of CSS that SVG has no presentation attribute for: set by
+// style sheets and style attributes only.
+bool styleOnly(const std::string& name) { return name == "mix-blend-mode" || name == "isolation"; }
 
 const PropertyInfo* infoOf(const std::string& name) {
     for (const PropertyInfo& p : kProperties) {
@@ -86,7 +94,8 @@ Properties cascade(Walk& walk, const pugi::xml_node& node, const Properties& par
     };
     std::vector<Declaration> important;
     for (const pugi::xml_attribute& a : node.attributes()) {
-        if (infoOf(a.name()) || std::strcmp(a.name(), "font") == 0) apply({a.name(), a.value(), false});
+        if ((infoOf(a.name()) && !styleOnly(a.name())) || std::strcmp(a.name(), "font") == 0)
+            apply({a.name(), a.value(), false});
     }
     if (!walk.sheet.empty()) {
         for (const Declaration& d : walk.sheet.matching(localName(node), node.attribute("id").value(),

@@ -10,10 +10,12 @@
 #include "SvgPaint.h"
 
 #include "Colour.h"
+#include "SvgBlending.h"
 #include "SvgCascade.h"
 #include "SvgTransform.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -254,6 +256,9 @@ harness::ArtStyle artStyle(Walk& walk, const Properties& own, const Context& inn
         style.strokeStyle = strokeStyle(own, inner);
         if (!(style.strokeStyle.width > 0)) style.stroke = {};
     }
+    const std::array<int, 3> order = paintOrder(own);
+    const auto place = [&](int part) { return std::find(order.begin(), order.end(), part) - order.begin(); };
+    if (place(1) < place(0)) style.order = harness::PaintOrder::strokeFirst;
     // Hidden shapes, and paints of no opacity, paint nothing.
     const std::string visibility = trimmed(property(own, "visibility"));
     for (harness::Paint* p : {&style.fill, &style.stroke}) {

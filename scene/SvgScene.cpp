@@ -8,6 +8,7 @@
 // falloff-b and value, each a number or one entry per anchor separated by
 // ';' (an entry is v, or first,second,third). On the root, spread and
 // field-only (true or false).
+#include "SvgBlending.h"
 #include "SvgCascade.h"
 #include "SvgClipMask.h"
 #include "SvgShapes.h"
@@ -258,7 +259,10 @@ void wrap(Walk& walk, const pugi::xml_node& node, const Properties& own, const C
     if (opacityFolded) group.opacity = 1;
     group.clip = clipArt(walk, node, own, inner, ownBox);
     group.mask = maskArt(walk, node, own, inner, ownBox);
-    if (group.opacity >= 1 && !group.clip && !group.mask) {
+    group.blend = blendMode(trimmed(property(own, "mix-blend-mode")));
+    group.isolated = trimmed(property(own, "isolation")) == "isolate";
+    if (group.opacity >= 1 && !group.clip && !group.mask && group.blend == harness::BlendMode::normal &&
+        !group.isolated) {
         out.insert(out.end(), arts.begin(), arts.end());
         return;
     }

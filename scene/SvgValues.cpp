@@ -90,6 +90,34 @@ std::string keywordProblem(const std::string& text, std::initializer_list<const 
     return "expected " + list + ", got '" + text + "'";
 }
 
+std::string blendModeProblem(const std::string& text) {
+    return keywordProblem(text, {"normal", "multiply", "screen", "overlay", "darken", "lighten",
+                                 "color-dodge", "color-burn", "hard-light", "soft-light", "difference",
+                                 "exclusion", "hue", "saturation", "color", "luminosity"});
+}
+
+// normal, or fill, stroke and markers, each at most once.
+std::string paintOrderProblem(const std::string& text) {
+    if (text == "normal") return "";
+    std::string word, seen;
+    std::size_t count = 0;
+    for (std::size_t k = 0; k <= text.size(); ++k) {
+        const char c = k < text.size() ? text[k] : ' ';
+        if (!std::isspace(static_cast<unsigned char>(c))) {
+            word += c;
+            continue;
+        }
+        if (word.empty()) continue;
+        if ((word != "fill" && word != "stroke" && word != "markers") || seen.find(" " + word + " ") != std::string::npos) {
+            return "expected normal, or fill, stroke and markers in some order, got '" + text + "'";
+        }
+        seen += " " + word + " ";
+        word.clear();
+        ++count;
+    }
+    return count > 0 ? "" : "expected normal, or fill, stroke and markers in some order, got '" + text + "'";
+}
+
 struct Check {
     const char* property;
     std::string (*problem)(const std::string& trimmedValue);
@@ -113,6 +141,18 @@ const Check kChecks[] = {
      [](const std::string& t) { return keywordProblem(t, {"miter", "miter-clip", "round", "bevel", "arcs"}); }},
     {"stroke-linecap", [](const std::string& t) { return keywordProblem(t, {"butt", "round", "square"}); }},
     {"visibility", [](const std::string& t) { return keywordProblem(t, {"visible", "hidden", "collapse"}); }},
+    {"mix-blend-mode", blendModeProblem},
+    {"isolation", [](const std::string& t) { return keywordProblem(t, {"auto", "isolate"}); }},
+    {"paint-order", paintOrderProblem},
+    {"image-rendering",
+     [](const std::string& t) {
+         return keywordProblem(t, {"auto", "optimizeQuality", "optimizeSpeed", "smooth", "high-quality",
+                                   "crisp-edges", "pixelated"});
+     }},
+    {"color-interpolation-filters",
+     [](const std::string& t) { return keywordProblem(t, {"auto", "sRGB", "linearRGB"}); }},
+    {"flood-color", colourProblem},
+    {"flood-opacity", opacityProblem},
 };
 
 }  // namespace
