@@ -11,6 +11,7 @@
 #include "SvgBlending.h"
 #include "SvgCascade.h"
 #include "SvgClipMask.h"
+#include "SvgImage.h"
 #include "SvgShapes.h"
 #include "SvgText.h"
 #include "SvgTransform.h"
@@ -44,7 +45,6 @@ struct Skipped {
     const char* warning;
 };
 constexpr Skipped kSkipped[] = {
-    {"image", "images", "<image> skipped: images are not drawn"},
     {"foreignObject", "foreign content", "<foreignObject> skipped: foreign content is not drawn"},
     {"video", "media", "<video> and <audio> skipped: media are not drawn"},
     {"audio", "media", "<video> and <audio> skipped: media are not drawn"},
@@ -239,6 +239,8 @@ void walkElement(Walk& walk, const pugi::xml_node& node, const Context& outer, s
             walkElement(walk, child, inner, arts, ownBox);
             break;
         }
+    } else if (kind == "image") {
+        addImage(walk, node, own, inner, arts, ownBox);
     } else if (kShapes.count(kind)) {
         folded = addShape(walk, node, kind, own, inner, arts, ownBox);
     } else if (kind == "text") {

@@ -82,6 +82,7 @@ struct Walk {
     StyleSheet sheet;
     std::map<std::string, pugi::xml_node> ids;
     std::set<const void*> drawing;  // elements being drawn through a reference
+    std::size_t imagePixels = 0;    // of the pictures decoded so far (SvgImage)
 
     // References
     // The element url(#id) or #id names, or none.

@@ -55,6 +55,8 @@ const std::map<std::string, Expected> kExpected = {
     {"export-nested.svg", {}},
     {"gradient-bbox-scaled.svg", {}},
     {"gradient-rotated.svg", {}},
+    {"image-data.svg", {}},
+    {"image-file.svg", {}},
     {"lengths.svg", {}},
     {"linear-gradient.svg", {}},
     {"mask.svg", {}},
