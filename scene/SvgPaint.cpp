@@ -12,6 +12,7 @@
 #include "Colour.h"
 #include "SvgBlending.h"
 #include "SvgCascade.h"
+#include "SvgPattern.h"
 #include "SvgTransform.h"
 
 #include <algorithm>
@@ -54,14 +55,12 @@ harness::Paint paint(Walk& walk, const Properties& own, const std::string& name,
         if (kind == "linearGradient" || kind == "radialGradient") {
             result = gradient(walk, target, inner, ownBox);
             text.clear();
+        } else if (kind == "pattern") {
+            result = patternPaint(walk, target, inner, ownBox);
+            text.clear();
         } else {
-            if (kind == "pattern") {
-                walk.warn("patterns", "patterns are not drawn: a fill or stroke of one takes its fallback "
-                                      "colour, or none");
-            } else {
-                walk.warn("paint references", "a fill or stroke that refers to no gradient takes its "
-                                              "fallback colour, or none");
-            }
+            walk.warn("paint references", "a fill or stroke that refers to no gradient or pattern takes its "
+                                          "fallback colour, or none");
             text = fallback.empty() ? "none" : fallback;
         }
     }

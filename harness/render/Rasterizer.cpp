@@ -322,15 +322,35 @@ private:
                              (toPattern_.b * px + toPattern_.d * py + toPattern_.f);
             const double tu = u - std::floor(u / pattern_.width) * pattern_.width;
             const double tv = v - std::floor(v / pattern_.height) * pattern_.height;
+            // Between the centres of the four tile pixels around the point,
+            // premultiplied; a neighbour past the tile's edge is the next
+            // tile's pixel there.
             const PixelBox& box = tile_->box;
-            const int32_t column = std::clamp(static_cast<int32_t>(tu * scale_), 0, box.right - 1);
-            const int32_t row = std::clamp(static_cast<int32_t>(tv * scale_), 0, box.bottom - 1);
-            const std::size_t at = tile_->at(column, row);
+            const double fx = tu * scale_ - 0.5, fy = tv * scale_ - 0.5;
+            const double x0 = std::floor(fx), y0 = std::floor(fy);
+            // The pixel whose centre is that of pixel i, moved into the tile.
+            auto wrapped = [this](double i, double period, int32_t last) {
+                const double u = (i + 0.5) / scale_;
+                const double inside = u - std::floor(u / period) * period;
+                return std::clamp(static_cast<int32_t>(inside * scale_), 0, last);
+            };
+            const int32_t c0 = wrapped(x0, pattern_.width, box.right - 1);
+            const int32_t c1 = wrapped(x0 + 1, pattern_.width, box.right - 1);
+            const int32_t r0 = wrapped(y0, pattern_.height, box.bottom - 1);
+            const int32_t r1 = wrapped(y0 + 1, pattern_.height, box.bottom - 1);
+            const double wx = fx - x0, wy = fy - y0;
+            const std::size_t at[4] = {tile_->at(c0, r0), tile_->at(c1, r0), tile_->at(c0, r1), tile_->at(c1, r1)};
+            const double weight[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
+            double sum[4] = {0, 0, 0, 0};
+            for (int k = 0; k < 4; ++k) {
+                for (int p = 0; p < tile_->colours; ++p) sum[p] += weight[k] * tile_->colourAt(p, at[k]);
+                sum[3] += weight[k] * tile_->alphaAt(at[k]);
+            }
             Shade shade{};
-            const unsigned alpha = tile_->alphaAt(at);
+            const unsigned alpha = static_cast<unsigned>(std::min(255.0, std::floor(sum[3] + 0.5)));
             if (alpha == 0) return shade;
             for (int p = 0; p < tile_->colours; ++p) {
-                const uint8_t c = straight(*tile_, p, at, alpha);
+                const uint8_t c = static_cast<uint8_t>(std::min(255.0, std::floor(sum[p] * 255.0 / sum[3] + 0.5)));
                 if (tile_->colours == 1) {
                     shade.gray = c;
                 } else {
@@ -362,7 +382,9 @@ private:
             !(pattern.height > 0) || !std::isfinite(det) || det == 0) {
             return nullptr;
         }
-        double scale = frame_.scale * std::sqrt(std::max(m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d));
+        // Twice as fine as the frame, so that sampling between its pixels
+        // blurs no edge by more than half a frame pixel.
+        double scale = 2 * frame_.scale * std::sqrt(std::max(m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d));
         // A tile larger than the frame many times over is drawn coarser.
         const double most = std::max(4.0 * frame_.width * frame_.height, double(1 << 16));
         const double pixels = pattern.width * pattern.height * scale * scale;

@@ -318,18 +318,17 @@ TEST(SvgArtwork, LengthsInEveryUnitAndPercentagesOfTheViewport) {
 }
 
 TEST(SvgArtwork, WhatIsNotDrawnIsWarnedOncePerKindAndThePictureIsStillMade) {
-    const Svg svg(""
-                  "<pattern id='p'/><filter id='f'/>"
-                  "<rect width='5' height='5' fill='url(#p)' filter='url(#f)'/>"
-                  "<rect width='5' height='5' stroke='url(#p) red' filter='url(#f)'/>"
+    const Svg svg("<filter id='f'/>"
+                  "<rect width='5' height='5' fill='url(#missing)' filter='url(#f)'/>"
+                  "<rect width='5' height='5' stroke='url(#missing) red' filter='url(#f)'/>"
                   "<path d='M0 0L5 5' stroke='red' marker-end='url(#m)'/><path d='M0 0L5 5' marker='url(#m)'/>");
-    for (const char* kind : {"patterns are not drawn", "filters are not applied",
+    for (const char* kind : {"refers to no gradient or pattern", "filters are not applied",
                              "markers are not drawn"}) {
         EXPECT_EQ(count(svg.scene.warnings, kind), 1) << kind;
     }
     EXPECT_EQ(svg.scene.warnings.size(), 3u);
     ASSERT_EQ(svg.scene.artwork.size(), 3u) << "the shapes are drawn";
-    EXPECT_EQ(svg.style(std::size_t{1}).stroke.colour.red, 255) << "a pattern's fallback";
+    EXPECT_EQ(svg.style(std::size_t{1}).stroke.colour.red, 255) << "a missing paint's fallback";
     EXPECT_TRUE(Svg("<sodipodi:namedview xmlns:sodipodi='x'/><metadata/><title>t</title>")
                     .scene.warnings.empty())
         << "an editor's own elements and metadata say nothing drawn";

@@ -64,6 +64,8 @@ const std::map<std::string, Expected> kExpected = {
     {"opacity.svg", {}},
     {"paint-order.svg", {}},
     {"path-commands.svg", {}},
+    {"pattern-transform.svg", {}},
+    {"pattern-units.svg", {}},
     {"radial-gradient.svg", {}},
     {"stroke-transform.svg", {}},
     {"strokes.svg", {}},
