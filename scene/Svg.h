@@ -45,6 +45,9 @@ constexpr int kMaxDepth = 256;                        // elements inside element
 struct Subpath {
     std::vector<PathSegment> anchors;
     bool closed = false;
+    // Anchors that an arc was cut at, in order: no vertex of the path data,
+    // so no marker goes there.
+    std::vector<std::size_t> arcCuts = {};
 };
 
 // What path data draws: every command, absolute and relative, quadratic

@@ -227,6 +227,7 @@ bool Builder::arcTo(double rx, double ry, double degrees, bool large, bool sweep
         onEllipse(theta + (i + 1) * step, bx, by, btx, bty);
         if (i + 1 == pieces) bx = x, by = y;
         cubicTo(ax + handle * atx, ay + handle * aty, bx - handle * btx, by - handle * bty, bx, by);
+        if (i + 1 < pieces) current_.arcCuts.push_back(current_.anchors.size() - 1);
     }
     return true;
 }

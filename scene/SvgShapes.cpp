@@ -3,12 +3,15 @@
 // the shape paints; and the per-path profiles of the scene's own attributes.
 #include "SvgShapes.h"
 
+#include "SvgBlending.h"
 #include "SvgCascade.h"
+#include "SvgMarker.h"
 #include "SvgPaint.h"
 #include "SvgTransform.h"
 
 #include "document/PathGeometry.h"
 
+#include <array>
 #include <cmath>
 
 namespace sorvel::svg {
@@ -116,17 +119,16 @@ std::vector<Subpath> geometry(Walk& walk, const pugi::xml_node& node, const std:
 bool addShape(Walk& walk, const pugi::xml_node& node, const std::string& kind, const Properties& own,
               const Context& inner, std::vector<ArtHandle>& out, Box& box) {
     std::vector<Subpath> subpaths = geometry(walk, node, kind, inner.viewport);
-    if (!subpaths.empty()) {
-        for (const char* marker : {"marker-start", "marker-mid", "marker-end"}) {
-            const std::string m = property(own, marker);
-            if (!m.empty() && m != "none") walk.warn("markers", "markers are not drawn");
-        }
+    std::vector<ArtHandle> markers;
+    if (!subpaths.empty() && !inner.hidden && hasMarkers(kind, own)) {
+        addMarkers(walk, kind, own, inner, subpaths, markers);
     }
-    return addOutline(walk, node, std::move(subpaths), own, inner, out, box);
+    return addOutline(walk, node, std::move(subpaths), own, inner, out, box, markers);
 }
 
 bool addOutline(Walk& walk, const pugi::xml_node& node, std::vector<Subpath> subpaths, const Properties& own,
-                const Context& inner, std::vector<ArtHandle>& out, Box& box) {
+                const Context& inner, std::vector<ArtHandle>& out, Box& box,
+                const std::vector<ArtHandle>& markers) {
     for (const Subpath& s : subpaths) {
         GridBounds b{};
         if (harness::tightPathBounds(s.anchors, s.closed, b)) {
@@ -139,19 +141,27 @@ bool addOutline(Walk& walk, const pugi::xml_node& node, std::vector<Subpath> sub
     const bool fills = style.fill.kind != harness::PaintKind::none;
     const bool strokes = style.stroke.kind != harness::PaintKind::none;
     const bool paints = !inner.hidden && (fills || strokes);
+    // Markers go on after the shape, or under it when paint-order puts
+    // them before both its paints.
+    const bool markersFirst = paintOrder(own)[0] == 2;
+    auto finish = [&](ArtHandle shape) {
+        if (markersFirst) out.insert(out.end(), markers.begin(), markers.end());
+        if (shape) out.push_back(shape);
+        if (!markersFirst) out.insert(out.end(), markers.begin(), markers.end());
+    };
     // A shape of only a fill or only a stroke takes its opacity in that
     // paint; one of both needs a group, or the stroke would show the fill
-    // through it.
+    // through it, and so do markers.
     bool folded = false;
     const double opacity = number(own, "opacity");
-    if (opacity < 1 && !(fills && strokes)) {
+    if (opacity < 1 && !(fills && strokes) && markers.empty()) {
         style.fill.opacity *= opacity;
         style.stroke.opacity *= opacity;
         folded = true;
     }
     for (Subpath& s : subpaths) transform(s, inner.ctm);
     if (!inner.listed) {
-        if (paints) out.push_back(pathArts(walk, std::move(subpaths), style));
+        finish(paints ? pathArts(walk, std::move(subpaths), style) : nullptr);
         return folded;
     }
     // Every subpath is a path of the scene; those of a painting shape are
@@ -168,8 +178,7 @@ bool addOutline(Walk& walk, const pugi::xml_node& node, std::vector<Subpath> sub
         parts.push_back(path.art);
         walk.scene.paths.push_back(std::move(path));
     }
-    if (!paints) return folded;
-    out.push_back(single ? parts[0] : walk.document.addCompoundPath(std::move(parts), style));
+    finish(!paints ? nullptr : single ? parts[0] : walk.document.addCompoundPath(std::move(parts), style));
     return folded;
 }
 

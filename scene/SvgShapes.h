@@ -20,10 +20,12 @@ std::vector<Subpath> geometry(Walk& walk, const pugi::xml_node& node, const std:
 bool addShape(Walk& walk, const pugi::xml_node& node, const std::string& kind, const Properties& own,
               const Context& inner, std::vector<ArtHandle>& out, Box& box);
 // Arts of an outline of `node` (its `subpaths` in its user space) painted by
-// its properties, and its subpaths as paths of the scene; true when its
+// its properties, with the arts of its `markers` over it (or under it, as
+// paint-order says), and its subpaths as paths of the scene; true when its
 // opacity went into its paint.
 bool addOutline(Walk& walk, const pugi::xml_node& node, std::vector<Subpath> subpaths, const Properties& own,
-                const Context& inner, std::vector<ArtHandle>& out, Box& box);
+                const Context& inner, std::vector<ArtHandle>& out, Box& box,
+                const std::vector<ArtHandle>& markers = {});
 // Path arts of `subpaths` (in document units) under `style`: one path, or a
 // compound path of several.
 ArtHandle pathArts(Walk& walk, std::vector<Subpath> subpaths, const harness::ArtStyle& style);

@@ -323,7 +323,7 @@ TEST(SvgArtwork, WhatIsNotDrawnIsWarnedOncePerKindAndThePictureIsStillMade) {
                   "<rect width='5' height='5' stroke='url(#missing) red' filter='url(#f)'/>"
                   "<path d='M0 0L5 5' stroke='red' marker-end='url(#m)'/><path d='M0 0L5 5' marker='url(#m)'/>");
     for (const char* kind : {"refers to no gradient or pattern", "filters are not applied",
-                             "markers are not drawn"}) {
+                             "names no <marker>"}) {
         EXPECT_EQ(count(svg.scene.warnings, kind), 1) << kind;
     }
     EXPECT_EQ(svg.scene.warnings.size(), 3u);

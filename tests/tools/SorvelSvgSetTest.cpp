@@ -59,6 +59,8 @@ const std::map<std::string, Expected> kExpected = {
     {"image-file.svg", {}},
     {"lengths.svg", {}},
     {"linear-gradient.svg", {}},
+    {"marker-orient.svg", {}},
+    {"marker-viewbox.svg", {}},
     {"mask.svg", {}},
     {"nested-svg.svg", {}},
     {"opacity.svg", {}},
