@@ -11,6 +11,7 @@
 #include "SvgBlending.h"
 #include "SvgCascade.h"
 #include "SvgClipMask.h"
+#include "SvgFilter.h"
 #include "SvgImage.h"
 #include "SvgShapes.h"
 #include "SvgText.h"
@@ -213,8 +214,6 @@ void walkElement(Walk& walk, const pugi::xml_node& node, const Context& outer, s
     if (property(own, "display") == "none") inner.hidden = true;
     if (number(own, "opacity") <= 0) inner.hidden = true;
     if (clipsAll(walk, own)) inner.hidden = true;
-    const std::string filter = property(own, "filter");
-    if (!filter.empty() && filter != "none") walk.warn("filters", "filters are not applied");
 
     std::vector<ArtHandle> arts;
     Box ownBox;
@@ -263,8 +262,9 @@ void wrap(Walk& walk, const pugi::xml_node& node, const Properties& own, const C
     group.mask = maskArt(walk, node, own, inner, ownBox);
     group.blend = blendMode(trimmed(property(own, "mix-blend-mode")));
     group.isolated = trimmed(property(own, "isolation")) == "isolate";
+    group.filter = filterOf(walk, own, inner, ownBox);
     if (group.opacity >= 1 && !group.clip && !group.mask && group.blend == harness::BlendMode::normal &&
-        !group.isolated) {
+        !group.isolated && !group.filter) {
         out.insert(out.end(), arts.begin(), arts.end());
         return;
     }

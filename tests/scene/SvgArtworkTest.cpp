@@ -318,11 +318,11 @@ TEST(SvgArtwork, LengthsInEveryUnitAndPercentagesOfTheViewport) {
 }
 
 TEST(SvgArtwork, WhatIsNotDrawnIsWarnedOncePerKindAndThePictureIsStillMade) {
-    const Svg svg("<filter id='f'/>"
+    const Svg svg("<filter id='f'><feImage/></filter>"
                   "<rect width='5' height='5' fill='url(#missing)' filter='url(#f)'/>"
                   "<rect width='5' height='5' stroke='url(#missing) red' filter='url(#f)'/>"
                   "<path d='M0 0L5 5' stroke='red' marker-end='url(#m)'/><path d='M0 0L5 5' marker='url(#m)'/>");
-    for (const char* kind : {"refers to no gradient or pattern", "filters are not applied",
+    for (const char* kind : {"refers to no gradient or pattern", "<feImage> is not applied",
                              "names no <marker>"}) {
         EXPECT_EQ(count(svg.scene.warnings, kind), 1) << kind;
     }

@@ -53,6 +53,8 @@ const std::map<std::string, Expected> kExpected = {
     {"export-flag.svg", {}},
     {"export-icon.svg", {}},
     {"export-nested.svg", {}},
+    {"filter-blur.svg", {}},
+    {"filter-colour.svg", {}},
     {"gradient-bbox-scaled.svg", {}},
     {"gradient-rotated.svg", {}},
     {"image-data.svg", {}},

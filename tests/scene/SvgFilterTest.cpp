@@ -1,0 +1,120 @@
+// The reader's filters: the region in the document from its units, the
+// primitives' inputs chained by result names, lengths and offsets through
+// the element's transform and the primitive units, each primitive's own
+// attributes, the colour space, and a filter with a primitive the harness
+// does not apply.
+#include "ReadSvg.h"
+
+#include <gtest/gtest.h>
+
+using harness::FilterKind;
+
+namespace {
+
+const harness::Filter& filterOf(const Svg& svg, std::size_t k = 0) {
+    const harness::GroupArt& group = svg.group(k);
+    if (!group.filter) throw std::runtime_error("no filter");
+    return *group.filter;
+}
+
+}  // namespace
+
+TEST(SvgFilter, TheRegionIsTheBoundingBoxWidenedByATenthOrWhatItsUnitsSay) {
+    struct Case {
+        const char* filter;
+        harness::DocumentBox expected;  // the document is 100 high, y up
+    } cases[] = {
+        // The rectangle is (20, 10) … (60, 30): 4 and 2 wider each side.
+        {"<filter id='f'><feFlood/></filter>", {16, 68, 64, 92}},
+        {"<filter id='f' x='0' y='0' width='0.5' height='1'><feFlood/></filter>", {20, 70, 40, 90}},
+        {"<filter id='f' filterUnits='userSpaceOnUse' x='5' y='5' width='10' height='20'><feFlood/></filter>",
+         {5, 75, 15, 95}},
+    };
+    for (const Case& c : cases) {
+        const Svg svg(std::string(c.filter) + "<rect x='20' y='10' width='40' height='20' filter='url(#f)'/>");
+        const harness::DocumentBox& r = filterOf(svg).region;
+        EXPECT_DOUBLE_EQ(r.left, c.expected.left) << c.filter;
+        EXPECT_DOUBLE_EQ(r.bottom, c.expected.bottom) << c.filter;
+        EXPECT_DOUBLE_EQ(r.right, c.expected.right) << c.filter;
+        EXPECT_DOUBLE_EQ(r.top, c.expected.top) << c.filter;
+    }
+}
+
+TEST(SvgFilter, InputsChainByResultNamesAndTheSources) {
+    const Svg svg("<filter id='f'>"
+                  "<feOffset in='SourceAlpha' dx='2' result='moved'/>"
+                  "<feGaussianBlur stdDeviation='1'/>"
+                  "<feFlood flood-color='red' flood-opacity='0.5' result='red'/>"
+                  "<feComposite in='red' in2='moved' operator='arithmetic' k2='0.5' k3='0.25'/>"
+                  "<feMerge><feMergeNode in='moved'/><feMergeNode in='SourceGraphic'/><feMergeNode in='nothing'/></feMerge>"
+                  "</filter><rect width='10' height='10' filter='url(#f)'/>");
+    const std::vector<harness::FilterPrimitive>& p = filterOf(svg).primitives;
+    ASSERT_EQ(p.size(), 5u);
+    EXPECT_EQ(p[0].inputs, (std::vector<int32_t>{harness::kSourceAlpha}));
+    EXPECT_EQ(p[1].inputs, (std::vector<int32_t>{0})) << "no in: the result before";
+    EXPECT_EQ(p[2].colour.red, 255);
+    EXPECT_DOUBLE_EQ(p[2].opacity, 0.5);
+    EXPECT_EQ(p[3].compositeOperator, harness::CompositeOperator::arithmetic);
+    EXPECT_EQ(p[3].inputs, (std::vector<int32_t>{2, 0}));
+    EXPECT_DOUBLE_EQ(p[3].k2, 0.5);
+    EXPECT_DOUBLE_EQ(p[3].k3, 0.25);
+    EXPECT_EQ(p[4].inputs, (std::vector<int32_t>{0, harness::kSourceGraphic, 3}))
+        << "a name of nothing: the result before";
+}
+
+TEST(SvgFilter, LengthsAndOffsetsGoThroughTheTransformAndThePrimitiveUnits) {
+    const Svg scaled("<filter id='f'><feGaussianBlur stdDeviation='1 2'/><feOffset dx='3' dy='4'/>"
+                     "<feMorphology operator='dilate' radius='1.5'/></filter>"
+                     "<rect width='10' height='10' transform='scale(2 3)' filter='url(#f)'/>");
+    const std::vector<harness::FilterPrimitive>& p = filterOf(scaled).primitives;
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_DOUBLE_EQ(p[0].deviationX, 2);
+    EXPECT_DOUBLE_EQ(p[0].deviationY, 6);
+    EXPECT_DOUBLE_EQ(p[1].dx, 6);
+    EXPECT_DOUBLE_EQ(p[1].dy, -12) << "SVG's down is the document's minus y";
+    EXPECT_TRUE(p[2].dilate);
+    EXPECT_DOUBLE_EQ(p[2].radiusX, 3);
+    EXPECT_DOUBLE_EQ(p[2].radiusY, 4.5);
+
+    const Svg boxed("<filter id='f' primitiveUnits='objectBoundingBox'><feGaussianBlur stdDeviation='0.1'/></filter>"
+                    "<rect width='40' height='20' filter='url(#f)'/>");
+    EXPECT_DOUBLE_EQ(filterOf(boxed).primitives[0].deviationX, 4);
+    EXPECT_DOUBLE_EQ(filterOf(boxed).primitives[0].deviationY, 2);
+}
+
+TEST(SvgFilter, EachPrimitiveReadsItsOwnAttributesAndColourSpace) {
+    const Svg svg("<filter id='f' color-interpolation-filters='sRGB'>"
+                  "<feColorMatrix type='saturate' values='0'/>"
+                  "<feComponentTransfer color-interpolation-filters='linearRGB'>"
+                  "<feFuncR type='table' tableValues='1 0'/><feFuncA type='linear' slope='0.5'/></feComponentTransfer>"
+                  "<feBlend in2='SourceGraphic' mode='screen'/>"
+                  "<feDropShadow dx='1' stdDeviation='0.5' flood-color='#00f'/>"
+                  "</filter><rect width='10' height='10' filter='url(#f)'/>");
+    const std::vector<harness::FilterPrimitive>& p = filterOf(svg).primitives;
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_FALSE(p[0].linearRgb) << "from the filter";
+    EXPECT_TRUE(p[1].linearRgb) << "its own";
+    EXPECT_NEAR(p[0].matrix[0], 0.213, 1e-9) << "saturate 0: luminance weights";
+    EXPECT_NEAR(p[0].matrix[1], 0.715, 1e-9);
+    EXPECT_EQ(p[1].transfer[0].kind, harness::TransferKind::table);
+    EXPECT_EQ(p[1].transfer[0].table, (std::vector<double>{1, 0}));
+    EXPECT_EQ(p[1].transfer[1].kind, harness::TransferKind::identity);
+    EXPECT_DOUBLE_EQ(p[1].transfer[3].slope, 0.5);
+    EXPECT_EQ(p[2].blend, harness::BlendMode::screen);
+    EXPECT_EQ(p[2].inputs, (std::vector<int32_t>{1, harness::kSourceGraphic}));
+    EXPECT_EQ(p[3].kind, FilterKind::dropShadow);
+    EXPECT_DOUBLE_EQ(p[3].dx, 1);
+    EXPECT_DOUBLE_EQ(p[3].dy, -2) << "dy 2 unless told";
+    EXPECT_EQ(p[3].colour.blue, 255);
+}
+
+TEST(SvgFilter, AFilterWithAnotherPrimitiveIsNotAppliedAndTheElementIsDrawn) {
+    const Svg svg("<filter id='f'><feTurbulence baseFrequency='0.1'/><feGaussianBlur stdDeviation='1'/></filter>"
+                  "<filter id='g'><feTurbulence/></filter>"
+                  "<rect width='10' height='10' filter='url(#f)'/><rect width='10' height='10' filter='url(#g)'/>"
+                  "<rect width='10' height='10' filter='blur(2px)'/>");
+    ASSERT_EQ(svg.scene.artwork.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NE(svg.document.pathArt(svg.art(k)), nullptr) << "no group, no filter";
+    EXPECT_EQ(count(svg.scene.warnings, "<feTurbulence> is not applied"), 1);
+    EXPECT_EQ(count(svg.scene.warnings, "names no <filter>"), 1);
+}
