@@ -50,7 +50,8 @@ struct Span {
 Span spanOf(const DocumentBox& box, const FilterPlace& place, const FilterImage& image) {
     const PixelFrame& f = *place.frame;
     auto clampTo = [](double v, int32_t high) {
-        return static_cast<int32_t>(std::clamp(v, 0.0, static_cast<double>(high)));
+        if (!(v > 0)) return 0;  // not a number too
+        return static_cast<int32_t>(std::min(v, static_cast<double>(high)));
     };
     return Span{clampTo(std::floor((box.left - f.left) * f.scale) - place.left, image.width),
                 clampTo(std::floor((f.top - box.top) * f.scale) - place.top, image.height),
@@ -77,10 +78,10 @@ void boxLine(float* line, std::ptrdiff_t stride, int32_t count, int32_t width, i
              std::vector<float>& scratch) {
     scratch.assign(static_cast<std::size_t>(count), 0.0f);
     double sum = 0;
-    // Window [x - offset, x - offset + width).
-    for (int32_t x = -offset; x < -offset + width; ++x) {
-        if (x >= 0 && x < count) sum += line[x * stride];
-    }
+    // Window [x - offset, x - offset + width), of which only the line's part adds.
+    const int64_t from = std::max<int64_t>(0, -int64_t{offset});
+    const int64_t to = std::min<int64_t>(count, int64_t{width} - offset);
+    for (int64_t x = from; x < to; ++x) sum += line[x * stride];
     for (int32_t x = 0; x < count; ++x) {
         scratch[static_cast<std::size_t>(x)] = static_cast<float>(sum / width);
         const int32_t out = x - offset, in = x - offset + width;
@@ -123,8 +124,8 @@ void blurAxis(FilterImage& image, double deviation, bool vertical) {
         }
         for (double& w : kernel) w /= total;
     } else {
-        d = static_cast<int32_t>(std::floor(deviation * 3 * std::sqrt(2 * 3.141592653589793) / 4 + 0.5));
-        d = std::min(d, 1 << 20);
+        const double width = std::floor(deviation * 3 * std::sqrt(2 * 3.141592653589793) / 4 + 0.5);
+        d = static_cast<int32_t>(std::min(width, double(1 << 20)));
     }
     for (int32_t line = 0; line < lines; ++line) {
         float* start = image.rgba.data() + (vertical ? 4 * static_cast<std::ptrdiff_t>(line)
@@ -146,32 +147,52 @@ void blurAxis(FilterImage& image, double deviation, bool vertical) {
     }
 }
 
+// The least or greatest of each window of 2 radius + 1 values along a line
+// (transparent beyond it), in one pass: a queue of the places that can still
+// be the window's best, best first.
+void extremeLine(float* line, std::ptrdiff_t stride, int32_t count, int32_t radius, bool greatest,
+                 std::vector<float>& scratch, std::vector<int32_t>& queue) {
+    scratch.assign(static_cast<std::size_t>(count), 0.0f);
+    queue.assign(static_cast<std::size_t>(count) + 1, 0);
+    std::size_t head = 0, tail = 0;
+    auto better = [greatest](float a, float b) { return greatest ? a >= b : a <= b; };
+    int32_t next = 0;  // the next place to enter the queue
+    for (int32_t x = 0; x < count; ++x) {
+        const int64_t last = std::min<int64_t>(count - 1, int64_t{x} + radius);
+        for (; next <= last; ++next) {
+            const float v = line[next * stride];
+            while (tail > head && better(v, line[queue[tail - 1] * stride])) --tail;
+            queue[tail++] = next;
+        }
+        while (queue[head] < int64_t{x} - radius) ++head;
+        float best = line[queue[head] * stride];
+        // A window that reaches past the line takes in its transparent outside.
+        if (int64_t{x} - radius < 0 || int64_t{x} + radius >= count) best = greatest ? std::max(best, 0.0f) : 0.0f;
+        scratch[static_cast<std::size_t>(x)] = best;
+    }
+    for (int32_t x = 0; x < count; ++x) line[x * stride] = scratch[static_cast<std::size_t>(x)];
+}
+
 FilterImage morphology(const FilterImage& in, int32_t rx, int32_t ry, bool dilate) {
     FilterImage out = in;
-    // A window past the picture on both sides takes in all of it.
-    rx = std::min(rx, in.width);
-    ry = std::min(ry, in.height);
-    auto pass = [&](bool vertical, int32_t radius) {
-        if (radius <= 0) return;
-        const FilterImage from = out;
+    std::vector<float> scratch;
+    std::vector<int32_t> queue;
+    if (rx > 0) {
         for (int32_t y = 0; y < out.height; ++y) {
-            for (int32_t x = 0; x < out.width; ++x) {
-                for (int c = 0; c < 4; ++c) {
-                    float best = dilate ? 0.0f : 1.0f;
-                    for (int32_t k = -radius; k <= radius; ++k) {
-                        const int32_t cx = vertical ? x : x + k, cy = vertical ? y + k : y;
-                        const float v = cx >= 0 && cx < out.width && cy >= 0 && cy < out.height
-                                            ? from.rgba[4 * (static_cast<std::size_t>(cy) * out.width + cx) + c]
-                                            : 0.0f;
-                        best = dilate ? std::max(best, v) : std::min(best, v);
-                    }
-                    out.rgba[4 * (static_cast<std::size_t>(y) * out.width + x) + c] = best;
-                }
+            for (int c = 0; c < 4; ++c) {
+                extremeLine(out.rgba.data() + 4 * static_cast<std::ptrdiff_t>(y) * out.width + c, 4, out.width, rx,
+                            dilate, scratch, queue);
             }
         }
-    };
-    pass(false, rx);
-    pass(true, ry);
+    }
+    if (ry > 0) {
+        for (int32_t x = 0; x < out.width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                extremeLine(out.rgba.data() + 4 * static_cast<std::ptrdiff_t>(x) + c,
+                            4 * static_cast<std::ptrdiff_t>(out.width), out.height, ry, dilate, scratch, queue);
+            }
+        }
+    }
     return out;
 }
 
@@ -307,6 +328,13 @@ FilterImage flood(const FilterImage& like, const Rgb& colour, double opacity, bo
     return out;
 }
 
+// A length in pixels rounded, held within ±`most` (a shift or a radius past
+// the picture does no more than one across it), so no huge value overflows.
+int32_t roundedPixels(double v, int32_t most) {
+    if (!(std::fabs(v) < most)) return v < 0 ? -most : most;
+    return static_cast<int32_t>(std::lround(v));
+}
+
 FilterImage alphaOnly(const FilterImage& in) {
     FilterImage out = blank(in);
     for (std::size_t k = 0; k < out.rgba.size(); k += 4) out.rgba[k + 3] = in.rgba[k + 3];
@@ -343,8 +371,8 @@ FilterImage applyFilter(const Filter& filter, const FilterImage& source, const F
             blurAxis(made, std::fabs(p.deviationY) * frame.scale, true);
             break;
         case FilterKind::offset:
-            made = offsetBy(input(0), static_cast<int32_t>(std::lround(p.dx * frame.scale)),
-                            static_cast<int32_t>(std::lround(-p.dy * frame.scale)));
+            made = offsetBy(input(0), roundedPixels(p.dx * frame.scale, source.width + 1),
+                            roundedPixels(-p.dy * frame.scale, source.height + 1));
             break;
         case FilterKind::flood: made = flood(source, p.colour, p.opacity, p.linearRgb); break;
         case FilterKind::composite: made = composite(input(0), input(1), p); break;
@@ -364,8 +392,8 @@ FilterImage applyFilter(const Filter& filter, const FilterImage& source, const F
             FilterImage shadow = alphaOnly(in);
             blurAxis(shadow, std::fabs(p.deviationX) * frame.scale, false);
             blurAxis(shadow, std::fabs(p.deviationY) * frame.scale, true);
-            shadow = offsetBy(shadow, static_cast<int32_t>(std::lround(p.dx * frame.scale)),
-                              static_cast<int32_t>(std::lround(-p.dy * frame.scale)));
+            shadow = offsetBy(shadow, roundedPixels(p.dx * frame.scale, source.width + 1),
+                              roundedPixels(-p.dy * frame.scale, source.height + 1));
             FilterPrimitive in2;
             in2.compositeOperator = CompositeOperator::in;
             shadow = composite(flood(source, p.colour, p.opacity, p.linearRgb), shadow, in2);
@@ -374,8 +402,8 @@ FilterImage applyFilter(const Filter& filter, const FilterImage& source, const F
             break;
         }
         case FilterKind::morphology:
-            made = morphology(input(0), static_cast<int32_t>(std::lround(std::fabs(p.radiusX) * frame.scale)),
-                              static_cast<int32_t>(std::lround(std::fabs(p.radiusY) * frame.scale)), p.dilate);
+            made = morphology(input(0), roundedPixels(std::fabs(p.radiusX) * frame.scale, source.width + 1),
+                              roundedPixels(std::fabs(p.radiusY) * frame.scale, source.height + 1), p.dilate);
             break;
         }
         clearOutside(made, spanOf(p.region, place, made));

@@ -320,6 +320,7 @@ private:
             const double u = toPattern_.a * px + toPattern_.c * py + toPattern_.e - pattern_.left;
             const double v = pattern_.bottom + pattern_.height -
                              (toPattern_.b * px + toPattern_.d * py + toPattern_.f);
+            if (!std::isfinite(u) || !std::isfinite(v)) return Shade{};
             const double tu = u - std::floor(u / pattern_.width) * pattern_.width;
             const double tv = v - std::floor(v / pattern_.height) * pattern_.height;
             // Between the centres of the four tile pixels around the point,
@@ -331,8 +332,8 @@ private:
             // The pixel whose centre is that of pixel i, moved into the tile.
             auto wrapped = [this](double i, double period, int32_t last) {
                 const double u = (i + 0.5) / scale_;
-                const double inside = u - std::floor(u / period) * period;
-                return std::clamp(static_cast<int32_t>(inside * scale_), 0, last);
+                const double inside = (u - std::floor(u / period) * period) * scale_;
+                return inside > 0 ? static_cast<int32_t>(std::min(inside, static_cast<double>(last))) : 0;
             };
             const int32_t c0 = wrapped(x0, pattern_.width, box.right - 1);
             const int32_t c1 = wrapped(x0 + 1, pattern_.width, box.right - 1);
@@ -443,8 +444,9 @@ private:
     // The picture's colour at (u, v) of its own space.
     static Shade imageShade(const ImageArt& image, double u, double v) {
         auto texel = [&](double c, double r) {
-            const int32_t column = static_cast<int32_t>(std::clamp(c, 0.0, image.width - 1.0));
-            const int32_t row = static_cast<int32_t>(std::clamp(r, 0.0, image.height - 1.0));
+            // Held inside the picture; not a number (a placement near flat) is its corner.
+            const int32_t column = c > 0 ? static_cast<int32_t>(std::min(c, image.width - 1.0)) : 0;
+            const int32_t row = r > 0 ? static_cast<int32_t>(std::min(r, image.height - 1.0)) : 0;
             return image.rgba.data() + 4 * (static_cast<std::size_t>(row) * image.width + column);
         };
         Shade shade{};

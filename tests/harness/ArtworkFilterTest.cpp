@@ -181,3 +181,21 @@ TEST_F(FilterTest, AFilteredGroupsBoundsAreItsRegion) {
     EXPECT_EQ(bounds.right, 30);
     EXPECT_EQ(bounds.top, 25);
 }
+
+TEST_F(FilterTest, LengthsPastThePictureActAsAcrossItWhole) {
+    // A radius or a shift of a billion units reaches past the region on
+    // every side: dilated, the square fills the region; moved, it is gone;
+    // blurred that far, it fades to nothing.
+    FilterPrimitive dilate = primitive(FilterKind::morphology, {harness::kSourceGraphic});
+    dilate.dilate = true;
+    dilate.radiusX = dilate.radiusY = 1e9;
+    const harness::RasterArt& filled = renderFiltered({dilate});
+    EXPECT_EQ(at(filled, 0, 0.5f, 0.5f), 0);
+    EXPECT_EQ(at(filled, 0, 39.5f, 19.5f), 0);
+    FilterPrimitive offset = primitive(FilterKind::offset, {harness::kSourceGraphic});
+    offset.dx = 1e300;
+    EXPECT_EQ(at(renderFiltered({offset}), 0, 12.5f, 10.5f), 255);
+    FilterPrimitive blur = primitive(FilterKind::gaussianBlur, {harness::kSourceGraphic});
+    blur.deviationX = blur.deviationY = 1e300;
+    EXPECT_EQ(at(renderFiltered({blur}), 0, 15.5f, 10.5f), 255);
+}
