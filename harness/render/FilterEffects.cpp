@@ -261,22 +261,32 @@ FilterImage blendOver(const FilterImage& top, const FilterImage& bottom, BlendMo
     return out;
 }
 
-FilterImage colourMatrix(const FilterImage& in, const std::array<double, 20>& m) {
+// Each pixel as straight r, g, b and a (0 … 1) through `change`, which
+// leaves them within 0 … 1, premultiplied again.
+template <class Change>
+FilterImage eachPixelStraight(const FilterImage& in, Change change) {
     FilterImage out = in;
     for (std::size_t k = 0; k < out.rgba.size(); k += 4) {
         const double a = in.rgba[k + 3];
         double v[4];
         for (int c = 0; c < 3; ++c) v[c] = a > 0 ? in.rgba[k + c] / a : 0;
         v[3] = a;
+        change(v);
+        for (int c = 0; c < 3; ++c) out.rgba[k + c] = static_cast<float>(v[c] * v[3]);
+        out.rgba[k + 3] = static_cast<float>(v[3]);
+    }
+    return out;
+}
+
+FilterImage colourMatrix(const FilterImage& in, const std::array<double, 20>& m) {
+    return eachPixelStraight(in, [&m](double* v) {
         double r[4];
         for (int row = 0; row < 4; ++row) {
             const double* w = &m[static_cast<std::size_t>(row) * 5];
             r[row] = std::clamp(w[0] * v[0] + w[1] * v[1] + w[2] * v[2] + w[3] * v[3] + w[4], 0.0, 1.0);
         }
-        for (int c = 0; c < 3; ++c) out.rgba[k + c] = static_cast<float>(r[c] * r[3]);
-        out.rgba[k + 3] = static_cast<float>(r[3]);
-    }
-    return out;
+        std::copy(r, r + 4, v);
+    });
 }
 
 double transferred(const TransferFunction& f, double c) {
@@ -301,17 +311,9 @@ double transferred(const TransferFunction& f, double c) {
 }
 
 FilterImage componentTransfer(const FilterImage& in, const std::array<TransferFunction, 4>& functions) {
-    FilterImage out = in;
-    for (std::size_t k = 0; k < out.rgba.size(); k += 4) {
-        const double a = in.rgba[k + 3];
-        double v[4];
-        for (int c = 0; c < 3; ++c) v[c] = a > 0 ? in.rgba[k + c] / a : 0;
-        v[3] = a;
+    return eachPixelStraight(in, [&functions](double* v) {
         for (int c = 0; c < 4; ++c) v[c] = std::clamp(transferred(functions[static_cast<std::size_t>(c)], v[c]), 0.0, 1.0);
-        for (int c = 0; c < 3; ++c) out.rgba[k + c] = static_cast<float>(v[c] * v[3]);
-        out.rgba[k + 3] = static_cast<float>(v[3]);
-    }
-    return out;
+    });
 }
 
 FilterImage flood(const FilterImage& like, const Rgb& colour, double opacity, bool linear) {
