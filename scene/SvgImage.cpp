@@ -169,6 +169,9 @@ void addImage(Walk& walk, const pugi::xml_node& node, const Properties& own, con
         bytes = fileBytes(walk, href, why);
     }
     if (!bytes) return skip(walk, node, href, why);
+    if (bytes->compare(0, 5, "<?xml") == 0 || bytes->compare(0, 4, "<svg") == 0) {
+        return skip(walk, node, href, "an SVG drawing as a picture is not drawn");
+    }
     const std::size_t left = kMaxImagePixelsPerScene - std::min(kMaxImagePixelsPerScene, walk.imagePixels);
     harness::DecodedImage picture =
         harness::decodeImage(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),

@@ -105,6 +105,7 @@ TEST(SvgImage, WhatCannotBeDecodedIsSkippedWithAWarningNamingIt) {
     } cases[] = {
         {"data:image/png;base64,%%%%", "broken base64 data"},
         {"data:image/png;base64,aGVsbG8=", "not a PNG, JPEG or GIF picture"},
+        {"data:image/svg+xml,%3Csvg xmlns=%22http://www.w3.org/2000/svg%22/%3E", "an SVG drawing as a picture is not drawn"},
         {"data:image/png;base64", "a data: URI without its comma"},
         {dataUri(huge), "5000 x 5000 pixels, more than a picture may have"},
         {"http://example.com/a.png", "nothing from a network"},
