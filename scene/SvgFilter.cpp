@@ -4,6 +4,8 @@
 #include "SvgBlending.h"
 #include "SvgCascade.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 

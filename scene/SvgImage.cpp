@@ -6,6 +6,7 @@
 
 #include "render/ImageDecoding.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>

@@ -5,6 +5,7 @@
 #include "SvgUse.h"
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace sorvel::svg {

@@ -10,8 +10,10 @@
 // that take the `Walk` and what else they read (an element, its `Context`,
 // its properties, a box): the file and its elements (SvgScene.cpp), the
 // cascade of styles (SvgCascade), shapes and profiles (SvgShapes), references
-// and viewports (SvgUse), paints and gradients (SvgPaint), clip paths and
-// masks (SvgClipMask). Value parsers that need no walk are in Svg.h and
+// and viewports (SvgUse), paints and gradients (SvgPaint), patterns
+// (SvgPattern), clip paths and masks (SvgClipMask), blending and paint
+// order (SvgBlending), images (SvgImage), markers (SvgMarker) and filters
+// (SvgFilter). Value parsers that need no walk are in Svg.h and
 // SvgTransform.h.
 //
 // A new part plugs in as a file of its own, say SvgMarkers.{h,cpp}:
