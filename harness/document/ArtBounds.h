@@ -8,11 +8,12 @@
 // curves cut 16 times finer than at 72 dpi; covered, the geometry widened on
 // every side by half the width times the farthest a join or cap can reach
 // (the miter limit for miter joins, √2 for square caps, 1 otherwise). An
-// image's box is that of its four corners in the document. A compound path's box unites its paths under its own style. A group's box
-// unites its arts' boxes (a filtered group's is its filter's region), cut to its clip's (the clip's geometry only: its
-// paint and stroke play no part in clipping) and to its mask's box (nothing
-// shows where the mask draws nothing); a group whose cuts leave nothing,
-// like a container that holds nothing, has no box.
+// image's box is that of its four corners in the document. A compound
+// path's box unites its paths under its own style. A group's box unites its
+// arts' boxes (a filtered group's is its filter's region), cut to its clip's
+// (the clip's geometry only: its paint and stroke play no part in clipping)
+// and to its mask's box (nothing shows where the mask draws nothing); a group
+// whose cuts leave nothing, like a container that holds nothing, has no box.
 #pragma once
 
 #include "document/Document.h"
