@@ -264,7 +264,10 @@ private:
             if (polylines.empty()) return;
             if (style.fill.kind == PaintKind::pattern) {
                 std::unique_ptr<PatternTile> tile = patternTile(style.fill, target.colours);
-                if (tile) fill(centre, evenOdd, target, [&](int32_t x, int32_t y) { return (*tile)(x, y); });
+                if (!tile) return;
+                startShape(target, evenOdd);
+                rasterizer_.add_path(centre);
+                sweepShades(target, [&](int32_t x, int32_t y) { return (*tile)(x, y); });
                 return;
             }
             const PaintSource fillPaint(style.fill, geometry, frame_);
@@ -289,7 +292,7 @@ private:
             startShape(target, false);
             rasterizer_.add_path(outline);
             if (tile) {
-                sweep(target, [&](int32_t x, int32_t y) { return (*tile)(x, y); });
+                sweepShades(target, [&](int32_t x, int32_t y) { return (*tile)(x, y); });
             } else {
                 sweep(target, strokePaint);
             }
@@ -434,7 +437,7 @@ private:
         addPolylines(quad, outline);
         startShape(target, false);
         rasterizer_.add_path(quad);
-        sweep(target, [&](int32_t x, int32_t y) {
+        sweepShades(target, [&](int32_t x, int32_t y) {
             const double cx = x + 0.5, cy = y + 0.5;
             return imageShade(image, toImage.a * cx + toImage.c * cy + toImage.e,
                               toImage.b * cx + toImage.d * cy + toImage.f);
@@ -497,9 +500,16 @@ private:
             sweepFlat(target, paint.flatShade());
             return;
         }
+        sweepShades(target, [&](int32_t x, int32_t y) { return paint.at(x, y); });
+    }
+
+    // The same with the shade of each pixel from `shadeAt` (x, y): patterns
+    // and images.
+    template <class ShadeAt>
+    void sweepShades(Surface& target, const ShadeAt& shadeAt) {
         eachSpan(target, [&](int32_t x, int32_t y, const uint8_t* covers, int32_t step, int32_t count) {
             for (int32_t k = 0; k < count; ++k) {
-                const Shade shade = paint.at(x + k, y);
+                const Shade shade = shadeAt(x + k, y);
                 const unsigned alpha = touch(covers[k * step], shade.alpha);
                 if (alpha > 0) target.paint(target.at(x + k, y), valuesOf(shade, target.colours), alpha);
             }
@@ -620,8 +630,9 @@ private:
             ring[0].closed = true;
             agg::path_storage path;
             addPolylines(path, ring);
-            const Shade opaque{{255, 255, 255}, 255, 255};
-            fill(path, false, *cover, [&](int32_t, int32_t) { return opaque; });
+            startShape(*cover, false);
+            rasterizer_.add_path(path);
+            sweepFlat(*cover, Shade{{255, 255, 255}, 255, 255});
         }
         composite(layer, target, opacity, mask.get(), clip.get(),
                   mode == Mode::paint ? group.blend : BlendMode::normal, cover.get());
