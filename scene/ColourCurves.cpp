@@ -69,6 +69,9 @@ ArtHandle addStroke(harness::Document& document, std::vector<PathSegment> line, 
     style.strokeStyle.width = width;
     style.strokeStyle.join = harness::LineJoin::round;
     style.strokeStyle.cap = harness::LineCap::butt;
+    // Unsmoothed, so that every pixel the colour set keeps is the side's own
+    // colour, none mixed with the background at an edge.
+    style.crispEdges = true;
     return document.addPath(std::move(line), closed, style);
 }
 

@@ -43,6 +43,7 @@ constexpr PropertyInfo kProperties[] = {
     {"text-decoration", false, "none"},
     {"mix-blend-mode", false, "normal"}, {"isolation", false, "auto"},
     {"paint-order", true, "normal"},  {"image-rendering", true, "auto"},
+    {"shape-rendering", true, "auto"},
     {"color-interpolation-filters", true, "linearRGB"},
     {"flood-color", false, "black"},  {"flood-opacity", false, "1"},
 };

@@ -258,6 +258,9 @@ harness::ArtStyle artStyle(Walk& walk, const Properties& own, const Context& inn
     const std::array<int, 3> order = paintOrder(own);
     const auto place = [&](int part) { return std::find(order.begin(), order.end(), part) - order.begin(); };
     if (place(1) < place(0)) style.order = harness::PaintOrder::strokeFirst;
+    // Both ask for speed over smooth edges, and renderers draw both unsmoothed.
+    const std::string rendering = trimmed(property(own, "shape-rendering"));
+    style.crispEdges = rendering == "crispEdges" || rendering == "optimizeSpeed";
     // Hidden shapes, and paints of no opacity, paint nothing.
     const std::string visibility = trimmed(property(own, "visibility"));
     for (harness::Paint* p : {&style.fill, &style.stroke}) {

@@ -126,6 +126,9 @@ struct ArtStyle {
     Paint stroke;
     StrokeStyle strokeStyle;
     PaintOrder order = PaintOrder::fillFirst;
+    // Edges not smoothed: a pixel is covered wholly where the shape holds
+    // its centre, else not at all.
+    bool crispEdges = false;
 
     static ArtStyle filled(Rgb colour) {
         ArtStyle style;

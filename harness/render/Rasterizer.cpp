@@ -8,6 +8,7 @@
 #include "render/GradientPaint.h"
 #include "render/PathOutline.h"
 
+#include <agg_gamma_functions.h>
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_scanline_p.h>
 #include <agg_scanline_u.h>
@@ -233,6 +234,7 @@ public:
 private:
     void drawShape(const std::vector<const PathArt*>& paths, const ArtStyle& style,
                    Surface& target, Mode mode) {
+        const CrispEdges crisp(*this, style.crispEdges);
         std::vector<Polyline> polylines;
         const PixelMapping mapping{frame_.left, frame_.top, frame_.scale, true};
         for (const PathArt* path : paths) appendPath(polylines, *path, mapping);
@@ -486,7 +488,31 @@ private:
         sweep(target, paint);
     }
 
+    // The shape's edges smoothed, or not, while one is drawn.
+    class CrispEdges {
+    public:
+        CrispEdges(Renderer& renderer, bool crisp) : renderer_(renderer), outer_(renderer.crisp_) {
+            renderer_.crisp_ = crisp;
+        }
+        ~CrispEdges() { renderer_.crisp_ = outer_; }
+        CrispEdges(const CrispEdges&) = delete;
+        CrispEdges& operator=(const CrispEdges&) = delete;
+
+    private:
+        Renderer& renderer_;
+        bool outer_;
+    };
+
     void startShape(const Surface& target, bool evenOdd) {
+        if (crisp_ != crispApplied_) {
+            // Coverage below a half is none, from a half on whole.
+            if (crisp_) {
+                rasterizer_.gamma(agg::gamma_threshold(0.5));
+            } else {
+                rasterizer_.gamma(agg::gamma_none());
+            }
+            crispApplied_ = crisp_;
+        }
         rasterizer_.reset();
         rasterizer_.filling_rule(evenOdd ? agg::fill_even_odd : agg::fill_non_zero);
         rasterizer_.clip_box(target.box.left, target.box.top, target.box.right, target.box.bottom);
@@ -760,6 +786,8 @@ private:
     ConvexRegion region_;  // empty: no convex clip in force
     const int depth_;  // patterns this rendering is the tile of
     agg::rasterizer_scanline_aa<> rasterizer_;
+    bool crisp_ = false;         // the shape being drawn asks for crisp edges
+    bool crispApplied_ = false;  // the rasterizer's coverage is thresholded
     agg::scanline_p8 packed_;
     agg::scanline32_u8 unpacked_;
     std::vector<uint8_t> alphas_;  // one span's alphas

@@ -71,6 +71,7 @@ const std::map<std::string, Expected> kExpected = {
     {"pattern-transform.svg", {}},
     {"pattern-units.svg", {}},
     {"radial-gradient.svg", {}},
+    {"shape-rendering.svg", {}},
     {"stroke-transform.svg", {}},
     {"strokes.svg", {}},
     // One rule of its sheet uses a descendant selector, on purpose.
