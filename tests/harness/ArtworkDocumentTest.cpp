@@ -180,6 +180,19 @@ TEST_F(ArtworkTest, AnArtsBoundsAreWhatItShows) {
              return addShape({{0, 10}, {20, 10}}, false, strokeOf(4, miter, harness::LineCap::square));
          },
          {-2, 12, 22, 8}},
+        {"a diagonal line, square caps: the square's corners reach past the round cap's",
+         [&] {
+             return addShape({{0, 0}, {10, 10}}, false, strokeOf(2, miter, harness::LineCap::square));
+         },
+         {-1.4142f, 11.4142f, 11.4142f, -1.4142f}},
+        {"an odd dash list is repeated, on 3, off 1, on 3, off 3: the last dash's cap ends at 8, "
+         "short of the line's end",
+         [&] {
+             harness::ArtStyle style = strokeOf(2, miter, harness::LineCap::square);
+             style.strokeStyle.dashes = {3, 1, 3};
+             return addShape({{0, 10}, {8.5f, 10}}, false, style);
+         },
+         {-1, 11, 8.5f, 9}},
         {"a line, round caps",
          [&] {
              return addShape({{0, 10}, {20, 10}}, false, strokeOf(4, miter, harness::LineCap::round));

@@ -425,14 +425,19 @@ TEST_F(ArtworkTest, ContentMeetingARotatedClipsEdgeKeepsTheCoverageOfTheirInters
 }
 
 TEST_F(ArtworkTest, AMaskShowsItsGroupByItsLuminanceTimesItsAlpha) {
-    // A red box under a mask of three boxes: white, black, half gray; none at the right.
+    // A red box under a mask of boxes: white, black, half gray, white at half
+    // alpha, then pure red, green and blue, which show by their luminance
+    // weights (0.2125, 0.7154, 0.0721); none at the right.
     const ArtHandle mask = addGroup({addShape(rectangle(0, 0, 10, 10), true, filled(kWhite)),
                                      addShape(rectangle(10, 0, 20, 10), true, filled(kBlack)),
                                      addShape(rectangle(20, 0, 30, 10), true, filled({128, 128, 128})),
-                                     addShape(rectangle(30, 0, 40, 10), true, filled(kWhite, 0.5))});
+                                     addShape(rectangle(30, 0, 40, 10), true, filled(kWhite, 0.5)),
+                                     addShape(rectangle(40, 0, 50, 10), true, filled(kRed)),
+                                     addShape(rectangle(50, 0, 60, 10), true, filled({0, 255, 0})),
+                                     addShape(rectangle(60, 0, 70, 10), true, filled(kBlue))});
     const ArtHandle group =
-        addGroup({addShape(rectangle(0, 0, 50, 10), true, filled(kRed))}, 1, nullptr, mask);
-    const GridBounds bounds{0, 10, 50, 0};
+        addGroup({addShape(rectangle(0, 0, 80, 10), true, filled(kRed))}, 1, nullptr, mask);
+    const GridBounds bounds{0, 10, 80, 0};
     const harness::RasterArt& raster = *render({group}, bounds, kThreePlanes, 72, kOverWhite);
     struct Case {
         const char* reason;
@@ -443,7 +448,10 @@ TEST_F(ArtworkTest, AMaskShowsItsGroupByItsLuminanceTimesItsAlpha) {
         {"black hides", 15.5f, 255},
         {"half gray, half", 25.5f, 127},
         {"white at half alpha, half", 35.5f, 127},
-        {"no mask art: hidden", 45.5f, 255},
+        {"red shows at its weight, 54 of 255", 45.5f, 255 - 54},
+        {"green at 182", 55.5f, 255 - 182},
+        {"blue at 18", 65.5f, 255 - 18},
+        {"no mask art: hidden", 75.5f, 255},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(probe(raster, 0, c.x, 5, 1, 0, 10), 255) << c.reason;

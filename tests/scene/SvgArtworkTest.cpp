@@ -103,6 +103,16 @@ TEST(SvgArtwork, OpacityFoldsIntoALonePaintAndGroupsAFillWithAStroke) {
     EXPECT_DOUBLE_EQ(svg.style(svg.group(1).children[0]).fill.opacity, 1);
     EXPECT_DOUBLE_EQ(svg.group(2).opacity, 0.25);
     EXPECT_EQ(svg.group(2).children.size(), 2u);
+
+    // Above 1 is 1, below 0 is 0, as a number or a percentage.
+    const Svg clamped("<rect width='5' height='5' fill-opacity='0.5' opacity='2'/>"
+                      "<rect width='5' height='5' fill-opacity='300%'/>"
+                      "<rect width='5' height='5' stroke='red' stroke-opacity='0.5' opacity='1.5'/>");
+    ASSERT_EQ(clamped.scene.artwork.size(), 3u) << "an opacity past 1 groups nothing";
+    EXPECT_DOUBLE_EQ(clamped.style(std::size_t{0}).fill.opacity, 0.5) << "opacity 2 is 1";
+    EXPECT_DOUBLE_EQ(clamped.style(std::size_t{1}).fill.opacity, 1) << "fill-opacity 300% is 1";
+    EXPECT_DOUBLE_EQ(clamped.style(std::size_t{2}).stroke.opacity, 0.5);
+    EXPECT_DOUBLE_EQ(clamped.style(std::size_t{2}).fill.opacity, 1);
 }
 
 TEST(SvgArtwork, ColoursInEveryFormCarryTheirAlphaIntoThePaint) {
@@ -199,6 +209,19 @@ TEST(SvgArtwork, ClipPathsAndMasksBecomeTheGroupsClipAndMask) {
     EXPECT_NEAR(b.right, 50, 1e-4);
     EXPECT_NEAR(b.bottom, 50, 1e-4);
     EXPECT_EQ(svg.scene.paths.size(), 1u) << "clip and mask content are no paths of the scene";
+
+    // A mask without a region of its own: the masked rectangle's box (its
+    // fill's, the stroke plays no part) grown by a tenth on every side.
+    const Svg stroked("<mask id='m'><rect width='100' height='100' fill='white'/></mask>"
+                      "<rect x='20' y='20' width='40' height='20' stroke='red' stroke-width='10' mask='url(#m)'/>");
+    ASSERT_EQ(stroked.scene.artwork.size(), 1u);
+    const harness::GroupArt* region = stroked.document.groupArt(stroked.group(0).mask);
+    ASSERT_NE(region, nullptr);
+    ASSERT_EQ(stroked.document.readArtBounds(region->clip, &b), 0);
+    EXPECT_NEAR(b.left, 16, 1e-4) << "20 less a tenth of 40";
+    EXPECT_NEAR(b.right, 64, 1e-4);
+    EXPECT_NEAR(b.top, 82, 1e-4) << "y 18 from the top of 100";
+    EXPECT_NEAR(b.bottom, 58, 1e-4);
 }
 
 TEST(SvgArtwork, UseDrawsItsReferenceWhereItSaysAndRefusesCycles) {
@@ -339,7 +362,18 @@ TEST(SvgArtwork, LimitsAreRefusedWithAMessageBeforeTheyCostMuch) {
     std::string deep;
     for (int k = 0; k < 100000; ++k) deep += "<g>";
     for (int k = 0; k < 100000; ++k) deep += "</g>";
-    EXPECT_NE(errorOf(deep).find("elements nested deeper than 256 levels"), std::string::npos);
+    EXPECT_NE(errorOf(deep).find("line 1 <g>: elements nested deeper than 256 levels, more than the reader follows"),
+              std::string::npos)
+        << errorOf(deep);
+    // As deep through references, each group drawing the one before.
+    std::string chain = "<g id='u0'><rect width='1' height='1'/></g>";
+    for (int k = 1; k <= 300; ++k) {
+        chain += "<g id='u" + std::to_string(k) + "'><use href='#u" + std::to_string(k - 1) + "'/></g>";
+    }
+    const std::string throughUse = errorOf("<defs>" + chain + "</defs><use href='#u300'/>");
+    EXPECT_NE(throughUse.find(": elements nested deeper than 256 levels through <use>, more than the reader follows"),
+              std::string::npos)
+        << throughUse;
     std::string fine;
     for (int k = 0; k < 200; ++k) fine += "<g>";
     fine += "<rect width='1' height='1'/>";
