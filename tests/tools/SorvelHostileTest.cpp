@@ -303,6 +303,9 @@ TEST_F(SorvelHostileTest, EveryHostileSceneEndsWithItsMessageOrASoundPictureWith
          "(34 x 24, 1 plane)", 5, 100, {34, 24, 1}},
         {"subnormal.json", text(R"({"paths": [{"anchors": [[0, 0], [4.9e-324, 0], [10, 4.9e-324]]}]})"),
          "paths", "", 0, "(34 x 24, 1 plane)", 5, 100, {34, 24, 1, -1, -1, 0, 0, "zero.json"}},
+        // A path of exactly the 16-bit count's 32767 segments is read and drawn.
+        {"exact.json", repeated(R"({"paths": [{"anchors": [)", "[0,0],", 32766, "[10,0]]}]}"), "paths", "", 0,
+         "(34 x 24, 1 plane)", 5, 100, {34, 24, 1, -1, -1, 0, 0, "zero.json"}},
         // Outputs that cannot be written.
         {"full.json", text(kLine), "paths", "-o /dev/full", 4, "/dev/full: cannot write: No space left on device",
          5, 100},

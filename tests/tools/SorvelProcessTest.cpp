@@ -308,6 +308,9 @@ TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndIts
   <rect x="40" y="30" width="20" height="20"/><rect width="10" height="10" fill="none"/></svg>)");
     write("zero.json", R"({"falloffA": 0, "falloffB": 0, "paths": [{"anchors": [[0, 0], [40, 0]]}]})");
     write("misspelt.json", R"({"falofA": 3, "paths": [{"anchors": [[0, 0], [40, 10]]}]})");
+    write("tiny.json", R"({"falloffA": 2, "falloffB": 2, "paths": [{"anchors": [[0, 0], [6, 0]]}]})");
+    write("bom.svg", "\xEF\xBB\xBF" + std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80">
+  <rect x="40" y="30" width="20" height="20"/></svg>)"));
     const std::string logo = "art {E}logo.svg --crop -o {F}p.png ";
     const std::string curves = "paths {E}curves.json -o {F}p.png ";
     const ProcessCase cases[] = {
@@ -344,6 +347,20 @@ TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndIts
          "the picture of the scene's canvas would be about 5e+29 x 45 pixels", "", -1},
         {"a width of one pixel", curves + "--width 1", 2,
          "--width 1: expected a number of pixels from 2 to 1000000", "", -1},
+        {"a height of one pixel has its own message", curves + "--height 1", 2,
+         "--height 1: expected a number of pixels from 2 to 1000000", "", -1},
+        {"no workers", "paths -j 0 {F}tiny.json {F}tiny.json -o {F}", 2,
+         "-j 0: expected a number of worker processes from 1 to 1024", "", -1},
+        // The upper bound of every integer option is taken.
+        {"the most sweeps", "paths {F}tiny.json --iterations 32767 -o {F}p.png", 0, "",
+         "{F}p.png (10 x 4, 1 plane)", 10, 4, 1},
+        {"the most coarser levels", "paths {F}tiny.json --max-depth 30 -o {F}p.png", 0, "",
+         "{F}p.png (10 x 4, 1 plane)", 10, 4, 1},
+        {"the most workers", "paths {F}tiny.json -j 1024 -o {F}p.png", 0, "", "{F}p.png (10 x 4, 1 plane)", 10, 4, 1},
+        {"the widest picture is asked for, and refused only for its pixels", "paths {F}tiny.json --width 1000000 -o {F}p.png",
+         2, "refused: the raster would be about 1000002 x 444446 pixels, more than the limit", "", -1},
+        {"the largest limit", "paths {F}tiny.json --max-pixels 268435456 -o {F}p.png", 0, "",
+         "{F}p.png (10 x 4, 1 plane)", 10, 4, 1},
         {"two ways to give the size", curves + "--resolution 2 --width 10", 2,
          "--resolution and --width/--height both set the size; give one of them", "", -1},
         {"the scene's own key is named", "art {F}distance.json -o {F}p.png", 2,
@@ -392,6 +409,8 @@ TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndIts
         // Conventions of image tools.
         {"- reads the scene from standard input", "paths - -o {F}p.png", 0, "",
          "{F}p.png (406 x 396, 1 plane)", 406, 396, 1, "{E}curves.json"},
+        {"an SVG on standard input after a byte-order mark", "paths - -o {F}p.png", 0, "",
+         "{F}p.png (100 x 80, 1 plane on the canvas, with alpha)", 100, 80, 2, "{F}bom.svg"},
         {"an output that is not PNG", curves.substr(0, curves.find("-o")) + "-o {F}p.jpg", 2,
          "-o {F}p.jpg: the picture is written as PNG; give a name ending in .png", "", -1},
         {"an unknown subcommand is named", "frob {E}curves.json", 2,
@@ -485,6 +504,44 @@ TEST_F(SorvelProcessTest, ABatchWritesEachSceneInWorkersAndEndsWithASummaryAndTh
     EXPECT_NE(missing.err.find("none/: cannot write the pictures there: No such file or directory"),
               std::string::npos)
         << missing.err;
+}
+
+// A worker that a signal ends writes no picture and says nothing: the batch
+// counts its scene as failed and ends with a code that says so.
+TEST_F(SorvelProcessTest, ABatchCountsAWorkerKilledByASignalAsFailed) {
+    write("ring.json", R"({"paths": [{"anchors": [[0, 0], [40, 0], [40, 30]], "closed": true}]})");
+    const std::string pictures = folder + "pictures/";
+    ASSERT_EQ(std::system(("mkdir '" + pictures + "'").c_str()), 0);
+    const std::string program = harness::executableFolder() + "sorvel";
+    const std::string logo = examples("logo.svg"), ring = folder + "ring.json";
+    const std::string out = folder + "out.txt", err = folder + "err.txt";
+    const pid_t batch = fork();
+    ASSERT_GE(batch, 0);
+    if (batch == 0) {
+        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) _exit(127);
+        // The logo in colour at 20 pixels a point takes seconds; the ring a moment.
+        execl(program.c_str(), "sorvel", "art", "--preset", "color", "--resolution", "20", "--crop", "-j", "2",
+              "-o", pictures.c_str(), logo.c_str(), ring.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Once the ring is written and its worker gone, the one worker left runs the logo.
+    const std::string children = "/proc/" + std::to_string(batch) + "/task/" + std::to_string(batch) + "/children";
+    pid_t logoWorker = 0;
+    for (int wait = 0; wait < 3000 && !logoWorker; ++wait) {
+        std::istringstream pids(slurp(children));
+        std::vector<pid_t> running;
+        for (pid_t pid; pids >> pid;) running.push_back(pid);
+        if (running.size() == 1 && harness::loadPng(pictures + "ring.png").width > 0) logoWorker = running[0];
+        usleep(10000);
+    }
+    ASSERT_NE(logoWorker, 0) << "the ring's worker never ended alone";
+    kill(logoWorker, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(batch, &status, 0), batch);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 4) << slurp(err);
+    EXPECT_NE(slurp(out).find("sorvel: 2 scenes: 1 written, 0 refused, 1 failed"), std::string::npos) << slurp(out);
+    EXPECT_EQ(harness::loadPng(pictures + "logo.png").width, 0);
 }
 
 // An SVG scene's picture lies on its canvas: the raster art where it lies in
