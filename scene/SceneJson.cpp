@@ -115,18 +115,26 @@ public:
         return q;
     }
 
-    // One warning for each key of `object` that is not among `known`.
-    void warnUnknownKeys(const json& object, const std::string& where,
-                         std::initializer_list<const char*> known, Scene& scene) const {
-        if (!object.is_object()) return;
+    // The keys of `object` that are not among `known`, in the order the parser keeps (by name).
+    static std::vector<std::string> unknownKeys(const json& object, std::initializer_list<const char*> known) {
+        std::vector<std::string> unknown;
+        if (!object.is_object()) return unknown;
         for (const auto& item : object.items()) {
             bool found = false;
             for (const char* k : known) found = found || item.key() == k;
-            if (found) continue;
-            std::string list;
-            for (const char* k : known) list += (list.empty() ? "" : ", ") + std::string(k);
-            scene.warnings.push_back(file_ + ": " + where + ": unknown key '" + item.key() +
-                                     "' is ignored (known: " + list + ")");
+            if (!found) unknown.push_back(item.key());
+        }
+        return unknown;
+    }
+
+    // One warning for each key of `object` that is not among `known`.
+    void warnUnknownKeys(const json& object, const std::string& where,
+                         std::initializer_list<const char*> known, Scene& scene) const {
+        std::string list;
+        for (const char* k : known) list += (list.empty() ? "" : ", ") + std::string(k);
+        for (const std::string& key : unknownKeys(object, known)) {
+            scene.warnings.push_back(file_ + ": " + where + ": unknown key '" + key + "' is ignored (known: " +
+                                     list + ")");
         }
     }
 
@@ -372,11 +380,21 @@ Scene readJsonScene(const std::string& file, const std::string& text, harness::D
     if (!root.is_object()) in.fail("the top level", "an object with \"paths\"");
     Scene scene;
     scene.file = file;
-    in.warnUnknownKeys(root, "the top level",
-                       {"paths", "canvas", "falloffA", "falloffB", "value", "spread", "falloffFieldOnly",
-                        "iterations", "maxDepth", "art"},
-                       scene);
-    if (!root.contains("paths") || !root["paths"].is_array()) in.fail("paths", "an array of paths");
+    const std::initializer_list<const char*> topKeys = {"paths", "canvas", "falloffA", "falloffB", "value",
+                                                        "spread", "falloffFieldOnly", "iterations", "maxDepth",
+                                                        "art"};
+    in.warnUnknownKeys(root, "the top level", topKeys, scene);
+    if (!root.contains("paths")) {
+        // Most often a misspelt key: the refusal names what the file has instead.
+        const std::vector<std::string> unknown = Reader::unknownKeys(root, topKeys);
+        std::string what = "an array of paths; the top level has no \"paths\"";
+        for (std::size_t k = 0; k < unknown.size(); ++k) {
+            what += (k > 0 ? ", '" : unknown.size() == 1 ? " but the unknown key '" : " but the unknown keys '") +
+                    unknown[k] + "'";
+        }
+        in.fail("paths", what);
+    }
+    if (!root["paths"].is_array()) in.fail("paths", "an array of paths");
     const json& paths = root["paths"];
     for (std::size_t k = 0; k < paths.size(); ++k) {
         ScenePath& path = scene.paths.emplace_back();

@@ -67,6 +67,13 @@ TEST(JsonScene, MistakesNameTheirPlaceAndWhatWasExpected) {
         {R"({"paths": [], "art": {"preset": "sharp"}})", "art.preset: expected feather, color or falloff"},
         {R"({"paths": [], "iterations": 40000})", "iterations: expected an integer from -32768 to 32767"},
         {"[1, 2]", "the top level: expected an object"},
+        // A misspelt key alone: the refusal names what it found.
+        {R"({"falloffA": 10, "falloffB": 10, "value": 1.0, "pahts": []})",
+         "s.json: paths: expected an array of paths; the top level has no \"paths\" but the unknown key 'pahts'"},
+        {R"({"path": [], "canvas": {"width": 5, "height": 5}, "Paths": []})",
+         "paths: expected an array of paths; the top level has no \"paths\" but the unknown keys 'Paths', 'path'"},
+        {R"({"falloffA": 10})", "s.json: paths: expected an array of paths; the top level has no \"paths\""},
+        {R"({"paths": {}})", "s.json: paths: expected an array of paths"},
     };
     for (const Case& c : cases) {
         EXPECT_NE(errorOf(c.text).find(c.message), std::string::npos)
