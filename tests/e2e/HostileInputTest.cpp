@@ -373,6 +373,20 @@ TEST_F(HostileInputTest, EveryRowAnswersItsCodeOrASoundRasterAndLeavesNothingBeh
              c.profiles.falloffB.constant = 0x1p-126f;
          },
          kCant, 0, 0, false},
+        {"the same with the finite one a profile's third value", P::kPaths,
+         [&](HostileCall& c) {
+             c.a = {{-kInfinity, 0x1p-126f, 0x1p-126f}, {0x1p-126f, 0x1p-126f, -50}};
+             c.profiles.anchorCount = 2;
+             c.profiles.falloffB.constant = 0x1p-126f;
+         },
+         kCant, 0, 0, false},
+        {"the same with the finite one side B's constant", P::kPaths,
+         [&](HostileCall& c) {
+             c.a = {{-kInfinity, 0x1p-126f, 0x1p-126f}, {0x1p-126f, 0x1p-126f, 0x1p-126f}};
+             c.profiles.anchorCount = 2;
+             c.profiles.falloffB.constant = -50;
+         },
+         kCant, 0, 0, false},
         // 1 / 0x1.8p+127 is subnormal: scaled by it and back, a value comes back
         // changed, so the call stops before scaling. The grown rectangle is finite.
         {"a largest distance of 0x1.8p+127 on both sides, constants", P::kPaths,
