@@ -136,6 +136,41 @@ TEST_F(CoarseLevelTest, FourCellsOfFourFixedChildrenEachRoundHalfUp) {
               std::vector<uint8_t>(5, kFixedFlag | kEdgeFlag));
 }
 
+// Sixteen coarse cells with no fixed child among their 32 x 2 children are
+// passed over at once: one fixed child anywhere in them, in either fine row,
+// must still fix its parent.
+TEST_F(CoarseLevelTest, OneFixedChildAnywhereInARunOfSixteenFixesItsParent) {
+    // Coarse 40 x 1 from fine 80 x 2: two runs of sixteen and a part.
+    struct Case {
+        int32_t column, row;
+        const char* why;
+    } const cases[] = {
+        {0, 0, "the first child of the first run"},
+        {19, 0, "the upper row's second half"},
+        {31, 0, "the upper row's last child of the run"},
+        {2, 1, "the lower row's first half"},
+        {16, 1, "the lower row's second half starts"},
+        {29, 1, "the lower row's second half"},
+        {31, 1, "the lower row's last child of the run"},
+        {45, 1, "the second run's lower row, second half"},
+        {63, 1, "the second run's last child"},
+        {70, 1, "past the last whole run"},
+    };
+    for (const Case& c : cases) {
+        OwnedGrid fine(80, 2);
+        fine.fix(c.column, c.row, 5000 + c.column);
+        CoarseLevel level = makeCoarseLevel(fine);
+        LevelGuard guard{level};
+        ASSERT_EQ(level.coarse.width, 40);
+        EXPECT_TRUE(restrict(level)) << c.why;
+        for (int32_t k = 0; k < 40; ++k) {
+            const bool parent = k == c.column / 2;
+            EXPECT_EQ(level.coarse.flags[k] & kFixedFlag, parent ? kFixedFlag : 0) << c.why << ", cell " << k;
+            EXPECT_EQ(level.coarse.values[k], parent ? 5000 + c.column : 0) << c.why << ", cell " << k;
+        }
+    }
+}
+
 TEST_F(CoarseLevelTest, BiasSumsAllFourChildrenAndClamps) {
     struct Case {
         std::vector<int32_t> bias;
@@ -368,6 +403,66 @@ TEST_F(CoarseLevelTest, AHoleBesideAStepIsFilledWhereverItLies) {
                 EXPECT_TRUE(level.coarse.flags[hole] & kFixedFlag) << d.name << " at " << hx << ", " << hy;
                 EXPECT_EQ(level.coarse.values[hole], 100) << d.name << " at " << hx << ", " << hy;
             }
+}
+
+// An inner hole whose four neighbours all show a step takes the next column
+// first, then the next row, the previous column and the previous row,
+// wherever it lies: in the runs of eight the inner cells are tested in, or
+// in the cells after the last run. Each neighbour's near children hold the
+// value that names its direction.
+TEST_F(CoarseLevelTest, AnInnerHoleTakesItsNeighboursInOrderWhereverItLies) {
+    struct Neighbour {
+        int32_t dx, dy, near;
+    };
+    const Neighbour kAround[] = {{1, 0, 40}, {0, 1, 20}, {-1, 0, 30}, {0, -1, 10}};
+    struct Case {
+        int32_t missing;  // neighbours left out, first in order first
+        int32_t value;
+        const char* why;
+    } const cases[] = {
+        {0, 40, "all four: the next column"},
+        {1, 20, "no next column: the next row"},
+        {2, 30, "then the previous column"},
+        {3, 10, "the previous row last"},
+    };
+    // Coarse 21 x 6 from fine 42 x 12: runs of eight from column 1, then 17 to 19.
+    for (const Case& c : cases)
+        for (int32_t hy = 2; hy <= 3; ++hy)
+            for (int32_t hx : {2, 5, 8, 9, 13, 16, 18}) {
+                OwnedGrid fine(42, 12);
+                for (int32_t n = c.missing; n < 4; ++n) {
+                    const Neighbour& d = kAround[n];
+                    for (int32_t i = 0; i < 2; ++i)
+                        for (int32_t j = 0; j < 2; ++j) {
+                            const bool near = d.dx ? (d.dx > 0 ? i == 0 : i == 1) : (d.dy > 0 ? j == 0 : j == 1);
+                            fine.fix(2 * (hx + d.dx) + i, 2 * (hy + d.dy) + j, near ? d.near : 900);
+                        }
+                }
+                CoarseLevel level = makeCoarseLevel(fine);
+                LevelGuard guard{level};
+                ASSERT_TRUE(restrict(level));
+                const int32_t hole = hy * level.coarse.width + hx;
+                EXPECT_EQ(level.coarse.flags[hole], kFixedFlag) << c.why << " at " << hx << ", " << hy;
+                EXPECT_EQ(level.coarse.values[hole], c.value) << c.why << " at " << hx << ", " << hy;
+            }
+}
+
+// Four coarse cells whose sixteen children are all fixed are restricted
+// together; they are solid neighbours for hole filling like any cell of
+// three or four fixed children.
+TEST_F(CoarseLevelTest, AHoleBesideFourWhollyFixedCellsIsFilledFromThem) {
+    // Coarse 8 x 4 from fine 16 x 8: cells (4 ... 7, 1) wholly fixed, the
+    // column next to the hole at (3, 1) at 100, the rest at 300.
+    OwnedGrid fine(16, 8);
+    for (int32_t y : {2, 3})
+        for (int32_t x = 8; x < 16; ++x) fine.fix(x, y, x == 8 ? 100 : 300);
+    CoarseLevel level = makeCoarseLevel(fine);
+    LevelGuard guard{level};
+    ASSERT_TRUE(restrict(level));
+    const ValueGrid& coarse = level.coarse;
+    EXPECT_EQ(std::vector<int32_t>(coarse.values + 8 + 4, coarse.values + 8 + 8), (std::vector<int32_t>{200, 300, 300, 300}));
+    EXPECT_EQ(coarse.flags[1 * 8 + 3], kFixedFlag) << "the hole beside them";
+    EXPECT_EQ(coarse.values[1 * 8 + 3], 100);
 }
 
 TEST_F(CoarseLevelTest, ProlongKeepsEveryFixedCellOfAWideRowAndGivesTheRestTheirParents) {

@@ -94,19 +94,22 @@ std::string describe(const Case& c, SweepIsa isa, uint32_t seed, int sweep) {
 }
 
 // Bands are 8 rows (4-lane) or 16 rows (8- and 16-lane) tall and need a
-// width of 46, 154 or 306. The inner rows that do not fill a whole band
+// width of 46, 154 or 306. The grid rounds every size but 1 up to even, so
+// the sizes here are the grid's own: the closest short of a band are two
+// columns or two rows short. The inner rows that do not fill a whole band
 // go first, as a partial band of one vector (4 or 8 rows) or of the whole
 // height over the top of the first whole band, which keeps the rest of its
 // rows as they are. Smaller grids and the ring take the plain path inside
 // the fast sweep.
 const Case kCases[] = {
     {2, 2, false, 0, Values::anywhere, 30, Oddity::none, "2 x 2: every cell on the ring"},
-    {3, 5, true, 0, Values::anywhere, 10, Oddity::none, "odd sizes too small for a band"},
-    {45, 10, false, 0, Values::anywhere, 5, Oddity::none, "one column short of a 4-lane band"},
+    {4, 6, true, 0, Values::anywhere, 10, Oddity::none, "4 x 6, too small for a band"},
+    {1, 6, false, 0, Values::anywhere, 10, Oddity::none, "one column, the one odd width a grid has"},
+    {44, 10, false, 0, Values::anywhere, 5, Oddity::none, "44 columns, the widest short of a 4-lane band"},
     {46, 10, false, 0, Values::anywhere, 5, Oddity::none, "exactly one 4-lane band"},
     {154, 18, false, 0, Values::anywhere, 5, Oddity::none, "exactly one 8-lane band"},
-    {154, 17, true, 0, Values::anywhere, 5, Oddity::none, "one row short of an 8-lane band"},
-    {155, 35, false, 0, Values::anywhere, 3, Oddity::none, "odd width, two bands and a row left"},
+    {154, 16, true, 0, Values::anywhere, 5, Oddity::none, "16 rows, the tallest short of an 8-lane band"},
+    {158, 36, false, 0, Values::anywhere, 3, Oddity::none, "4 columns past a band's width, two bands and 2 rows left"},
     {160, 50, false, 0, Values::anywhere, 0, Oddity::none, "no fixed cell but the runs"},
     {170, 51, true, 0, Values::anywhere, 3, Oddity::none, "bias, weight 0"},
     {160, 40, true, 19173961, Values::anywhere, 10, Oddity::none, "bias and a positive weight"},
@@ -121,9 +124,9 @@ const Case kCases[] = {
     {170, 28, false, 0, Values::anywhere, 5, Oddity::none, "10 rows below the 8-lane band: a narrow band"},
     {200, 31, true, -171798691, Values::anywhere, 5, Oddity::none, "14 rows below: narrow bands of 4 and 8 rows"},
     {170, 28, true, 0, Values::anywhere, 5, Oddity::biasBeyondRange, "a narrow band meeting a bias of 2^29"},
-    {305, 18, false, 0, Values::anywhere, 5, Oddity::none, "one column short of a 16-lane band"},
+    {304, 18, false, 0, Values::anywhere, 5, Oddity::none, "304 columns, the widest short of a 16-lane band"},
     {306, 18, true, 0, Values::anywhere, 5, Oddity::none, "exactly one 16-lane band"},
-    {307, 35, false, -171798691, Values::anywhere, 3, Oddity::none, "16 lanes: odd width, two bands, a row left"},
+    {310, 36, false, -171798691, Values::anywhere, 3, Oddity::none, "16 lanes: 4 columns past, two bands, 2 rows left"},
     {700, 52, true, 19173961, Values::anywhere, 2, Oddity::none, "16 lanes: many interior blocks, bias"},
     {320, 36, true, 3000, Values::nearOne, 2, Oddity::none, "16 lanes: values near ValueOne"},
     {320, 36, false, 0, Values::nearZero, 40, Oddity::none, "16 lanes: values near 0, mostly fixed"},
@@ -186,6 +189,11 @@ TEST_F(RelaxationVariantsTest, EveryLevelInBandOrderMatchesThePlainSweepsBitForB
     const Case more[] = {
         {64, 16, false, 0, Values::anywhere, 5, Oddity::none, "the narrowest grid in 8-lane bands, one band"},
         {128, 32, true, -171798691, Values::anywhere, 5, Oddity::none, "the narrowest in 16-lane bands, two bands"},
+        // Widths of 241 to 255: the 16-lane band's second vector starts its
+        // first row 256 columns back, wrapped once, less than a tile short of
+        // the row's end.
+        {250, 68, false, 0, Values::anywhere, 5, Oddity::none, "250 columns: the second vector's first row wraps"},
+        {242, 66, true, 19173961, Values::anywhere, 5, Oddity::none, "242 columns, bias: the same, one tile's end past"},
         {130, 34, false, 1000, Values::anywhere, 5, Oddity::none, "two 16-row bands and a ring row under them"},
         {134, 46, true, 19173961, Values::anywhere, 5, Oddity::none, "14 rows under the bands, width 6 past 8 lanes"},
         {1024, 64, false, 0, Values::anywhere, 2, Oddity::none, "1024 columns, rows in whole bands"},
