@@ -4,6 +4,7 @@
 // rasterize suite, and the paint a member path is rendered with.
 #include "ArtworkFixture.h"
 
+#include "document/ArtBounds.h"
 #include "document/ArtMatrixMath.h"
 
 #include <stdexcept>
@@ -182,17 +183,18 @@ TEST_F(ArtworkTest, AnArtsBoundsAreWhatItShows) {
          {-2, 12, 22, 8}},
         {"a diagonal line, square caps: the square's corners reach past the round cap's",
          [&] {
-             return addShape({{0, 0}, {10, 10}}, false, strokeOf(2, miter, harness::LineCap::square));
+             return addShape({{0, 0}, {10, 10}}, false,
+                             strokeOf(2, harness::LineJoin::round, harness::LineCap::square));
          },
          {-1.4142f, 11.4142f, 11.4142f, -1.4142f}},
-        {"an odd dash list is repeated, on 3, off 1, on 3, off 3: the last dash's cap ends at 8, "
-         "short of the line's end",
+        {"an odd dash list is repeated, on 3, off 1, on 3, off 3, on 1: the dash at 10 ends the line, "
+         "its cap past it",
          [&] {
              harness::ArtStyle style = strokeOf(2, miter, harness::LineCap::square);
              style.strokeStyle.dashes = {3, 1, 3};
-             return addShape({{0, 10}, {8.5f, 10}}, false, style);
+             return addShape({{0, 10}, {11, 10}}, false, style);
          },
-         {-1, 11, 8.5f, 9}},
+         {-1, 11, 12, 9}},
         {"a line, round caps",
          [&] {
              return addShape({{0, 10}, {20, 10}}, false, strokeOf(4, miter, harness::LineCap::round));
@@ -251,6 +253,13 @@ TEST_F(ArtworkTest, AnArtsBoundsAreWhatItShows) {
         GridBounds ofSet{};
         ASSERT_EQ(rasterize.readArtSetBounds(set, &ofSet, 0), 0) << c.reason;
         expectBounds(ofSet, c.bounds, std::string(c.reason) + ", through the art set");
+        // The box the rasterizer relies on holds every pixel the art shows.
+        harness::PathBox covered{};
+        ASSERT_TRUE(harness::artBox(document, made, harness::BoxReach::covered, covered)) << c.reason;
+        EXPECT_LE(covered.left, bounds.left + 1e-4) << c.reason << ": covered";
+        EXPECT_LE(covered.bottom, bounds.bottom + 1e-4) << c.reason << ": covered";
+        EXPECT_GE(covered.right, bounds.right - 1e-4) << c.reason << ": covered";
+        EXPECT_GE(covered.top, bounds.top - 1e-4) << c.reason << ": covered";
     }
 
     // Arts that show nothing have no bounds.

@@ -149,6 +149,8 @@ TEST_F(ArtworkTest, DashesRunAlongThePathFromTheirOffsetAndTheStrokeLiesOverTheF
         {"offset -2: then the dash", {4, 4}, -2, 4, true},
         {"an odd list repeats: 3 on, 1 off, 3 on", {3, 1, 3}, 0, 3.5f, false},
         {"an odd list repeats: then 1 off, 3 on", {3, 1, 3}, 0, 7.5f, false},
+        {"the repeat's second dash: 1 on", {3, 1, 3}, 0, 10.5f, true},
+        {"the repeat's second gap: 3 off", {3, 1, 3}, 0, 12.5f, false},
         {"a negative length: solid", {4, -4}, 0, 6, true},
     };
     const GridBounds bounds{0, 20, 40, 0};
@@ -174,6 +176,15 @@ TEST_F(ArtworkTest, DashesRunAlongThePathFromTheirOffsetAndTheStrokeLiesOverTheF
         EXPECT_EQ(probe(raster, 0, 10, 10, 4, 0, 20), 255) << "between dots";
         EXPECT_EQ(probe(raster, 0, 8, 11.5f, 4, 0, 20), 255) << "past the dot's radius";
     }
+    // An offset of exactly one dash starts in the gap after it: no dot at the start.
+    harness::ArtStyle gapFirst = stroked(kBlack, 2);
+    gapFirst.strokeStyle.dashes = {4, 4};
+    gapFirst.strokeStyle.dashOffset = 4;
+    gapFirst.strokeStyle.cap = harness::LineCap::round;
+    const harness::RasterArt& offsetByOne =
+        *render({addShape({{0, 10}, {40, 10}}, false, gapFirst)}, bounds, kOnePlane, 288, kOverWhite);
+    EXPECT_EQ(probe(offsetByOne, 0, 0.5f, 10, 4, 0, 20), 255) << "an offset of one dash: the gap first";
+    EXPECT_EQ(probe(offsetByOne, 0, 6, 10, 4, 0, 20), 0) << "then the dash";
 
     harness::ArtStyle style = filled(kRed);
     style.stroke = harness::Paint::solidColour(kBlue);
