@@ -538,9 +538,13 @@ TEST_F(SorvelProcessTest, ABatchCountsAWorkerKilledByASignalAsFailed) {
         if (running.size() == 1 && harness::loadPng(pictures + "ring.png").width > 0) logoWorker = running[0];
         usleep(10000);
     }
+    int status = 0;
+    if (!logoWorker) {
+        kill(batch, SIGKILL);
+        waitpid(batch, &status, 0);
+    }
     ASSERT_NE(logoWorker, 0) << "the ring's worker never ended alone";
     kill(logoWorker, SIGKILL);
-    int status = 0;
     ASSERT_EQ(waitpid(batch, &status, 0), batch);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 4) << slurp(err);
