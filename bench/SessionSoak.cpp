@@ -10,6 +10,7 @@
 // all of that holds, 1 otherwise.
 #include "Session.h"
 #include "Requests.h"
+#include "HarnessCounts.h"
 #include "ResidentMemory.h"
 #include "Scene.h"
 #include "Settings.h"
@@ -69,18 +70,6 @@ const SoakScene kScenes[] = {
      true},
 };
 
-struct Counts {
-    std::size_t blocks, arts, artSets;
-    int heldSuites;
-    bool operator==(const Counts& o) const {
-        return blocks == o.blocks && arts == o.arts && artSets == o.artSets && heldSuites == o.heldSuites;
-    }
-};
-
-Counts countsOf(const harness::Host& host) {
-    return {host.liveBlockCount(), host.document().artCount(), host.liveArtSetCount(), host.heldTotal()};
-}
-
 double megabytes(int64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 // Call k: scene k modulo their count, read, requested, diffused and pictured.
@@ -137,7 +126,7 @@ int main() {
     for (int k = 0; k < kWarmUpCalls; ++k) {
         if (!call(session, k)) return 1;
     }
-    const Counts before = countsOf(session.host());
+    const HarnessCounts before = harnessCountsOf(session.host());
     std::vector<int64_t> readings{residentBytes()};
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < kCalls; ++k) {
@@ -145,7 +134,7 @@ int main() {
         if ((k + 1) % kReadingEvery == 0) readings.push_back(residentBytes());
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const Counts after = countsOf(session.host());
+    const HarnessCounts after = harnessCountsOf(session.host());
 
     std::printf("session calls: %d (%zu scenes in turn, both pipelines) in %.2f s: %.0f calls per second\n", kCalls,
                 std::size(kScenes), elapsed.count(), kCalls / elapsed.count());
@@ -156,15 +145,7 @@ int main() {
     std::printf("\nthe last %d calls: %+.3f %% (bound %.1f %%); all %d: %+.3f %%\n", kReadingEvery, 100 * growth,
                 100 * kLastThousandGrowthBound, kCalls,
                 readings[0] > 0 ? 100.0 * (last - readings[0]) / readings[0] : 100.0);
-    std::printf("live blocks %zu -> %zu, arts %zu -> %zu, art sets %zu -> %zu, suites held %d -> %d\n",
-                before.blocks, after.blocks, before.arts, after.arts, before.artSets, after.artSets,
-                before.heldSuites, after.heldSuites);
-
-    bool held = true;
-    if (!(after == before)) {
-        std::printf("FAILED: the harness's counts changed\n");
-        held = false;
-    }
+    bool held = countsHeld(before, after);
     if (beforeLast == 0 || growth >= kLastThousandGrowthBound) {
         std::printf("FAILED: the last %d calls grew the resident memory by 1 %% or more\n", kReadingEvery);
         held = false;

@@ -5,6 +5,7 @@
 // small bound; prints the calls per second and the memory before and after.
 // Exit code 0 when all of that holds, 1 otherwise.
 #include "Host.h"
+#include "HarnessCounts.h"
 #include "ResidentMemory.h"
 #include "client/PathBuilders.h"
 #include "client/SorvelClient.h"
@@ -25,21 +26,6 @@ constexpr int kCalls = 10000;
 // harness's records have reached their working size.
 constexpr int kWarmUpCalls = 200;
 constexpr int64_t kGrowthBound = int64_t{1} << 20;
-
-struct Counts {
-    std::size_t blocks;
-    std::size_t arts;
-    std::size_t artSets;
-    int heldSuites;
-
-    bool operator==(const Counts& o) const {
-        return blocks == o.blocks && arts == o.arts && artSets == o.artSets && heldSuites == o.heldSuites;
-    }
-};
-
-Counts countsOf(const harness::Host& host) {
-    return {host.liveBlockCount(), host.document().artCount(), host.liveArtSetCount(), host.heldTotal()};
-}
 
 class SoakScenes {
 public:
@@ -104,7 +90,7 @@ int main() {
     for (int k = 0; k < kWarmUpCalls; ++k) {
         if (!scenes.call(k)) return 1;
     }
-    const Counts before = countsOf(host);
+    const HarnessCounts before = harnessCountsOf(host);
     const int64_t residentBefore = residentBytes();
 
     const auto start = std::chrono::steady_clock::now();
@@ -113,7 +99,7 @@ int main() {
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
 
-    const Counts after = countsOf(host);
+    const HarnessCounts after = harnessCountsOf(host);
     const int64_t residentAfter = residentBytes();
     const int64_t growth = residentAfter - residentBefore;
 
@@ -121,15 +107,7 @@ int main() {
                 kCalls / 2, elapsed.count(), kCalls / elapsed.count());
     std::printf("resident memory: %.2f MB before, %.2f MB after, grown %.2f MB (bound %.2f MB)\n",
                 megabytes(residentBefore), megabytes(residentAfter), megabytes(growth), megabytes(kGrowthBound));
-    std::printf("live blocks %zu -> %zu, arts %zu -> %zu, art sets %zu -> %zu, suites held %d -> %d\n",
-                before.blocks, after.blocks, before.arts, after.arts, before.artSets, after.artSets,
-                before.heldSuites, after.heldSuites);
-
-    bool held = true;
-    if (!(after == before)) {
-        std::printf("FAILED: the harness's counts changed\n");
-        held = false;
-    }
+    bool held = countsHeld(before, after);
     if (residentBefore == 0 || growth >= kGrowthBound) {
         std::printf("FAILED: resident memory grew past the bound\n");
         held = false;
