@@ -66,7 +66,7 @@ const SoakScene kScenes[] = {
     {"colour.json",
      R"scene({"paths": [{"closed": true, "fill": [200, 60, 30], "anchors": [[0, 0], [30, 0], [30, 20], [0, 20]]},
                    {"closed": true, "fill": "#2050d0", "smooth": true, "anchors": [[40, 5], [55, 10], [45, 25]]}],
-         "art": {"preset": "color", "distance": 3, "flags": ["padBounds"]}})scene",
+         "art": {"preset": "color", "distance": 3}})scene",
      true},
 };
 
@@ -86,6 +86,7 @@ bool call(sorvel::Session& session, int k) {
                                                    : sorvel::readJsonScene(s.file, text, document);
         sorvel::CommandLineSettings settings;
         settings.resolution = "1";
+        if (s.art) settings.flags = "+padBounds,-featherLow";
         sorvel::CallOutcome outcome;
         if (s.art) {
             sorvel::ArtRequest request = sorvel::artRequest(settings, scene);
