@@ -1,12 +1,15 @@
 // Flag lists (--flags, a scene's art.flags): a plain list replaces the default set's flags, signed
 // names edit them; names with or without kSorvel, in any letter case.
 #include "Flags.h"
+#include "Requests.h"
 
 #include <sorvel/SorvelSuite.h>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 TEST(FlagEditTest, EachFormEditsOrReplacesTheSetsFlags) {
     // The feather set's flags, as the module fills them.
@@ -47,4 +50,26 @@ TEST(FlagEditTest, UnknownNamesAndMixedListsAreRefusedWithTheNamesKnown) {
             << e.what();
     }
     EXPECT_EQ(sorvel::namesOfFlags(kSorvelPadBounds | kSorvelInvertMask), "invertMask,padBounds");
+}
+
+// The art request's flags: --flags over the scene's list, an empty --flags
+// leaving no flag at all, whatever the scene says.
+TEST(FlagEditTest, TheRequestTakesTheOptionOverTheScenesListAndAnEmptyOptionLeavesNone) {
+    const uint16_t feather = 0x54A8;
+    sorvel::Scene scene;
+    scene.art.flags = std::vector<std::string>{"threePlanes"};
+    struct Case {
+        std::optional<std::string> option;
+        uint16_t expected;
+        const char* why;
+    } const cases[] = {
+        {std::nullopt, kSorvelThreePlanes, "the scene's list replaces the set's flags"},
+        {std::string(""), 0, "an empty option leaves none"},
+        {std::string("-featherLow"), feather & ~kSorvelFeatherLow, "a signed option edits the set's, not the scene's"},
+    };
+    for (const Case& c : cases) {
+        sorvel::CommandLineSettings settings;
+        settings.flags = c.option;
+        EXPECT_EQ(sorvel::artRequest(settings, scene).flags.appliedTo(feather), c.expected) << c.why;
+    }
 }
