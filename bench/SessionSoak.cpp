@@ -2,17 +2,19 @@
 // scenes uses it: 10,000 calls, each reading its scene from its text (JSON or
 // SVG, in turn), building its request from settings as typed, calling one of
 // the two pipelines through sorvel::Session and making the picture and its
-// PNG, then removing what the scene and the call added. The resident memory
+// PNG, rendering the scene as `sorvel render` does and encoding that too,
+// then removing what the scene and the call added. The resident memory
 // is read every thousand calls; it must stay flat: the last thousand calls
 // may grow it by less than 1 %. At the end the harness must hold as many
 // live blocks, arts, art sets and suites in use as after the warm-up.
 // Prints the calls per second and the memory along the way. Exit code 0 when
 // all of that holds, 1 otherwise.
-#include "Session.h"
-#include "Requests.h"
 #include "HarnessCounts.h"
+#include "Rendering.h"
+#include "Requests.h"
 #include "ResidentMemory.h"
 #include "Scene.h"
+#include "Session.h"
 #include "Settings.h"
 
 #include "loader/ModuleLoader.h"
@@ -82,8 +84,7 @@ bool call(sorvel::Session& session, int k) {
     bool written = false;
     try {
         const std::string text = s.text;
-        const sorvel::Scene scene = text[0] == '<' ? sorvel::readSvgScene(s.file, text, document)
-                                                   : sorvel::readJsonScene(s.file, text, document);
+        const sorvel::Scene scene = sorvel::readSceneText(s.file, text, document);
         sorvel::CommandLineSettings settings;
         settings.resolution = "1";
         if (s.art) settings.flags = "+padBounds,-featherLow";
@@ -102,6 +103,12 @@ bool call(sorvel::Session& session, int k) {
         } else {
             written = !harness::encodePng(sorvel::pictureOf(document, outcome)).empty();
             if (!written) std::fprintf(stderr, "call %d (%s): no picture\n", k, s.file);
+        }
+        const sorvel::Rendering rendering =
+            sorvel::renderScene(document, scene, sorvel::renderRequest(settings, scene));
+        if (harness::encodePng(rendering.picture).empty()) {
+            std::fprintf(stderr, "call %d (%s): no rendering\n", k, s.file);
+            written = false;
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "call %d (%s): %s\n", k, s.file, e.what());
@@ -137,7 +144,8 @@ int main() {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const HarnessCounts after = harnessCountsOf(session.host());
 
-    std::printf("session calls: %d (%zu scenes in turn, both pipelines) in %.2f s: %.0f calls per second\n", kCalls,
+    std::printf("session calls: %d (%zu scenes in turn, both pipelines, each scene rendered too) in %.2f s: "
+                "%.0f calls per second\n", kCalls,
                 std::size(kScenes), elapsed.count(), kCalls / elapsed.count());
     std::printf("resident memory every %d calls (MB):", kReadingEvery);
     for (int64_t r : readings) std::printf(" %.2f", megabytes(r));
