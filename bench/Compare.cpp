@@ -241,7 +241,8 @@ Field directSolve(const ValueGrid& grid) {
     }
     const Eigen::VectorXd solution = cholesky.solve(rhs);
     Field field(n);
-    for (int32_t k = 0; k < n; ++k) field[k] = index[k] >= 0 ? solution[index[k]] : double(grid.values[k]) / ValueOne;
+    for (int32_t k = 0; k < n; ++k)
+        field[k] = index[k] >= 0 ? solution[index[k]] : double(grid.values[k]) / ValueOne;
     return field;
 }
 
@@ -277,7 +278,8 @@ void compareWorkload(const Workload& workload, int32_t side) {
     const Field result = fieldOf(grid);
     const Error ownError = errorOf(result, converged);
     const std::string name = std::string(workload.name) + "_" + std::to_string(side);
-    std::printf("compare %s sorvel time_ratio=1 rms_lsb=%.3f max_lsb=%.3f\n", name.c_str(), ownError.rms, ownError.max);
+    std::printf("compare %s sorvel time_ratio=1 rms_lsb=%.3f max_lsb=%.3f\n", name.c_str(), ownError.rms,
+                ownError.max);
     std::fflush(stdout);
     if (!withPeers) {
         grid.freeAll();
@@ -300,8 +302,8 @@ void compareWorkload(const Workload& workload, int32_t side) {
         const Error error = errorOf(field, converged);
         std::printf("compare %s %s time_ratio=%.1f rms_lsb=%.3f max_lsb=%.3f\n", name.c_str(), peer.name,
                     m.ratio(), error.rms, error.max);
-        std::printf("# %s %s: %.4f s, sorvel %.4f s, %d runs each\n", name.c_str(), peer.name, m.first, m.second,
-                    m.runs);
+        std::printf("# %s %s: %.4f s, sorvel %.4f s, %d runs each\n", name.c_str(), peer.name, m.first,
+                    m.second, m.runs);
         std::fflush(stdout);
     }
     grid.freeAll();
@@ -314,7 +316,9 @@ constexpr int32_t kLevelSweeps = 7;
 
 Medians levelAgainst(ValueGrid& grid, SweepIsa isa, int32_t weightTerm, int runs,
                      const std::function<double()>& other) {
-    auto once = [&] { return secondsOf([&] { relaxLevelWith(isa, grid, weightTerm, kLevelSweeps); }) / kLevelSweeps; };
+    auto once = [&] {
+        return secondsOf([&] { relaxLevelWith(isa, grid, weightTerm, kLevelSweeps); }) / kLevelSweeps;
+    };
     return interleaved(runs, once, other);
 }
 
@@ -332,7 +336,8 @@ void compareSweeps(BenchHost& bench) {
             for (SweepIsa isa : kSweepIsas) {
                 if (isa == SweepIsa::plain || !sweepIsaSupported(isa)) continue;
                 const Medians m = levelAgainst(grid, isa, weightTerm, runs, [&] {
-                    return secondsOf([&] { relaxLevelWith(SweepIsa::plain, grid, weightTerm, kLevelSweeps); }) /
+                    return secondsOf(
+                               [&] { relaxLevelWith(SweepIsa::plain, grid, weightTerm, kLevelSweeps); }) /
                            kLevelSweeps;
                 });
                 std::printf("%s %d isa=%s fast_over_plain=%.2f\n", bias ? "sweep_bias" : "sweep", side,
@@ -414,8 +419,8 @@ void comparePipelines() {
             5,
             [&] {
                 return callOnce([&](ArtHandle* art) {
-                    return client.suite().diffuseArt(arts.data(), static_cast<int32_t>(arts.size()), &artParams,
-                                                     0, nullptr, art);
+                    return client.suite().diffuseArt(arts.data(), static_cast<int32_t>(arts.size()),
+                                                     &artParams, 0, nullptr, art);
                 });
             },
             [&] { return stream.once(); });
@@ -492,8 +497,8 @@ void measureArtScaling() {
         for (int run = 0; run < (side <= 2048 ? 7 : 3); ++run) {
             ArtHandle art = nullptr;
             times.push_back(secondsOf([&] {
-                if (client.suite().diffuseArt(arts.data(), static_cast<int32_t>(arts.size()), &params, 0, nullptr,
-                                              &art) != 0) {
+                if (client.suite().diffuseArt(arts.data(), static_cast<int32_t>(arts.size()), &params, 0,
+                                              nullptr, &art) != 0) {
                     std::fprintf(stderr, "sorvel_compare: diffuseArt failed at %d\n", side);
                     std::exit(1);
                 }
@@ -522,7 +527,8 @@ std::string smallScene(int n) {
         std::snprintf(text, sizeof text, "#%06x", (k * 2654435761u) & 0xffffffu);
         return std::string(text);
     };
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"72\" height=\"72\" viewBox=\"0 0 72 72\">\n";
+    std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"72\" height=\"72\" viewBox=\"0 0 72 72\">\n";
     svg += "<rect x=\"4\" y=\"4\" width=\"64\" height=\"64\" rx=\"12\" fill=\"" + colour(n) + "\"/>\n";
     for (int k = 0; k < 3; ++k) {
         const int x = 14 + (n * 7 + k * 17) % 40, y = 14 + (n * 11 + k * 23) % 40, r = 5 + (n + k) % 9;
@@ -560,8 +566,16 @@ struct BatchRun {
 // One run of `sorvel art` over every scene into `folder`, on `cores` cores.
 BatchRun runBatch(const std::vector<std::string>& scenes, const std::string& folder, int jobs,
                   const std::vector<int>& cores) {
-    std::vector<std::string> arguments = {harness::executableFolder() + "sorvel", "art", "--preset", "color",
-                                          "--resolution", "4", "--quiet", "-j", std::to_string(jobs), "-o",
+    std::vector<std::string> arguments = {harness::executableFolder() + "sorvel",
+                                          "art",
+                                          "--preset",
+                                          "color",
+                                          "--resolution",
+                                          "4",
+                                          "--quiet",
+                                          "-j",
+                                          std::to_string(jobs),
+                                          "-o",
                                           folder + "/"};
     arguments.insert(arguments.end(), scenes.begin(), scenes.end());
     std::vector<char*> argv;
@@ -579,7 +593,8 @@ BatchRun runBatch(const std::vector<std::string>& scenes, const std::string& fol
     }
     int status = 0;
     rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "sorvel_compare: the batch of %zu scenes failed\n", scenes.size());
         std::exit(1);
     }
@@ -605,8 +620,15 @@ void compareBatches() {
     std::vector<BatchRun> one, four;
     runBatch(scenes, out, 4, cores);  // the files and the module into the page cache
     const Medians m = interleaved(
-        5, [&] { one.push_back(runBatch(scenes, out, 1, cores)); return one.back().seconds; },
-        [&] { four.push_back(runBatch(scenes, out, 4, cores)); return four.back().seconds; });
+        5,
+        [&] {
+            one.push_back(runBatch(scenes, out, 1, cores));
+            return one.back().seconds;
+        },
+        [&] {
+            four.push_back(runBatch(scenes, out, 4, cores));
+            return four.back().seconds;
+        });
     std::printf("batch art 400 jobs=4 over_jobs1=%.2f\n", m.ratio());
     auto note = [](const char* what, const std::vector<BatchRun>& runs, double median) {
         double user = 0, system = 0;

@@ -43,7 +43,8 @@ void BM_DiffuseArt_FeatherFilledShapes(benchmark::State& state) {
     client.suite().setFeatherDefaults(&params, 8, 1, 0.25f);
     for (auto _ : state) {
         ArtHandle art = nullptr;
-        if (client.suite().diffuseArt(arts.data(), static_cast<int32_t>(arts.size()), &params, 0, nullptr, &art) != 0) {
+        if (client.suite().diffuseArt(arts.data(), static_cast<int32_t>(arts.size()), &params, 0, nullptr,
+                                      &art) != 0) {
             state.SkipWithError("diffuseArt failed");
             break;
         }

@@ -37,12 +37,14 @@ std::vector<ArtHandle> filledShapes(harness::Document& document, float side) {
     std::vector<PathPoint> ellipse, star;
     for (int k = 0; k < 16; ++k) {
         const double a = k * kPi / 8;
-        ellipse.push_back({r + r * static_cast<float>(std::cos(a)), r + 0.7f * r * static_cast<float>(std::sin(a))});
+        ellipse.push_back(
+            {r + r * static_cast<float>(std::cos(a)), r + 0.7f * r * static_cast<float>(std::sin(a))});
     }
     for (int k = 0; k < 10; ++k) {
         const double a = kPi / 2 + k * kPi / 5;
         const float radius = (k % 2 ? 0.2f : 0.5f) * r;
-        star.push_back({r + radius * static_cast<float>(std::cos(a)), r + radius * static_cast<float>(std::sin(a))});
+        star.push_back(
+            {r + radius * static_cast<float>(std::cos(a)), r + radius * static_cast<float>(std::sin(a))});
     }
     return {harness::addSmoothPath(document, ellipse, true, {255, 255, 255}),
             harness::addPolyline(document, star, true, {0, 0, 0})};

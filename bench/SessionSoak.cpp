@@ -99,7 +99,8 @@ bool call(sorvel::Session& session, int k) {
             outcome = session.diffusePaths(scene, request);
         }
         if (outcome.code != 0) {
-            std::fprintf(stderr, "call %d (%s) answered %s\n", k, s.file, sorvel::describeCode(outcome.code).c_str());
+            std::fprintf(stderr, "call %d (%s) answered %s\n", k, s.file,
+                         sorvel::describeCode(outcome.code).c_str());
         } else {
             written = !harness::encodePng(sorvel::pictureOf(document, outcome)).empty();
             if (!written) std::fprintf(stderr, "call %d (%s): no picture\n", k, s.file);
@@ -144,15 +145,16 @@ int main() {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const HarnessCounts after = harnessCountsOf(session.host());
 
-    std::printf("session calls: %d (%zu scenes in turn, both pipelines, each scene rendered too) in %.2f s: "
-                "%.0f calls per second\n", kCalls,
-                std::size(kScenes), elapsed.count(), kCalls / elapsed.count());
+    std::printf(
+        "session calls: %d (%zu scenes in turn, both pipelines, each scene rendered too) in %.2f s: "
+        "%.0f calls per second\n",
+        kCalls, std::size(kScenes), elapsed.count(), kCalls / elapsed.count());
     std::printf("resident memory every %d calls (MB):", kReadingEvery);
     for (int64_t r : readings) std::printf(" %.2f", megabytes(r));
     const int64_t last = readings.back(), beforeLast = readings[readings.size() - 2];
     const double growth = beforeLast > 0 ? static_cast<double>(last - beforeLast) / beforeLast : 1.0;
-    std::printf("\nthe last %d calls: %+.3f %% (bound %.1f %%); all %d: %+.3f %%\n", kReadingEvery, 100 * growth,
-                100 * kLastThousandGrowthBound, kCalls,
+    std::printf("\nthe last %d calls: %+.3f %% (bound %.1f %%); all %d: %+.3f %%\n", kReadingEvery,
+                100 * growth, 100 * kLastThousandGrowthBound, kCalls,
                 readings[0] > 0 ? 100.0 * (last - readings[0]) / readings[0] : 100.0);
     bool held = countsHeld(before, after);
     if (beforeLast == 0 || growth >= kLastThousandGrowthBound) {

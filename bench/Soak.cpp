@@ -51,11 +51,11 @@ public:
     // Call k of the run: even calls diffuse the paths, odd ones the art.
     bool call(int k) {
         ArtHandle art = nullptr;
-        const ResultCode code =
-            k % 2 == 0 ? suite_.diffusePaths(paths_.data(), static_cast<int32_t>(paths_.size()), &pathParams_,
-                                             &profiles_, nullptr, nullptr, &art)
-                       : suite_.diffuseArt(arts_.data(), static_cast<int32_t>(arts_.size()), &artParams_, 0,
-                                           nullptr, &art);
+        const ResultCode code = k % 2 == 0
+                                    ? suite_.diffusePaths(paths_.data(), static_cast<int32_t>(paths_.size()),
+                                                          &pathParams_, &profiles_, nullptr, nullptr, &art)
+                                    : suite_.diffuseArt(arts_.data(), static_cast<int32_t>(arts_.size()),
+                                                        &artParams_, 0, nullptr, &art);
         if (code != 0 || !art) {
             std::fprintf(stderr, "call %d (%s) answered %d\n", k, k % 2 == 0 ? "paths" : "art", code);
             return false;
@@ -106,7 +106,8 @@ int main() {
     std::printf("calls: %d (%d path, %d art) in %.2f s: %.0f calls per second\n", kCalls, kCalls / 2,
                 kCalls / 2, elapsed.count(), kCalls / elapsed.count());
     std::printf("resident memory: %.2f MB before, %.2f MB after, grown %.2f MB (bound %.2f MB)\n",
-                megabytes(residentBefore), megabytes(residentAfter), megabytes(growth), megabytes(kGrowthBound));
+                megabytes(residentBefore), megabytes(residentAfter), megabytes(growth),
+                megabytes(kGrowthBound));
     bool held = countsHeld(before, after);
     if (residentBefore == 0 || growth >= kGrowthBound) {
         std::printf("FAILED: resident memory grew past the bound\n");

@@ -19,8 +19,9 @@ namespace {
 void setTimePerCell(benchmark::State& state, const ValueGrid& grid, int32_t sweeps = 1) {
     state.counters["fixed_share"] = fixedShare(grid);
     // Seconds per cell update: shown with an SI prefix (n = nanoseconds).
-    state.counters["time_per_cell"] = benchmark::Counter(
-        double(grid.cellCount) * sweeps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_cell"] =
+        benchmark::Counter(double(grid.cellCount) * sweeps,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 struct SweepWorkload {
@@ -97,7 +98,8 @@ void runWholeSolve(benchmark::State& state, PaintWorkload paint, Solve&& solve) 
         const double held = double(bench.host.peakBytes());
         if (held > peak) peak = held;
     }
-    state.counters["cells_per_s"] = benchmark::Counter(double(grid.cellCount), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["cells_per_s"] =
+        benchmark::Counter(double(grid.cellCount), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_over_level0"] = peak / level0Bytes;
     grid.freeAll();
 }
@@ -133,7 +135,8 @@ void BM_SolveAsCompared(benchmark::State& state, PaintWorkload paint) {
     settings.weight = 0.0;
     settings.iterations = 7;
     settings.maxDepth = -1;
-    runWholeSolve(state, paint, [&](ValueGrid& grid) { benchmark::DoNotOptimize(solveWithSettings(grid, settings)); });
+    runWholeSolve(state, paint,
+                  [&](ValueGrid& grid) { benchmark::DoNotOptimize(solveWithSettings(grid, settings)); });
 }
 BENCHMARK_CAPTURE(BM_SolveAsCompared, curves, paintTwoSidedCurves)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SolveAsCompared, points, paintSparsePoints)->Arg(1024)->Unit(benchmark::kMillisecond);
@@ -158,7 +161,10 @@ void BM_Restrict(benchmark::State& state, PaintWorkload paint) {
     paint(grid, 11u);
     restrictRepeatedly(state, grid);
 }
-BENCHMARK_CAPTURE(BM_Restrict, curves, paintTwoSidedCurves)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Restrict, curves, paintTwoSidedCurves)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Restrict, art_mask, paintArtMask)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 // The value field's levels: a bias plane restricted beside the values.
@@ -178,10 +184,16 @@ int main(int argc, char** argv) {
             if (!sweepIsaSupported(isa)) continue;
             const std::string name = std::string("BM_RelaxSweep_") + workload.name + "/" + sweepIsaName(isa);
             benchmark::RegisterBenchmark(name.c_str(), sweepBenchmark, workload, isa)
-                ->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
+                ->Arg(256)
+                ->Arg(1024)
+                ->Arg(4096)
+                ->Unit(benchmark::kMicrosecond);
             const std::string level = std::string("BM_RelaxLevel_") + workload.name + "/" + sweepIsaName(isa);
             benchmark::RegisterBenchmark(level.c_str(), levelBenchmark, workload, isa)
-                ->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
+                ->Arg(256)
+                ->Arg(1024)
+                ->Arg(4096)
+                ->Unit(benchmark::kMicrosecond);
         }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -80,7 +80,8 @@ void paintArtMask(ValueGrid& grid, uint32_t seed) {
                 if (coverage <= 0) continue;
                 // An 8-bit pixel over black, as the art pipeline reads it.
                 const double shade = shade0 + (shade1 - shade0) * (y - (cy - r)) / (2 * r);
-                const int32_t pixel = static_cast<int32_t>(std::lround(255 * coverage * std::clamp(shade, 0.0, 1.0)));
+                const int32_t pixel =
+                    static_cast<int32_t>(std::lround(255 * coverage * std::clamp(shade, 0.0, 1.0)));
                 const int32_t k = y * w + x;
                 grid.values[k] = std::max(grid.values[k], pixel << 21);
                 grid.flags[k] = kFixedFlag;

@@ -55,11 +55,10 @@ ArtHandle anyArt(FuzzedDataProvider& data, harness::Document& document) {
     const PathPoint centre{fuzz::anyFloat(data, scale), fuzz::anyFloat(data, scale)};
     switch (data.ConsumeIntegralInRange<int>(0, 2)) {
     case 0:
-        return harness::addEllipse(document, centre, fuzz::anyFloat(data, scale),
-                                   fuzz::anyFloat(data, scale), anyFill(data));
+        return harness::addEllipse(document, centre, fuzz::anyFloat(data, scale), fuzz::anyFloat(data, scale),
+                                   anyFill(data));
     case 1:
-        return harness::addStar(document, centre, fuzz::anyFloat(data, scale),
-                                fuzz::anyFloat(data, scale),
+        return harness::addStar(document, centre, fuzz::anyFloat(data, scale), fuzz::anyFloat(data, scale),
                                 data.ConsumeIntegralInRange<int>(0, 12), anyFill(data));
     default: {
         std::vector<PathPoint> points(data.ConsumeIntegralInRange<std::size_t>(1, 24));
@@ -95,8 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     const SorvelParams params = fuzz::anyParams(data);
     const uint16_t placement = data.ConsumeIntegral<uint16_t>();
     ArtHandle reference =
-        data.ConsumeBool() ? arts[data.ConsumeIntegralInRange<std::size_t>(0, arts.size() - 1)]
-                           : nullptr;
+        data.ConsumeBool() ? arts[data.ConsumeIntegralInRange<std::size_t>(0, arts.size() - 1)] : nullptr;
     auto pick = [&] { return data.ConsumeIntegralInRange<std::size_t>(0, arts.size() - 1); };
     switch (deviation) {
     case Deviation::wrongKindArt: {
@@ -109,7 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     case Deviation::unknownArt: arts[pick()] = fuzz::unknownArt(); break;
     case Deviation::removedReference: reference = fuzz::removedArt(); break;
     case Deviation::unknownReference: reference = fuzz::unknownArt(); break;
-    case Deviation::duplicateArt: arts.insert(arts.begin() + static_cast<std::ptrdiff_t>(pick()), arts[pick()]); break;
+    case Deviation::duplicateArt:
+        arts.insert(arts.begin() + static_cast<std::ptrdiff_t>(pick()), arts[pick()]);
+        break;
     default: break;
     }
     const ArtHandle* list = deviation == Deviation::nullArtArray ? nullptr : arts.data();
@@ -118,15 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
 
     ArtHandle result = fuzz::kSentinel;
     fuzz::planTrouble(data);
-    fuzz::host().setAllocationBudget(fuzz::rarely(data) ? fuzz::kWideBlockBudget : kArtBudget,
-                                     kNoMemory);
+    fuzz::host().setAllocationBudget(fuzz::rarely(data) ? fuzz::kWideBlockBudget : kArtBudget, kNoMemory);
     ResultCode answer;
     {
         std::unique_ptr<fuzz::ReentrantCalls> inner;
         if (deviation == Deviation::reentrantCall) inner = std::make_unique<fuzz::ReentrantCalls>();
-        answer = suite.diffuseArt(list, count, deviation == Deviation::nullParams ? nullptr : &params,
-                                  placement, reference,
-                                  deviation == Deviation::nullResult ? nullptr : &result);
+        answer =
+            suite.diffuseArt(list, count, deviation == Deviation::nullParams ? nullptr : &params, placement,
+                             reference, deviation == Deviation::nullResult ? nullptr : &result);
     }
     fuzz::host().clearAllocationBudget();
     fuzz::clearTrouble();
@@ -136,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
         break;
     case Deviation::nullArtArray:
         // The header's early case: nothing to do.
-        fuzz::require(answer == 0 && result == fuzz::kSentinel, "a call with no arts did more than return at once");
+        fuzz::require(answer == 0 && result == fuzz::kSentinel,
+                      "a call with no arts did more than return at once");
         break;
     case Deviation::nullParams:
     case Deviation::removedArt:

@@ -34,11 +34,11 @@
 
 namespace {
 
-const char* const kCallers[] = {"WB Interface", "WB Access", "WB Cache", "WB Properties",
-                                "Action Manager", "ZT Script Message Caller", "ZT Notifier", ""};
-const char* const kSelectors[] = {"Startup", "Shutdown", "Unload", "Reload", "About",
-                                  "Plug-in Purge", "Acquire", "Release", "Do Action", "ZT Notify",
-                                  ""};
+const char* const kCallers[] = {
+    "WB Interface", "WB Access", "WB Cache", "WB Properties", "Action Manager", "ZT Script Message Caller",
+    "ZT Notifier",  ""};
+const char* const kSelectors[] = {"Startup", "Shutdown", "Unload",    "Reload",    "About", "Plug-in Purge",
+                                  "Acquire", "Release",  "Do Action", "ZT Notify", ""};
 const char* const kNotifierTypes[] = {"ZT Application Started Notifier", "ZT Notify", ""};
 
 harness::PluginModule& module() {
@@ -104,8 +104,9 @@ harness::PluginModule::EntryPoint entryPoint() {
 }
 
 void* garbage(FuzzedDataProvider& data) {
-    return data.ConsumeBool() ? nullptr
-                              : reinterpret_cast<void*>(uintptr_t{0xDEAD0000} | data.ConsumeIntegral<uint16_t>());
+    return data.ConsumeBool()
+               ? nullptr
+               : reinterpret_cast<void*>(uintptr_t{0xDEAD0000} | data.ConsumeIntegral<uint16_t>());
 }
 
 // A notifier record of the host's layout with odd fields. The plug-in data
@@ -120,7 +121,8 @@ void sendOddNotification(FuzzedDataProvider& data, std::string& selector, std::s
     default: record.base.pluginHandle = static_cast<PluginHandle>(garbage(data)); break;
     }
     record.base.pluginData = data.ConsumeIntegralInRange<int>(0, 7) == 0 ? nullptr : module().pluginData();
-    record.base.basicServices = data.ConsumeIntegralInRange<int>(0, 3) == 0 ? nullptr : fuzz::host().basicSuite();
+    record.base.basicServices =
+        data.ConsumeIntegralInRange<int>(0, 3) == 0 ? nullptr : fuzz::host().basicSuite();
     record.notifier = garbage(data);
     record.notifierType = anyText(data, kNotifierTypes, type);
     const char* s = anyText(data, kSelectors, selector);

@@ -68,22 +68,22 @@ using harness::Operation;
 
 // Every operation a call may meet, releases left out (see planTrouble).
 constexpr Operation kFaultable[] = {
-    Operation::obtainSuite,      Operation::newBlock,          Operation::registerSuite,
-    Operation::pinPlugin,        Operation::namePlugin,        Operation::registerNotifier,
-    Operation::enterHostContext, Operation::userCancelled,     Operation::reportProgress,
-    Operation::showAlert,        Operation::makeUnicodeString, Operation::lookupIndexedString,
-    Operation::showAboutBox,     Operation::hostStringSource,  Operation::createArt,
-    Operation::readArtBounds,    Operation::createArtSet,      Operation::loadArtSet,
-    Operation::readSegmentCount, Operation::readSegments,      Operation::readClosed,
-    Operation::readArtSetBounds, Operation::rasterizeArtSet,   Operation::readRasterInfo,
-    Operation::writeRasterInfo,  Operation::readRasterMatrix,  Operation::writeRasterMatrix,
-    Operation::writeRasterBounds, Operation::readTile,         Operation::writeTile,
-    Operation::concatTranslation, Operation::concatScaling,    Operation::WBBasicAllocateBlock,
+    Operation::obtainSuite,       Operation::newBlock,          Operation::registerSuite,
+    Operation::pinPlugin,         Operation::namePlugin,        Operation::registerNotifier,
+    Operation::enterHostContext,  Operation::userCancelled,     Operation::reportProgress,
+    Operation::showAlert,         Operation::makeUnicodeString, Operation::lookupIndexedString,
+    Operation::showAboutBox,      Operation::hostStringSource,  Operation::createArt,
+    Operation::readArtBounds,     Operation::createArtSet,      Operation::loadArtSet,
+    Operation::readSegmentCount,  Operation::readSegments,      Operation::readClosed,
+    Operation::readArtSetBounds,  Operation::rasterizeArtSet,   Operation::readRasterInfo,
+    Operation::writeRasterInfo,   Operation::readRasterMatrix,  Operation::writeRasterMatrix,
+    Operation::writeRasterBounds, Operation::readTile,          Operation::writeTile,
+    Operation::concatTranslation, Operation::concatScaling,     Operation::WBBasicAllocateBlock,
 };
 
 // The module's own codes, a host code it does not know, and odd values.
 constexpr ResultCode kFaultCodes[] = {kCant, kNoMemory, fourCharCode("PARM"), fourCharCode("STOP"),
-                                      -1, 1, kMessageNotHandled};
+                                      -1,    1,         kMessageNotHandled};
 
 }  // namespace
 
@@ -109,8 +109,7 @@ void clearTrouble() {
 }
 
 ArtHandle wrongKindArt() {
-    return host().document().addRaster(2, 2, {std::vector<uint8_t>(4, 128)},
-                                       ArtMatrix{1, 0, 0, 1, 0, 0});
+    return host().document().addRaster(2, 2, {std::vector<uint8_t>(4, 128)}, ArtMatrix{1, 0, 0, 1, 0, 0});
 }
 
 ArtHandle removedArt() {

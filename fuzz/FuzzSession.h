@@ -47,9 +47,7 @@ float anyFloat(FuzzedDataProvider& data, float scale);
 // True for one input in 256 and never for one whose bytes ran out (a spent
 // provider answers 0): what makes an input costly must stay rare, not become
 // what every short input gets.
-inline bool rarely(FuzzedDataProvider& data) {
-    return data.ConsumeIntegral<uint8_t>() == 255;
-}
+inline bool rarely(FuzzedDataProvider& data) { return data.ConsumeIntegral<uint8_t>() == 255; }
 // Parameters as a client fills them: a default set, then any field overridden.
 SorvelParams anyParams(FuzzedDataProvider& data);
 

@@ -225,7 +225,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
         if (p < longCount) {
             path = longPath(data);
         } else {
-            const int n = data.ConsumeIntegralInRange<int>(1, kMaxSegments - std::min(segments, kMaxSegments - 1));
+            const int n =
+                data.ConsumeIntegralInRange<int>(1, kMaxSegments - std::min(segments, kMaxSegments - 1));
             for (int s = 0; s < n; ++s) path.push_back(anySegment(data, scale));
         }
         segments += static_cast<int>(path.size());
@@ -267,8 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     const Distances distances{data.ConsumeBool(), distanceScales[data.ConsumeIntegralInRange<int>(0, 3)]};
     anyQuantity(data, segments, distances, profiles.falloffAIsProfile, profiles.falloffA, a);
     anyQuantity(data, segments, distances, profiles.falloffBIsProfile, profiles.falloffB, b);
-    anyQuantity(data, segments, Distances{false, 2.0f}, profiles.pathValueIsProfile,
-                profiles.pathValue, v);
+    anyQuantity(data, segments, Distances{false, 2.0f}, profiles.pathValueIsProfile, profiles.pathValue, v);
     profiles.falloffFieldOnly = data.ConsumeBool();
     profiles.spreadPathValue = data.ConsumeBool();
     switch (deviation) {
@@ -333,9 +333,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
         std::unique_ptr<fuzz::ReentrantCalls> inner;
         if (deviation == Deviation::reentrantCall) inner = std::make_unique<fuzz::ReentrantCalls>();
         answer = suite.diffusePaths(list, listCount, deviation == Deviation::nullParams ? nullptr : &params,
-                                    deviation == Deviation::nullProfiles ? nullptr : &profiles,
-                                    nullptr, nullptr,
-                                    deviation == Deviation::nullResult ? nullptr : &result);
+                                    deviation == Deviation::nullProfiles ? nullptr : &profiles, nullptr,
+                                    nullptr, deviation == Deviation::nullResult ? nullptr : &result);
     }
     host.clearAllocationBudget();
     fuzz::clearTrouble();

@@ -75,8 +75,7 @@ Options optionsFrom(uint8_t first, uint8_t second) {
 void checkPicture(const harness::Document& document, const sorvel::CallOutcome& outcome) {
     const harness::Picture picture = sorvel::pictureOf(document, outcome);
     fuzz::require(picture.width > 0 && picture.height > 0, "a picture without pixels");
-    fuzz::require(picture.bytes.size() ==
-                      std::size_t(picture.width) * picture.height * picture.channels,
+    fuzz::require(picture.bytes.size() == std::size_t(picture.width) * picture.height * picture.channels,
                   "a picture whose bytes are not its pixels");
     if (!outcome.canvas) {
         fuzz::require(picture.width == outcome.width && picture.height == outcome.height,

@@ -102,9 +102,7 @@ public:
     void clearFaults() { faults_.clear(); }
     bool faultsPending() const { return !faults_.empty(); }
 
-    int callCount(Operation operation) const {
-        return counts_[static_cast<std::size_t>(operation)];
-    }
+    int callCount(Operation operation) const { return counts_[static_cast<std::size_t>(operation)]; }
     const std::vector<Operation>& callLog() const { return log_; }
     // Empties the log; the counts go on.
     void clearCallLog() { log_.clear(); }

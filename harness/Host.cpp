@@ -87,9 +87,7 @@ ResultCode Host::pinPlugin(PluginHandle plugin, HostAccessHandle* access) {
     return 0;
 }
 
-ResultCode Host::unpinPlugin(HostAccessHandle access) {
-    return pins_.erase(access) ? 0 : kUnknownReference;
-}
+ResultCode Host::unpinPlugin(HostAccessHandle access) { return pins_.erase(access) ? 0 : kUnknownReference; }
 
 ResultCode Host::enterHostContext(HostContext* context) {
     void* entered = newReference();
@@ -128,8 +126,7 @@ void Host::setHostStringList(int32_t listId, std::vector<std::string> entries) {
 
 void* Host::hostStringSource() const { return const_cast<char*>(&hostStringSourceTag); }
 
-bool Host::lookupString(const void* source, int32_t listId, int32_t index,
-                        std::string& text) const {
+bool Host::lookupString(const void* source, int32_t listId, int32_t index, std::string& text) const {
     const auto& lists = source == &hostStringSourceTag ? hostLists_ : pluginLists_;
     auto it = lists.find(listId);
     if (it != lists.end()) {
@@ -142,8 +139,8 @@ bool Host::lookupString(const void* source, int32_t listId, int32_t index,
     return !text.empty();
 }
 
-ResultCode Host::lookupIndexedString(const void* source, int32_t listId, int32_t index,
-                                     char* buffer, int32_t size) const {
+ResultCode Host::lookupIndexedString(const void* source, int32_t listId, int32_t index, char* buffer,
+                                     int32_t size) const {
     if (!buffer || size <= 0) return kNoStringEntry;
     std::string text;
     if (!lookupString(source, listId, index, text)) {
@@ -157,8 +154,7 @@ ResultCode Host::lookupIndexedString(const void* source, int32_t listId, int32_t
     return 0;
 }
 
-ResultCode Host::makeUnicodeString(HostUnicodeStringRef* string, const char* bytes,
-                                   std::size_t count) {
+ResultCode Host::makeUnicodeString(HostUnicodeStringRef* string, const char* bytes, std::size_t count) {
     if (!string) return kUnknownReference;
     void* made = newReference();
     unicodeStrings_[made] = std::string(bytes ? bytes : "", bytes ? count : 0);

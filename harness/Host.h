@@ -108,9 +108,7 @@ public:
 
     // Blocks ----------------------------------------------------------------
     std::size_t liveBlockCount() const { return blocks_.liveCount(); }
-    std::size_t liveBlocksLabelled(const std::string& label) const {
-        return blocks_.liveLabelled(label);
-    }
+    std::size_t liveBlocksLabelled(const std::string& label) const { return blocks_.liveLabelled(label); }
     std::size_t liveBytes() const { return blocks_.liveBytes(); }
     std::size_t peakBytes() const { return blocks_.peakBytes(); }
     void resetPeak() { blocks_.resetPeak(); }
@@ -173,8 +171,7 @@ public:
     ResultCode lookupIndexedString(const void* source, int32_t listId, int32_t index, char* buffer,
                                    int32_t size) const;
     // Host Unicode strings: made from bytes, shown, disposed.
-    ResultCode makeUnicodeString(HostUnicodeStringRef* string, const char* bytes,
-                                 std::size_t count);
+    ResultCode makeUnicodeString(HostUnicodeStringRef* string, const char* bytes, std::size_t count);
     ResultCode disposeUnicodeString(HostUnicodeStringRef* string);
     bool unicodeText(const void* string, std::string& text) const;
     int liveUnicodeStrings() const { return static_cast<int>(unicodeStrings_.size()); }

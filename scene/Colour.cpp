@@ -15,6 +15,7 @@ namespace {
 
 // The colour keywords of SVG and CSS, as 0xRRGGBB.
 const std::map<std::string, uint32_t>& namedColours() {
+    // clang-format off
     static const std::map<std::string, uint32_t> names = {
         {"aliceblue", 0xF0F8FF}, {"antiquewhite", 0xFAEBD7}, {"aqua", 0x00FFFF},
         {"aquamarine", 0x7FFFD4}, {"azure", 0xF0FFFF}, {"beige", 0xF5F5DC}, {"bisque", 0xFFE4C4},
@@ -63,12 +64,12 @@ const std::map<std::string, uint32_t>& namedColours() {
         {"violet", 0xEE82EE}, {"wheat", 0xF5DEB3}, {"white", 0xFFFFFF}, {"whitesmoke", 0xF5F5F5},
         {"yellow", 0xFFFF00}, {"yellowgreen", 0x9ACD32},
     };
+    // clang-format on
     return names;
 }
 
 harness::Rgb fromHex(uint32_t rgb) {
-    return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-            static_cast<uint8_t>(rgb)};
+    return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
 }
 
 std::string trimmedLower(const std::string& text) {
@@ -87,10 +88,13 @@ bool functionArguments(const std::string& text, std::vector<std::string>& out) {
     std::string item;
     bool spaced = text.find(',') == std::string::npos;
     for (char c : text) {
-        const bool separator = c == ',' || c == '/' || (spaced && std::isspace(static_cast<unsigned char>(c)));
+        const bool separator =
+            c == ',' || c == '/' || (spaced && std::isspace(static_cast<unsigned char>(c)));
         if (separator) {
-            if (!item.empty()) out.push_back(item);
-            else if (!spaced) return false;
+            if (!item.empty())
+                out.push_back(item);
+            else if (!spaced)
+                return false;
             item.clear();
         } else if (!std::isspace(static_cast<unsigned char>(c))) {
             item += c;
@@ -131,7 +135,9 @@ harness::Rgb fromHsl(double hue, double s, double l) {
 
 std::optional<Colour> fromHexDigits(const std::string& digits) {
     if (digits.find_first_not_of("0123456789abcdef") != std::string::npos) return std::nullopt;
-    auto nibble = [&](std::size_t k) { return static_cast<uint32_t>(std::stoul(digits.substr(k, 1), nullptr, 16)); };
+    auto nibble = [&](std::size_t k) {
+        return static_cast<uint32_t>(std::stoul(digits.substr(k, 1), nullptr, 16));
+    };
     Colour colour;
     if (digits.size() == 3 || digits.size() == 4) {
         colour.rgb = {static_cast<uint8_t>(nibble(0) * 17), static_cast<uint8_t>(nibble(1) * 17),

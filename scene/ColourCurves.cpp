@@ -56,7 +56,8 @@ std::vector<PathSegment> offsetOf(const std::vector<Point>& points, bool closed,
         const double dx = after.x - before.x, dy = after.y - before.y;
         const double length = std::hypot(dx, dy);
         const double nx = length > 0 ? -dy / length : 0, ny = length > 0 ? dx / length : 0;
-        const PathPoint p{static_cast<float>(points[k].x + offset * nx), static_cast<float>(points[k].y + offset * ny)};
+        const PathPoint p{static_cast<float>(points[k].x + offset * nx),
+                          static_cast<float>(points[k].y + offset * ny)};
         out.push_back({p, p, p, 0});
     }
     return out;
@@ -87,15 +88,17 @@ void addColourStrokes(harness::Document& document, ArtHandle path, std::optional
     // Side A's stroke reaches a quarter of its width over the path, under
     // side B's: the two meet without a gap for the background to show in.
     if (sideA) {
-        artwork.push_back(addStroke(document, offsetOf(points, closed, 0.375 * width), closed, *sideA, 1.25 * width));
+        artwork.push_back(
+            addStroke(document, offsetOf(points, closed, 0.375 * width), closed, *sideA, 1.25 * width));
     }
-    if (sideB) artwork.push_back(addStroke(document, offsetOf(points, closed, -0.5 * width), closed, *sideB, width));
+    if (sideB)
+        artwork.push_back(addStroke(document, offsetOf(points, closed, -0.5 * width), closed, *sideB, width));
 }
 
 void addFrame(harness::Document& document, const GridBounds& b, std::vector<ArtHandle>& artwork) {
     std::vector<PathSegment> corners;
-    for (const PathPoint p : {PathPoint{b.left, b.bottom}, PathPoint{b.right, b.bottom}, PathPoint{b.right, b.top},
-                              PathPoint{b.left, b.top}}) {
+    for (const PathPoint p : {PathPoint{b.left, b.bottom}, PathPoint{b.right, b.bottom},
+                              PathPoint{b.right, b.top}, PathPoint{b.left, b.top}}) {
         corners.push_back({p, p, p, 0});
     }
     harness::ArtStyle unpainted;

@@ -23,8 +23,9 @@ std::string lowered(const std::string& text) {
 }
 
 bool isGeneric(const std::string& family) {
-    static const char* const kGeneric[] = {"serif", "sans-serif", "monospace", "cursive", "fantasy",
-                                           "system-ui", "ui-serif", "ui-sans-serif", "ui-monospace"};
+    static const char* const kGeneric[] = {"serif",    "sans-serif",    "monospace",
+                                           "cursive",  "fantasy",       "system-ui",
+                                           "ui-serif", "ui-sans-serif", "ui-monospace"};
     const std::string name = lowered(family);
     return std::any_of(std::begin(kGeneric), std::end(kGeneric), [&](const char* g) { return name == g; });
 }
@@ -147,7 +148,8 @@ public:
         if (face_->underline_thickness > 0) {
             m.underlinePosition = face_->underline_position * em;
             m.underlineThickness = face_->underline_thickness * em;
-            m.strikeoutThickness = os2 && os2->yStrikeoutSize > 0 ? m.strikeoutThickness : m.underlineThickness;
+            m.strikeoutThickness =
+                os2 && os2->yStrikeoutSize > 0 ? m.strikeoutThickness : m.underlineThickness;
         }
     }
     ~FreeTypeFace() override {
@@ -174,8 +176,8 @@ public:
         const double em = 1.0 / unitsPerEm_;
         std::vector<ShapedGlyph> glyphs(count);
         for (unsigned k = 0; k < count; ++k) {
-            glyphs[k] = {info[k].codepoint, info[k].cluster, at[k].x_advance * em, at[k].y_advance * em,
-                         at[k].x_offset * em, at[k].y_offset * em};
+            glyphs[k] = {info[k].codepoint,    info[k].cluster,     at[k].x_advance * em,
+                         at[k].y_advance * em, at[k].x_offset * em, at[k].y_offset * em};
         }
         hb_buffer_destroy(buffer);
         return glyphs;
@@ -220,8 +222,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Face> openFace(FT_Library library, const std::string& file, int index, const std::string& family,
-                               bool embolden, double slant) {
+std::unique_ptr<Face> openFace(FT_Library library, const std::string& file, int index,
+                               const std::string& family, bool embolden, double slant) {
     auto face = std::make_unique<FreeTypeFace>(library, file, index, family, embolden, slant);
     if (!face->loaded()) return nullptr;
     return face;

@@ -24,7 +24,7 @@ std::string genericFamily(const std::string& family);
 // The face at `index` of `file`, named `family`; null when it cannot be
 // read. `embolden` grows its outlines by a 24th of the em, `slant` shears
 // them by x += slant × y.
-std::unique_ptr<Face> openFace(FT_Library library, const std::string& file, int index, const std::string& family,
-                               bool embolden, double slant);
+std::unique_ptr<Face> openFace(FT_Library library, const std::string& file, int index,
+                               const std::string& family, bool embolden, double slant);
 
 }  // namespace sorvel::text

@@ -61,8 +61,9 @@ public:
         for (const std::string& family : request.families) {
             if (isGeneric(family)) {
                 generic = true;
-            } else if (std::any_of(matched.begin(), matched.end(),
-                                   [&](const std::string& name) { return lowered(name) == lowered(family); })) {
+            } else if (std::any_of(matched.begin(), matched.end(), [&](const std::string& name) {
+                           return lowered(name) == lowered(family);
+                       })) {
                 found = true;
             } else if (missing.empty()) {
                 missing = family;
@@ -116,7 +117,8 @@ private:
             int gotSlant = FC_SLANT_ROMAN;
             FcPatternGetInteger(found, FC_SLANT, 0, &gotSlant);
             FcMatrix synthetic{1, 0.2, 0, 1};
-            if (!slant && request.style != FontStyle::normal && gotSlant == FC_SLANT_ROMAN) slant = &synthetic;
+            if (!slant && request.style != FontStyle::normal && gotSlant == FC_SLANT_ROMAN)
+                slant = &synthetic;
             int gotWeight = FC_WEIGHT_REGULAR;
             FcPatternGetInteger(found, FC_WEIGHT, 0, &gotWeight);
             if (!embolden && request.weight >= 600 && gotWeight < FC_WEIGHT_DEMIBOLD) embolden = FcTrue;

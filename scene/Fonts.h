@@ -20,9 +20,9 @@ enum class FontStyle { normal, italic, oblique };
 // What a text's properties ask of its font.
 struct FontRequest {
     std::vector<std::string> families;  // in order, generic names (serif, sans-serif, …) among them
-    int weight = 400;                    // 1 … 1000, as CSS weights are
+    int weight = 400;                   // 1 … 1000, as CSS weights are
     FontStyle style = FontStyle::normal;
-    int stretch = 100;                   // percent of the normal width, 50 … 200
+    int stretch = 100;  // percent of the normal width, 50 … 200
     bool operator<(const FontRequest& other) const;
 };
 

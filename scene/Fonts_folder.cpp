@@ -47,7 +47,7 @@ struct FaceFile {
     std::string family;  // as the face names itself
     int weight = 400;    // 1 … 1000
     bool slanted = false;
-    int width = 100;     // percent
+    int width = 100;  // percent
 };
 
 class FolderLibrary : public FontLibrary {
@@ -66,13 +66,15 @@ public:
             if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
                 if (os2->usWeightClass >= 1 && os2->usWeightClass <= 1000) f.weight = os2->usWeightClass;
                 static const int kWidths[] = {50, 62, 75, 87, 100, 112, 125, 150, 200};
-                if (os2->usWidthClass >= 1 && os2->usWidthClass <= 9) f.width = kWidths[os2->usWidthClass - 1];
+                if (os2->usWidthClass >= 1 && os2->usWidthClass <= 9)
+                    f.width = kWidths[os2->usWidthClass - 1];
             }
             FT_Done_Face(face);
             files_.push_back(f);
         }
         // The same order whatever the folder lists first.
-        std::sort(files_.begin(), files_.end(), [](const FaceFile& a, const FaceFile& b) { return a.file < b.file; });
+        std::sort(files_.begin(), files_.end(),
+                  [](const FaceFile& a, const FaceFile& b) { return a.file < b.file; });
     }
     ~FolderLibrary() override {
         faces_.clear();

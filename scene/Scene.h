@@ -63,8 +63,8 @@ struct ArtSettings {
 
 struct Scene {
     std::string file;
-    std::vector<ScenePath> paths;     // document order
-    std::vector<ArtHandle> artwork;   // the top-level arts that paint, in paint order
+    std::vector<ScenePath> paths;    // document order
+    std::vector<ArtHandle> artwork;  // the top-level arts that paint, in paint order
     // The area the scene is drawn on, in document units: an SVG's viewport,
     // a JSON scene's "canvas". Absent: none was named.
     std::optional<GridBounds> canvas;

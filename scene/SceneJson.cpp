@@ -77,8 +77,8 @@ public:
             harness::Rgb rgb;
             uint8_t* channels[] = {&rgb.red, &rgb.green, &rgb.blue};
             for (std::size_t k = 0; k < 3; ++k) {
-                *channels[k] = static_cast<uint8_t>(
-                    integer(value[k], where + "[" + std::to_string(k) + "]", 0, 255, "a channel from 0 to 255"));
+                *channels[k] = static_cast<uint8_t>(integer(value[k], where + "[" + std::to_string(k) + "]",
+                                                            0, 255, "a channel from 0 to 255"));
             }
             return rgb;
         }
@@ -116,7 +116,8 @@ public:
     }
 
     // The keys of `object` that are not among `known`, in the order the parser keeps (by name).
-    static std::vector<std::string> unknownKeys(const json& object, std::initializer_list<const char*> known) {
+    static std::vector<std::string> unknownKeys(const json& object,
+                                                std::initializer_list<const char*> known) {
         std::vector<std::string> unknown;
         if (!object.is_object()) return unknown;
         for (const auto& item : object.items()) {
@@ -133,8 +134,8 @@ public:
         std::string list;
         for (const char* k : known) list += (list.empty() ? "" : ", ") + std::string(k);
         for (const std::string& key : unknownKeys(object, known)) {
-            scene.warnings.push_back(file_ + ": " + where + ": unknown key '" + key + "' is ignored (known: " +
-                                     list + ")");
+            scene.warnings.push_back(file_ + ": " + where + ": unknown key '" + key +
+                                     "' is ignored (known: " + list + ")");
         }
     }
 
@@ -169,12 +170,12 @@ void smoothHandles(std::vector<PathSegment>& segments, bool closed) {
 }
 
 // The path made in `document`; its scene entry in `path`.
-void pathFrom(const Reader& in, const json& value, const std::string& where,
-              harness::Document& document, ScenePath& path, Scene& scene) {
+void pathFrom(const Reader& in, const json& value, const std::string& where, harness::Document& document,
+              ScenePath& path, Scene& scene) {
     if (!value.is_object()) in.fail(where, "a path object");
-    in.warnUnknownKeys(value, where, {"anchors", "closed", "smooth", "fill", "falloffA", "falloffB", "value",
-                                     "colorA", "colorB"},
-                       scene);
+    in.warnUnknownKeys(
+        value, where,
+        {"anchors", "closed", "smooth", "fill", "falloffA", "falloffB", "value", "colorA", "colorB"}, scene);
     path.origin = where;
     if (!value.contains("anchors") || !value["anchors"].is_array()) {
         in.fail(where + ".anchors", "an array of anchors");
@@ -237,7 +238,8 @@ GridBounds canvasFrom(const Reader& in, const json& value, Scene& scene) {
 void readArt(const Reader& in, const json& value, Scene& scene) {
     if (!value.is_object()) in.fail("art", "an object");
     in.warnUnknownKeys(value, "art",
-                       {"preset", "distance", "resolution", "feather", "flags", "iterations", "maxDepth"}, scene);
+                       {"preset", "distance", "resolution", "feather", "flags", "iterations", "maxDepth"},
+                       scene);
     ArtSettings& art = scene.art;
     if (value.contains("preset")) {
         const json& preset = value["preset"];
@@ -310,13 +312,14 @@ public:
         if (inPaths_ && depth == 2) ++path_;
         if (inAnchors_ && depth == kAnchorsDepth + 1) {
             if (++anchors_ > kMaxAnchorsPerPath) {
-                throw SceneError(file_ + ": paths[" + std::to_string(path_ - 1) + "]: " +
-                                 std::to_string(anchors_) +
+                throw SceneError(file_ + ": paths[" + std::to_string(path_ - 1) +
+                                 "]: " + std::to_string(anchors_) +
                                  " segments, more than a path's 16-bit segment count holds (32767)");
             }
             if (++sceneAnchors_ > kMaxAnchorsPerScene) {
                 throw SceneError(file_ + ": paths[" + std::to_string(path_ - 1) + "]: more than " +
-                                 std::to_string(kMaxAnchorsPerScene) + " anchors in the scene, more than "
+                                 std::to_string(kMaxAnchorsPerScene) +
+                                 " anchors in the scene, more than "
                                  "a scene may hold");
             }
         }
@@ -380,16 +383,18 @@ Scene readJsonScene(const std::string& file, const std::string& text, harness::D
     if (!root.is_object()) in.fail("the top level", "an object with \"paths\"");
     Scene scene;
     scene.file = file;
-    const std::initializer_list<const char*> topKeys = {"paths", "canvas", "falloffA", "falloffB", "value",
-                                                        "spread", "falloffFieldOnly", "iterations", "maxDepth",
-                                                        "art"};
+    const std::initializer_list<const char*> topKeys = {
+        "paths",  "canvas",           "falloffA",   "falloffB", "value",
+        "spread", "falloffFieldOnly", "iterations", "maxDepth", "art"};
     in.warnUnknownKeys(root, "the top level", topKeys, scene);
     if (!root.contains("paths")) {
         // Most often a misspelt key: the refusal names what the file has instead.
         const std::vector<std::string> unknown = Reader::unknownKeys(root, topKeys);
         std::string what = "an array of paths; the top level has no \"paths\"";
         for (std::size_t k = 0; k < unknown.size(); ++k) {
-            what += (k > 0 ? ", '" : unknown.size() == 1 ? " but the unknown key '" : " but the unknown keys '") +
+            what += (k > 0                 ? ", '"
+                     : unknown.size() == 1 ? " but the unknown key '"
+                                           : " but the unknown keys '") +
                     unknown[k] + "'";
         }
         in.fail("paths", what);

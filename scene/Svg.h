@@ -36,7 +36,7 @@ public:
 // Each is checked while the file is read, so a file past one is refused
 // before it has cost much more memory than its own size.
 
-constexpr std::size_t kMaxAnchorsPerPath = 32767;    // a path's 16-bit segment count
+constexpr std::size_t kMaxAnchorsPerPath = 32767;     // a path's 16-bit segment count
 constexpr std::size_t kMaxAnchorsPerScene = 1000000;  // every path's anchors, copies by <use> too
 constexpr std::size_t kMaxElements = 1000000;         // in the file, and drawn through <use>
 constexpr int kMaxDepth = 256;                        // elements inside elements, <use> counted

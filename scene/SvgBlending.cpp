@@ -14,14 +14,22 @@ struct NamedMode {
     harness::BlendMode mode;
 };
 constexpr NamedMode kModes[] = {
-    {"normal", harness::BlendMode::normal},         {"multiply", harness::BlendMode::multiply},
-    {"screen", harness::BlendMode::screen},         {"overlay", harness::BlendMode::overlay},
-    {"darken", harness::BlendMode::darken},         {"lighten", harness::BlendMode::lighten},
-    {"color-dodge", harness::BlendMode::colorDodge}, {"color-burn", harness::BlendMode::colorBurn},
-    {"hard-light", harness::BlendMode::hardLight},  {"soft-light", harness::BlendMode::softLight},
-    {"difference", harness::BlendMode::difference}, {"exclusion", harness::BlendMode::exclusion},
-    {"hue", harness::BlendMode::hue},               {"saturation", harness::BlendMode::saturation},
-    {"color", harness::BlendMode::color},           {"luminosity", harness::BlendMode::luminosity},
+    {"normal", harness::BlendMode::normal},
+    {"multiply", harness::BlendMode::multiply},
+    {"screen", harness::BlendMode::screen},
+    {"overlay", harness::BlendMode::overlay},
+    {"darken", harness::BlendMode::darken},
+    {"lighten", harness::BlendMode::lighten},
+    {"color-dodge", harness::BlendMode::colorDodge},
+    {"color-burn", harness::BlendMode::colorBurn},
+    {"hard-light", harness::BlendMode::hardLight},
+    {"soft-light", harness::BlendMode::softLight},
+    {"difference", harness::BlendMode::difference},
+    {"exclusion", harness::BlendMode::exclusion},
+    {"hue", harness::BlendMode::hue},
+    {"saturation", harness::BlendMode::saturation},
+    {"color", harness::BlendMode::color},
+    {"luminosity", harness::BlendMode::luminosity},
 };
 
 }  // namespace

@@ -21,31 +21,51 @@ struct PropertyInfo {
     const char* initial;
 };
 constexpr PropertyInfo kProperties[] = {
-    {"fill", true, "black"},          {"fill-opacity", true, "1"},
-    {"fill-rule", true, "nonzero"},   {"stroke", true, "none"},
-    {"stroke-width", true, "1"},      {"stroke-opacity", true, "1"},
-    {"stroke-linejoin", true, "miter"}, {"stroke-linecap", true, "butt"},
-    {"stroke-miterlimit", true, "4"}, {"stroke-dasharray", true, "none"},
-    {"stroke-dashoffset", true, "0"}, {"color", true, "black"},
-    {"visibility", true, "visible"},  {"clip-rule", true, "nonzero"},
-    {"marker-start", true, "none"},   {"marker-mid", true, "none"},
-    {"marker-end", true, "none"},     {"display", false, "inline"},
-    {"opacity", false, "1"},          {"clip-path", false, "none"},
-    {"mask", false, "none"},          {"filter", false, "none"},
-    {"stop-color", false, "black"},   {"stop-opacity", false, "1"},
+    {"fill", true, "black"},
+    {"fill-opacity", true, "1"},
+    {"fill-rule", true, "nonzero"},
+    {"stroke", true, "none"},
+    {"stroke-width", true, "1"},
+    {"stroke-opacity", true, "1"},
+    {"stroke-linejoin", true, "miter"},
+    {"stroke-linecap", true, "butt"},
+    {"stroke-miterlimit", true, "4"},
+    {"stroke-dasharray", true, "none"},
+    {"stroke-dashoffset", true, "0"},
+    {"color", true, "black"},
+    {"visibility", true, "visible"},
+    {"clip-rule", true, "nonzero"},
+    {"marker-start", true, "none"},
+    {"marker-mid", true, "none"},
+    {"marker-end", true, "none"},
+    {"display", false, "inline"},
+    {"opacity", false, "1"},
+    {"clip-path", false, "none"},
+    {"mask", false, "none"},
+    {"filter", false, "none"},
+    {"stop-color", false, "black"},
+    {"stop-opacity", false, "1"},
     {"overflow", false, ""},
     // Text
-    {"font-family", true, "serif"},     {"font-size", true, "medium"},
-    {"font-weight", true, "normal"},    {"font-style", true, "normal"},
-    {"font-stretch", true, "normal"},   {"text-anchor", true, "start"},
-    {"letter-spacing", true, "normal"}, {"word-spacing", true, "normal"},
-    {"dominant-baseline", true, "auto"}, {"baseline-shift", false, "baseline"},
+    {"font-family", true, "serif"},
+    {"font-size", true, "medium"},
+    {"font-weight", true, "normal"},
+    {"font-style", true, "normal"},
+    {"font-stretch", true, "normal"},
+    {"text-anchor", true, "start"},
+    {"letter-spacing", true, "normal"},
+    {"word-spacing", true, "normal"},
+    {"dominant-baseline", true, "auto"},
+    {"baseline-shift", false, "baseline"},
     {"text-decoration", false, "none"},
-    {"mix-blend-mode", false, "normal"}, {"isolation", false, "auto"},
-    {"paint-order", true, "normal"},  {"image-rendering", true, "auto"},
+    {"mix-blend-mode", false, "normal"},
+    {"isolation", false, "auto"},
+    {"paint-order", true, "normal"},
+    {"image-rendering", true, "auto"},
     {"shape-rendering", true, "auto"},
     {"color-interpolation-filters", true, "linearRGB"},
-    {"flood-color", false, "black"},  {"flood-opacity", false, "1"},
+    {"flood-color", false, "black"},
+    {"flood-opacity", false, "1"},
 };
 
 // Properties of CSS that SVG has no presentation attribute for: set by
@@ -70,7 +90,8 @@ Properties cascade(Walk& walk, const pugi::xml_node& node, const Properties& par
     std::function<void(const Declaration&)> apply = [&](const Declaration& d) {
         // font sets the font's properties at once.
         if (d.property == "font") {
-            for (const Declaration& part : fontDeclarations(d.value)) apply({part.property, part.value, d.important});
+            for (const Declaration& part : fontDeclarations(d.value))
+                apply({part.property, part.value, d.important});
             return;
         }
         // marker sets all three.
@@ -101,13 +122,17 @@ Properties cascade(Walk& walk, const pugi::xml_node& node, const Properties& par
     if (!walk.sheet.empty()) {
         for (const Declaration& d : walk.sheet.matching(localName(node), node.attribute("id").value(),
                                                         node.attribute("class").value())) {
-            if (d.important) important.push_back(d);
-            else apply(d);
+            if (d.important)
+                important.push_back(d);
+            else
+                apply(d);
         }
     }
     for (const Declaration& d : parseDeclarations(node.attribute("style").value())) {
-        if (d.important) important.push_back(d);
-        else apply(d);
+        if (d.important)
+            important.push_back(d);
+        else
+            apply(d);
     }
     for (const Declaration& d : important) apply(d);
     return out;

@@ -17,8 +17,9 @@ namespace sorvel::svg {
 namespace {
 
 bool drawable(const std::string& kind) {
-    static const std::set<std::string> kinds = {"path", "rect", "circle", "ellipse", "line", "polyline",
-                                                "polygon", "use", "g", "svg", "switch", "a", "text"};
+    static const std::set<std::string> kinds = {"path",     "rect",    "circle", "ellipse", "line",
+                                                "polyline", "polygon", "use",    "g",       "svg",
+                                                "switch",   "a",       "text"};
     return kinds.count(kind) > 0;
 }
 
@@ -49,8 +50,9 @@ ArtHandle clipArt(Walk& walk, const pugi::xml_node& node, const Properties& own,
         return nullptr;
     }
     if (walk.drawing.count(clip.internal_object())) {
-        walk.fail(node, "clip-path", "refers to '#" + std::string(clip.attribute("id").value()) +
-                                         "', which is being drawn: a cycle of references");
+        walk.fail(node, "clip-path",
+                  "refers to '#" + std::string(clip.attribute("id").value()) +
+                      "', which is being drawn: a cycle of references");
     }
     walk.drawing.insert(clip.internal_object());
     Affine space = localTransform(walk, clip);
@@ -69,7 +71,11 @@ ArtHandle clipArt(Walk& walk, const pugi::xml_node& node, const Properties& own,
             // A <use> in a clip path may point at a shape only.
             shape = walk.referenced(child, "href");
             if (!shape) continue;
-            const Affine shift{1, 0, 0, 1, length(walk, child, "x", inner.viewport, Axis::x),
+            const Affine shift{1,
+                               0,
+                               0,
+                               1,
+                               length(walk, child, "x", inner.viewport, Axis::x),
                                length(walk, child, "y", inner.viewport, Axis::y)};
             childSpace = localTransform(walk, shape).then(shift).then(childSpace);
             childOwn = cascade(walk, shape, childOwn);
@@ -121,8 +127,9 @@ ArtHandle maskArt(Walk& walk, const pugi::xml_node& node, const Properties& own,
         return nullptr;
     }
     if (walk.drawing.count(mask.internal_object())) {
-        walk.fail(node, "mask", "refers to '#" + std::string(mask.attribute("id").value()) +
-                                    "', which is being drawn: a cycle of references");
+        walk.fail(node, "mask",
+                  "refers to '#" + std::string(mask.attribute("id").value()) +
+                      "', which is being drawn: a cycle of references");
     }
     // The region: by default the bounding box grown by a tenth on every side.
     const bool regionInBox = std::string(mask.attribute("maskUnits").value()) != "userSpaceOnUse";

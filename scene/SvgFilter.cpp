@@ -20,11 +20,16 @@ struct NamedKind {
     FilterKind kind;
 };
 constexpr NamedKind kKinds[] = {
-    {"feGaussianBlur", FilterKind::gaussianBlur}, {"feOffset", FilterKind::offset},
-    {"feFlood", FilterKind::flood},               {"feComposite", FilterKind::composite},
-    {"feMerge", FilterKind::merge},               {"feBlend", FilterKind::blend},
-    {"feColorMatrix", FilterKind::colorMatrix},   {"feComponentTransfer", FilterKind::componentTransfer},
-    {"feDropShadow", FilterKind::dropShadow},     {"feMorphology", FilterKind::morphology},
+    {"feGaussianBlur", FilterKind::gaussianBlur},
+    {"feOffset", FilterKind::offset},
+    {"feFlood", FilterKind::flood},
+    {"feComposite", FilterKind::composite},
+    {"feMerge", FilterKind::merge},
+    {"feBlend", FilterKind::blend},
+    {"feColorMatrix", FilterKind::colorMatrix},
+    {"feComponentTransfer", FilterKind::componentTransfer},
+    {"feDropShadow", FilterKind::dropShadow},
+    {"feMorphology", FilterKind::morphology},
 };
 
 // Lengths of the filter and its primitives: in user units, or fractions of
@@ -57,12 +62,14 @@ double lengthIn(Walk& walk, const pugi::xml_node& node, const char* name, const 
 }
 
 // One or two numbers ("2" or "2 3"); the second is the first where missing.
-std::pair<double, double> numberPair(Walk& walk, const pugi::xml_node& node, const char* name, double otherwise) {
+std::pair<double, double> numberPair(Walk& walk, const pugi::xml_node& node, const char* name,
+                                     double otherwise) {
     const pugi::xml_attribute a = node.attribute(name);
     if (!a) return {otherwise, otherwise};
     const NumberList list = readNumberList(a.value());
     if (!list.error.empty() || list.numbers.empty() || list.numbers.size() > 2) {
-        walk.recover(node, name, "expected one or two numbers, got '" + std::string(a.value()) + "'", "ignored");
+        walk.recover(node, name, "expected one or two numbers, got '" + std::string(a.value()) + "'",
+                     "ignored");
         return {otherwise, otherwise};
     }
     return {list.numbers[0], list.numbers.size() > 1 ? list.numbers[1] : list.numbers[0]};
@@ -97,21 +104,56 @@ std::array<double, 20> colourMatrix(Walk& walk, const pugi::xml_node& node) {
     const NumberList values = readNumberList(node.attribute("values").value());
     const bool given = node.attribute("values") && values.error.empty();
     if (type == "matrix") {
-        if (given && values.numbers.size() == 20) std::copy(values.numbers.begin(), values.numbers.end(), m.begin());
-        else if (node.attribute("values")) walk.recover(node, "values", "expected 20 numbers", "the identity");
+        if (given && values.numbers.size() == 20)
+            std::copy(values.numbers.begin(), values.numbers.end(), m.begin());
+        else if (node.attribute("values"))
+            walk.recover(node, "values", "expected 20 numbers", "the identity");
     } else if (type == "saturate") {
         const double s = given && values.numbers.size() == 1 ? values.numbers[0] : 1;
-        m = {0.213 + 0.787 * s, 0.715 - 0.715 * s, 0.072 - 0.072 * s, 0, 0,
-             0.213 - 0.213 * s, 0.715 + 0.285 * s, 0.072 - 0.072 * s, 0, 0,
-             0.213 - 0.213 * s, 0.715 - 0.715 * s, 0.072 + 0.928 * s, 0, 0,
-             0, 0, 0, 1, 0};
+        m = {0.213 + 0.787 * s,
+             0.715 - 0.715 * s,
+             0.072 - 0.072 * s,
+             0,
+             0,
+             0.213 - 0.213 * s,
+             0.715 + 0.285 * s,
+             0.072 - 0.072 * s,
+             0,
+             0,
+             0.213 - 0.213 * s,
+             0.715 - 0.715 * s,
+             0.072 + 0.928 * s,
+             0,
+             0,
+             0,
+             0,
+             0,
+             1,
+             0};
     } else if (type == "hueRotate") {
-        const double a = (given && values.numbers.size() == 1 ? values.numbers[0] : 0) * 3.14159265358979323846 / 180;
+        const double a =
+            (given && values.numbers.size() == 1 ? values.numbers[0] : 0) * 3.14159265358979323846 / 180;
         const double c = std::cos(a), s = std::sin(a);
-        m = {0.213 + c * 0.787 - s * 0.213, 0.715 - c * 0.715 - s * 0.715, 0.072 - c * 0.072 + s * 0.928, 0, 0,
-             0.213 - c * 0.213 + s * 0.143, 0.715 + c * 0.285 + s * 0.140, 0.072 - c * 0.072 - s * 0.283, 0, 0,
-             0.213 - c * 0.213 - s * 0.787, 0.715 - c * 0.715 + s * 0.715, 0.072 + c * 0.928 + s * 0.072, 0, 0,
-             0, 0, 0, 1, 0};
+        m = {0.213 + c * 0.787 - s * 0.213,
+             0.715 - c * 0.715 - s * 0.715,
+             0.072 - c * 0.072 + s * 0.928,
+             0,
+             0,
+             0.213 - c * 0.213 + s * 0.143,
+             0.715 + c * 0.285 + s * 0.140,
+             0.072 - c * 0.072 - s * 0.283,
+             0,
+             0,
+             0.213 - c * 0.213 - s * 0.787,
+             0.715 - c * 0.715 + s * 0.715,
+             0.072 + c * 0.928 + s * 0.072,
+             0,
+             0,
+             0,
+             0,
+             0,
+             1,
+             0};
     } else if (type == "luminanceToAlpha") {
         m = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.2125, 0.7154, 0.0721, 0, 0};
     }
@@ -135,13 +177,15 @@ harness::TransferFunction transferFunction(const pugi::xml_node& node) {
 
 }  // namespace
 
-std::optional<harness::Filter> filterOf(Walk& walk, const Properties& own, const Context& inner, const Box& ownBox) {
+std::optional<harness::Filter> filterOf(Walk& walk, const Properties& own, const Context& inner,
+                                        const Box& ownBox) {
     const std::string text = trimmed(property(own, "filter"));
     if (text.empty() || text == "none") return std::nullopt;
     const pugi::xml_node filter = walk.target(text);
     if (!filter || localName(filter) != "filter") {
-        walk.warn("filter references", "a filter property that names no <filter> (or a filter function) is not "
-                                       "applied: the element is drawn without it");
+        walk.warn("filter references",
+                  "a filter property that names no <filter> (or a filter function) is not "
+                  "applied: the element is drawn without it");
         return std::nullopt;
     }
     for (const pugi::xml_node& p : filter.children()) {
@@ -150,8 +194,9 @@ std::optional<harness::Filter> filterOf(Walk& walk, const Properties& own, const
         bool known = false;
         for (const NamedKind& k : kKinds) known = known || kind == k.element;
         if (!known) {
-            walk.warn("filter <" + kind + ">", "<" + kind + "> is not applied: an element whose filter holds one "
-                                           "is drawn without its filter");
+            walk.warn("filter <" + kind + ">", "<" + kind +
+                                                   "> is not applied: an element whose filter holds one "
+                                                   "is drawn without its filter");
             return std::nullopt;
         }
     }
@@ -161,10 +206,14 @@ std::optional<harness::Filter> filterOf(Walk& walk, const Properties& own, const
         return std::nullopt;  // SVG: a filter on nothing of any size is not applied
     }
     const Units region{boxRegion, ownBox, inner.viewport};
-    const double x = lengthIn(walk, filter, "x", region, Axis::x, boxRegion ? ownBox.left - 0.1 * ownBox.width() : -0.1 * inner.viewport.width);
-    const double y = lengthIn(walk, filter, "y", region, Axis::y, boxRegion ? ownBox.top - 0.1 * ownBox.height() : -0.1 * inner.viewport.height);
-    const double width = lengthIn(walk, filter, "width", region, Axis::x, (boxRegion ? ownBox.width() : inner.viewport.width) * 1.2);
-    const double height = lengthIn(walk, filter, "height", region, Axis::y, (boxRegion ? ownBox.height() : inner.viewport.height) * 1.2);
+    const double x = lengthIn(walk, filter, "x", region, Axis::x,
+                              boxRegion ? ownBox.left - 0.1 * ownBox.width() : -0.1 * inner.viewport.width);
+    const double y = lengthIn(walk, filter, "y", region, Axis::y,
+                              boxRegion ? ownBox.top - 0.1 * ownBox.height() : -0.1 * inner.viewport.height);
+    const double width = lengthIn(walk, filter, "width", region, Axis::x,
+                                  (boxRegion ? ownBox.width() : inner.viewport.width) * 1.2);
+    const double height = lengthIn(walk, filter, "height", region, Axis::y,
+                                   (boxRegion ? ownBox.height() : inner.viewport.height) * 1.2);
     harness::Filter out;
     if (!(width > 0) || !(height > 0)) {
         // A region of no area shows nothing: the filter draws nothing.
@@ -188,7 +237,8 @@ std::optional<harness::Filter> filterOf(Walk& walk, const Properties& own, const
         const auto found = results.find(in);
         if (found != results.end()) return found->second;
         // Nothing named (or a name of nothing, or another source): the result before.
-        return out.primitives.empty() ? harness::kSourceGraphic : static_cast<int32_t>(out.primitives.size() - 1);
+        return out.primitives.empty() ? harness::kSourceGraphic
+                                      : static_cast<int32_t>(out.primitives.size() - 1);
     };
     for (const pugi::xml_node& p : filter.children()) {
         if (p.type() != pugi::node_element) continue;
@@ -229,8 +279,12 @@ std::optional<harness::Filter> filterOf(Walk& walk, const Properties& own, const
         case FilterKind::composite: {
             const std::string op = trimmed(p.attribute("operator").value());
             using Op = harness::CompositeOperator;
-            prim.compositeOperator = op == "in" ? Op::in : op == "out" ? Op::out : op == "atop" ? Op::atop
-                                     : op == "xor" ? Op::xorOp : op == "arithmetic" ? Op::arithmetic : Op::over;
+            prim.compositeOperator = op == "in"           ? Op::in
+                                     : op == "out"        ? Op::out
+                                     : op == "atop"       ? Op::atop
+                                     : op == "xor"        ? Op::xorOp
+                                     : op == "arithmetic" ? Op::arithmetic
+                                                          : Op::over;
             prim.k1 = numberOf(p, "k1", 0), prim.k2 = numberOf(p, "k2", 0);
             prim.k3 = numberOf(p, "k3", 0), prim.k4 = numberOf(p, "k4", 0);
             prim.inputs.push_back(inputOf(p, "in2"));
@@ -239,7 +293,8 @@ std::optional<harness::Filter> filterOf(Walk& walk, const Properties& own, const
         case FilterKind::merge:
             prim.inputs.clear();
             for (const pugi::xml_node& n : p.children()) {
-                if (n.type() == pugi::node_element && localName(n) == "feMergeNode") prim.inputs.push_back(inputOf(n, "in"));
+                if (n.type() == pugi::node_element && localName(n) == "feMergeNode")
+                    prim.inputs.push_back(inputOf(n, "in"));
             }
             break;
         case FilterKind::blend:
@@ -250,8 +305,11 @@ std::optional<harness::Filter> filterOf(Walk& walk, const Properties& own, const
         case FilterKind::componentTransfer:
             for (const pugi::xml_node& f : p.children()) {
                 const std::string name = localName(f);
-                const int channel = name == "feFuncR" ? 0 : name == "feFuncG" ? 1 : name == "feFuncB" ? 2
-                                    : name == "feFuncA" ? 3 : -1;
+                const int channel = name == "feFuncR"   ? 0
+                                    : name == "feFuncG" ? 1
+                                    : name == "feFuncB" ? 2
+                                    : name == "feFuncA" ? 3
+                                                        : -1;
                 if (channel >= 0) prim.transfer[static_cast<std::size_t>(channel)] = transferFunction(f);
             }
             break;

@@ -17,6 +17,7 @@ namespace sorvel::svg {
 // The filter of an element of properties `own`, its user space that of
 // `inner`, its geometry's bounds `ownBox`; none when it names none, or one
 // that cannot be applied.
-std::optional<harness::Filter> filterOf(Walk& walk, const Properties& own, const Context& inner, const Box& ownBox);
+std::optional<harness::Filter> filterOf(Walk& walk, const Properties& own, const Context& inner,
+                                        const Box& ownBox);
 
 }  // namespace sorvel::svg

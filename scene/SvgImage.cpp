@@ -31,7 +31,8 @@ int hexValue(char c) {
 std::string percentDecoded(const std::string& text) {
     std::string out;
     for (std::size_t k = 0; k < text.size(); ++k) {
-        if (text[k] == '%' && k + 2 < text.size() && hexValue(text[k + 1]) >= 0 && hexValue(text[k + 2]) >= 0) {
+        if (text[k] == '%' && k + 2 < text.size() && hexValue(text[k + 1]) >= 0 &&
+            hexValue(text[k + 2]) >= 0) {
             out += static_cast<char>(hexValue(text[k + 1]) * 16 + hexValue(text[k + 2]));
             k += 2;
         } else {
@@ -48,13 +49,20 @@ std::optional<std::string> base64Decoded(const std::string& text) {
     int count = 0;
     for (char c : text) {
         int v = -1;
-        if (c >= 'A' && c <= 'Z') v = c - 'A';
-        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') v = c - '0' + 52;
-        else if (c == '+' || c == '-') v = 62;
-        else if (c == '/' || c == '_') v = 63;
-        else if (c == '=' || std::isspace(static_cast<unsigned char>(c))) continue;
-        else return std::nullopt;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+' || c == '-')
+            v = 62;
+        else if (c == '/' || c == '_')
+            v = 63;
+        else if (c == '=' || std::isspace(static_cast<unsigned char>(c)))
+            continue;
+        else
+            return std::nullopt;
         bits = (bits << 6) | static_cast<unsigned>(v);
         count += 6;
         if (count >= 8) {

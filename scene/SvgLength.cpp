@@ -18,8 +18,8 @@ struct Unit {
     double pixels;
 };
 constexpr Unit kUnits[] = {
-    {"", 1},         {"px", 1},           {"pt", 96.0 / 72},  {"pc", 16},
-    {"mm", 96 / 25.4}, {"cm", 96 / 2.54}, {"in", 96},         {"em", 16},  // the default font size
+    {"", 1},           {"px", 1},         {"pt", 96.0 / 72}, {"pc", 16},
+    {"mm", 96 / 25.4}, {"cm", 96 / 2.54}, {"in", 96},        {"em", 16},  // the default font size
     {"ex", 8},
 };
 
@@ -30,8 +30,8 @@ double leadingNumber(const std::string& text, std::string& unit) {
     const double v = std::strtod(start, &end);
     // strtod also reads "inf", "nan" and hexadecimal numbers, which SVG has not.
     const char first = text.empty() ? '\0' : text[0];
-    if (end == start || !(std::isdigit(static_cast<unsigned char>(first)) || first == '-' ||
-                          first == '+' || first == '.')) {
+    if (end == start ||
+        !(std::isdigit(static_cast<unsigned char>(first)) || first == '-' || first == '+' || first == '.')) {
         throw SyntaxError("expected a length, got '" + text + "'");
     }
     if (!std::isfinite(v)) throw SyntaxError("expected a length within a double's range");
@@ -48,8 +48,8 @@ double unitFactor(const std::string& unit, const std::string& text) {
     for (const Unit& u : kUnits) {
         if (unit == u.name) return u.pixels;
     }
-    throw SyntaxError("expected a length (a number, px, pt, pc, mm, cm, in, em, ex or %), got '" +
-                      text + "'");
+    throw SyntaxError("expected a length (a number, px, pt, pc, mm, cm, in, em, ex or %), got '" + text +
+                      "'");
 }
 
 }  // namespace

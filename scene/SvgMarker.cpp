@@ -57,10 +57,14 @@ std::vector<Vertex> verticesOf(const std::vector<Subpath>& subpaths) {
         for (std::size_t k = 0; k < n; ++k) {
             if (std::binary_search(s.arcCuts.begin(), s.arcCuts.end(), k)) continue;
             Vertex v{a[k].anchor.x, a[k].anchor.y, std::nullopt, std::nullopt};
-            if (k > 0) v.in = into(k, k - 1);
-            else if (s.closed && n > 1) v.in = into(0, n - 1);
-            if (k + 1 < n) v.out = outOf(k, k + 1);
-            else if (s.closed && n > 1) v.out = outOf(k, 0);
+            if (k > 0)
+                v.in = into(k, k - 1);
+            else if (s.closed && n > 1)
+                v.in = into(0, n - 1);
+            if (k + 1 < n)
+                v.out = outOf(k, k + 1);
+            else if (s.closed && n > 1)
+                v.out = outOf(k, 0);
             vertices.push_back(v);
         }
         // A closed subpath ends where it began, coming in by its closing segment.
@@ -189,7 +193,8 @@ void addMarkers(Walk& walk, const std::string& kind, const Properties& own, cons
                 const double degrees = std::strtod(orient.c_str(), &end);
                 const std::string unit = trimmed(end);
                 if (end == orient.c_str() || !std::isfinite(degrees) || !(unit.empty() || unit == "deg")) {
-                    walk.recover(marker, "orient", "expected auto, auto-start-reverse or an angle, got '" + orient + "'",
+                    walk.recover(marker, "orient",
+                                 "expected auto, auto-start-reverse or an angle, got '" + orient + "'",
                                  "taken as 0");
                 } else {
                     fixed = degrees * kPi / 180;

@@ -59,8 +59,9 @@ harness::Paint paint(Walk& walk, const Properties& own, const std::string& name,
             result = patternPaint(walk, target, inner, ownBox);
             text.clear();
         } else {
-            walk.warn("paint references", "a fill or stroke that refers to no gradient or pattern takes its "
-                                          "fallback colour, or none");
+            walk.warn("paint references",
+                      "a fill or stroke that refers to no gradient or pattern takes its "
+                      "fallback colour, or none");
             text = fallback.empty() ? "none" : fallback;
         }
     }
@@ -73,8 +74,7 @@ harness::Paint paint(Walk& walk, const Properties& own, const std::string& name,
     return result;
 }
 
-harness::Paint gradient(Walk& walk, const pugi::xml_node& element, const Context& inner,
-                        const Box& ownBox) {
+harness::Paint gradient(Walk& walk, const pugi::xml_node& element, const Context& inner, const Box& ownBox) {
     const std::string kind = localName(element);
     std::map<std::string, std::string> attributes;
     pugi::xml_node stopsFrom;
@@ -141,7 +141,7 @@ harness::Paint gradient(Walk& walk, const pugi::xml_node& element, const Context
         if (!(g.r > 0)) return {};  // SVG: a radius of zero paints the last stop's colour
     }
     const std::string spread = trimmed(attribute("spreadMethod", "pad"));
-    g.spread = spread == "reflect" ? harness::GradientSpread::reflect
+    g.spread = spread == "reflect"  ? harness::GradientSpread::reflect
                : spread == "repeat" ? harness::GradientSpread::repeat
                                     : harness::GradientSpread::pad;
     Affine own;
@@ -203,11 +203,11 @@ harness::StrokeStyle strokeStyle(const Properties& own, const Context& inner) {
     harness::StrokeStyle s;
     s.width = lengthOf("stroke-width", property(own, "stroke-width")) * scale;
     const std::string join = trimmed(property(own, "stroke-linejoin"));
-    s.join = join == "round" ? harness::LineJoin::round
+    s.join = join == "round"   ? harness::LineJoin::round
              : join == "bevel" ? harness::LineJoin::bevel
                                : harness::LineJoin::miter;
     const std::string cap = trimmed(property(own, "stroke-linecap"));
-    s.cap = cap == "round" ? harness::LineCap::round
+    s.cap = cap == "round"    ? harness::LineCap::round
             : cap == "square" ? harness::LineCap::square
                               : harness::LineCap::butt;
     const double limit = std::strtod(property(own, "stroke-miterlimit").c_str(), nullptr);
@@ -249,7 +249,7 @@ harness::ArtStyle artStyle(Walk& walk, const Properties& own, const Context& inn
     harness::ArtStyle style;
     style.fill = paint(walk, own, "fill", inner, ownBox);
     style.fillRule = trimmed(property(own, "fill-rule")) == "evenodd" ? harness::FillRule::evenOdd
-                                                                       : harness::FillRule::nonZero;
+                                                                      : harness::FillRule::nonZero;
     style.stroke = paint(walk, own, "stroke", inner, ownBox);
     if (style.stroke.kind != harness::PaintKind::none) {
         style.strokeStyle = strokeStyle(own, inner);

@@ -74,9 +74,7 @@ public:
     [[noreturn]] void fail(std::size_t where, const std::string& what) const {
         throw SyntaxError(expected(where, what));
     }
-    [[noreturn]] void failLimit(const std::string& what) const {
-        throw LimitError(expected(at_, what));
-    }
+    [[noreturn]] void failLimit(const std::string& what) const { throw LimitError(expected(at_, what)); }
     std::string expected(std::size_t where, const std::string& what) const {
         const std::string rest = where < text_.size() ? text_.substr(where, 12) : "";
         return "expected " + what + " at character " + std::to_string(where + 1) +
@@ -181,8 +179,7 @@ private:
 // The endpoint arc of SVG as cubics of at most a quarter turn each: the
 // centre found as in the SVG implementation notes, radii scaled up when too
 // small to reach the end point.
-bool Builder::arcTo(double rx, double ry, double degrees, bool large, bool sweep, double x,
-                    double y) {
+bool Builder::arcTo(double rx, double ry, double degrees, bool large, bool sweep, double x, double y) {
     const double x0 = x_, y0 = y_;
     rx = std::fabs(rx), ry = std::fabs(ry);
     if ((x0 == x && y0 == y)) return true;

@@ -12,21 +12,24 @@ namespace sorvel::svg {
 
 namespace {
 
-constexpr const char* kInherited[] = {"patternUnits", "patternContentUnits", "patternTransform", "x", "y",
-                                      "width", "height", "viewBox", "preserveAspectRatio"};
+constexpr const char* kInherited[] = {
+    "patternUnits", "patternContentUnits", "patternTransform", "x", "y", "width", "height",
+    "viewBox",      "preserveAspectRatio"};
 
 // SVG's y-down pattern space to the document's pattern space, y up, and back.
 const Affine kFlip{1, 0, 0, -1, 0, 0};
 
 }  // namespace
 
-harness::Paint patternPaint(Walk& walk, const pugi::xml_node& pattern, const Context& inner, const Box& ownBox) {
+harness::Paint patternPaint(Walk& walk, const pugi::xml_node& pattern, const Context& inner,
+                            const Box& ownBox) {
     // The attributes the chain of hrefs gives, the nearest first, and the
     // first pattern of it with content.
     std::map<std::string, std::string> attributes;
     pugi::xml_node content;
     std::set<const void*> seen;
-    for (pugi::xml_node n = pattern; n && localName(n) == "pattern" && seen.insert(n.internal_object()).second;
+    for (pugi::xml_node n = pattern;
+         n && localName(n) == "pattern" && seen.insert(n.internal_object()).second;
          n = walk.referenced(n, "href")) {
         for (const char* name : kInherited) {
             if (!attributes.count(name) && n.attribute(name)) attributes[name] = n.attribute(name).value();
@@ -48,7 +51,8 @@ harness::Paint patternPaint(Walk& walk, const pugi::xml_node& pattern, const Con
     };
     const bool boxUnits = attribute("patternUnits") != "userSpaceOnUse";
     const bool boxContent = attribute("patternContentUnits") == "objectBoundingBox";
-    if ((boxUnits || boxContent) && (ownBox.empty || !(ownBox.width() > 0) || !(ownBox.height() > 0))) return {};
+    if ((boxUnits || boxContent) && (ownBox.empty || !(ownBox.width() > 0) || !(ownBox.height() > 0)))
+        return {};
 
     // The tile in the shape's user space under patternTransform: lengths,
     // or fractions of the bounding box.
@@ -92,8 +96,8 @@ harness::Paint patternPaint(Walk& walk, const pugi::xml_node& pattern, const Con
         if (viewBox && !hasArea(*viewBox)) return {};
     }
     if (viewBox) {
-        contentToTile = viewBoxMapping(walk, content.attribute("preserveAspectRatio") ? content : pattern, *viewBox,
-                                       width, height);
+        contentToTile = viewBoxMapping(walk, content.attribute("preserveAspectRatio") ? content : pattern,
+                                       *viewBox, width, height);
         tile.viewport = {viewBox->width, viewBox->height};
     } else if (boxContent) {
         contentToTile = Affine{ownBox.width(), 0, 0, ownBox.height(), 0, 0};

@@ -33,10 +33,15 @@ constexpr const char* kNamespace = "urn:sorvel:scene";
 // Elements that define what others refer to, or say nothing drawn: read
 // through references only, or not at all.
 const std::set<std::string> kDefinitions = {
-    "defs",  "clipPath", "mask",   "linearGradient", "radialGradient", "pattern",  "marker",
-    "symbol", "filter",  "style",  "title",          "desc",           "metadata", "script",
-    "font",  "font-face", "view", "cursor", "color-profile", "animate", "animateTransform",
-    "animateMotion", "animateColor", "set", "stop",
+    "defs",           "clipPath",       "mask",
+    "linearGradient", "radialGradient", "pattern",
+    "marker",         "symbol",         "filter",
+    "style",          "title",          "desc",
+    "metadata",       "script",         "font",
+    "font-face",      "view",           "cursor",
+    "color-profile",  "animate",        "animateTransform",
+    "animateMotion",  "animateColor",   "set",
+    "stop",
 };
 
 // Elements skipped, by kind, and the one warning of each kind.
@@ -51,8 +56,7 @@ constexpr Skipped kSkipped[] = {
     {"audio", "media", "<video> and <audio> skipped: media are not drawn"},
 };
 
-const std::set<std::string> kShapes = {"path", "rect", "circle", "ellipse", "line", "polyline",
-                                       "polygon"};
+const std::set<std::string> kShapes = {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
 
 // Section - The file as a whole
 // =============================
@@ -90,12 +94,13 @@ void survey(Walk& walk, const pugi::xml_node& root) {
     pugi::xml_node walked = root;
     walked.traverse(survey);
     if (survey.tooDeep) {
-        walk.fail(survey.tooDeep, "", "elements nested deeper than " + std::to_string(kMaxDepth) +
-                                          " levels, more than the reader follows");
+        walk.fail(survey.tooDeep, "",
+                  "elements nested deeper than " + std::to_string(kMaxDepth) +
+                      " levels, more than the reader follows");
     }
     if (survey.tooMany) {
-        walk.fail(survey.tooMany, "", "more than " + std::to_string(kMaxElements) +
-                                          " elements, more than the reader takes");
+        walk.fail(survey.tooMany, "",
+                  "more than " + std::to_string(kMaxElements) + " elements, more than the reader takes");
     }
 }
 
@@ -208,8 +213,12 @@ void walkElement(Walk& walk, const pugi::xml_node& node, const Context& outer, s
     }
     walk.countElement(node, outer.depth + 1);
     const Affine local = localTransform(walk, node);
-    Context inner{cascade(walk, node, outer.properties), local.then(outer.ctm), outer.viewport,
-                  outer.depth + 1, outer.hidden, outer.listed};
+    Context inner{cascade(walk, node, outer.properties),
+                  local.then(outer.ctm),
+                  outer.viewport,
+                  outer.depth + 1,
+                  outer.hidden,
+                  outer.listed};
     const Properties& own = inner.properties;
     if (property(own, "display") == "none") inner.hidden = true;
     if (number(own, "opacity") <= 0) inner.hidden = true;
@@ -286,8 +295,8 @@ Scene readSvgScene(const std::string& file, const std::string& text, harness::Do
         xml.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_doctype);
     if (!parsed) {
         const std::size_t line = walk.lines.lineOf(static_cast<std::size_t>(parsed.offset));
-        throw SceneError(file + ": line " + std::to_string(line) + ": not well-formed XML: " +
-                         parsed.description());
+        throw SceneError(file + ": line " + std::to_string(line) +
+                         ": not well-formed XML: " + parsed.description());
     }
     const pugi::xml_node root = xml.document_element();
     if (localName(root) != "svg") {
@@ -303,8 +312,10 @@ Scene readSvgScene(const std::string& file, const std::string& text, harness::Do
     walkChildren(walk, root, inner, arts, box);
     wrap(walk, root, inner.properties, inner, arts, box, false, walk.scene.artwork);
     if (walk.sheet.rulesLeftOut() > 0) {
-        walk.warn("selectors", "style rules with selectors other than element, .class and #id are not "
-                               "applied (" + std::to_string(walk.sheet.rulesLeftOut()) + " left out)");
+        walk.warn("selectors",
+                  "style rules with selectors other than element, .class and #id are not "
+                  "applied (" +
+                      std::to_string(walk.sheet.rulesLeftOut()) + " left out)");
     }
     walk.scene.warnings = walk.warnings();
     return std::move(walk.scene);

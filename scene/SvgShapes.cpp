@@ -31,8 +31,8 @@ void readProfiles(Walk& walk, const pugi::xml_node& node, ScenePath& path, std::
 // Section - Shapes
 // ================
 
-double length(Walk& walk, const pugi::xml_node& node, const char* name, const Viewport& viewport,
-              Axis axis, double otherwise) {
+double length(Walk& walk, const pugi::xml_node& node, const char* name, const Viewport& viewport, Axis axis,
+              double otherwise) {
     const pugi::xml_attribute a = node.attribute(name);
     if (!a || std::string(a.value()) == "auto") return otherwise;
     try {
@@ -43,7 +43,9 @@ double length(Walk& walk, const pugi::xml_node& node, const char* name, const Vi
         const bool size = (kind == "rect" && (attribute == "width" || attribute == "height")) ||
                           (kind == "circle" && attribute == "r");
         walk.recover(node, name, e.what(),
-                     size ? "the <" + kind + "> is not drawn" : otherwise == 0 ? "taken as 0" : "ignored");
+                     size             ? "the <" + kind + "> is not drawn"
+                     : otherwise == 0 ? "taken as 0"
+                                      : "ignored");
     }
     return otherwise;
 }
@@ -174,7 +176,7 @@ bool addOutline(Walk& walk, const pugi::xml_node& node, std::vector<Subpath> sub
         path.paints = paints;
         readProfiles(walk, node, path, s.anchors.size());
         path.art = walk.document.addPath(std::move(s.anchors), s.closed,
-                                     single && paints ? style : harness::ArtStyle{});
+                                         single && paints ? style : harness::ArtStyle{});
         parts.push_back(path.art);
         walk.scene.paths.push_back(std::move(path));
     }
@@ -227,8 +229,9 @@ Quantity quantity(Walk& walk, const pugi::xml_node& node, const pugi::xml_attrib
     }
     if (entries.size() == 1 && text.find(';') == std::string::npos) return Quantity{entries[0].second, {}};
     if (anchors == 0 || entries.size() != anchors) {
-        walk.fail(node, a.name(), "expected one entry per anchor (" + std::to_string(anchors) + "), got " +
-                                      std::to_string(entries.size()));
+        walk.fail(node, a.name(),
+                  "expected one entry per anchor (" + std::to_string(anchors) + "), got " +
+                      std::to_string(entries.size()));
     }
     return Quantity{0, std::move(entries)};
 }

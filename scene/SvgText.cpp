@@ -45,7 +45,8 @@ bool numberAndUnit(const std::string& raw, double& value, std::string& unit) {
 
 // A length in a text's terms: em and ex of the font size, percentages of
 // the viewport along `axis`, the other units as every length has them.
-std::optional<double> fontLength(const std::string& text, double fontSize, const Viewport& viewport, Axis axis) {
+std::optional<double> fontLength(const std::string& text, double fontSize, const Viewport& viewport,
+                                 Axis axis) {
     double value = 0;
     std::string unit;
     if (!numberAndUnit(text, value, unit)) return std::nullopt;
@@ -61,7 +62,7 @@ std::optional<double> fontLength(const std::string& text, double fontSize, const
 // font-size: keywords, lengths (em and % of the parent's size).
 double fontSizeOf(const std::string& raw, double parent) {
     static const std::pair<const char*, double> kKeywords[] = {
-        {"xx-small", 9}, {"x-small", 10}, {"small", 13}, {"medium", 16},
+        {"xx-small", 9}, {"x-small", 10}, {"small", 13},    {"medium", 16},
         {"large", 18},   {"x-large", 24}, {"xx-large", 32}, {"xxx-large", 48},
     };
     const std::string text = lower(trimmed(raw));
@@ -100,9 +101,9 @@ int fontWeightOf(const std::string& raw, int parent) {
 
 int fontStretchOf(const std::string& raw) {
     static const std::pair<const char*, int> kKeywords[] = {
-        {"ultra-condensed", 50}, {"extra-condensed", 62}, {"condensed", 75},   {"semi-condensed", 87},
-        {"normal", 100},         {"semi-expanded", 112},  {"expanded", 125},   {"extra-expanded", 150},
-        {"ultra-expanded", 200},
+        {"ultra-condensed", 50}, {"extra-condensed", 62}, {"condensed", 75},
+        {"semi-condensed", 87},  {"normal", 100},         {"semi-expanded", 112},
+        {"expanded", 125},       {"extra-expanded", 150}, {"ultra-expanded", 200},
     };
     const std::string text = lower(trimmed(raw));
     for (const auto& [name, percent] : kKeywords) {
@@ -110,7 +111,8 @@ int fontStretchOf(const std::string& raw) {
     }
     double value = 0;
     std::string unit;
-    if (numberAndUnit(text, value, unit) && unit == "%") return static_cast<int>(std::clamp(value, 50.0, 200.0));
+    if (numberAndUnit(text, value, unit) && unit == "%")
+        return static_cast<int>(std::clamp(value, 50.0, 200.0));
     return 100;
 }
 
@@ -121,7 +123,8 @@ std::vector<std::string> familiesOf(const std::string& text) {
     std::string name;
     while (std::getline(list, name, ',')) {
         name = trimmed(name);
-        if (name.size() >= 2 && (name.front() == '\'' || name.front() == '"') && name.back() == name.front()) {
+        if (name.size() >= 2 && (name.front() == '\'' || name.front() == '"') &&
+            name.back() == name.front()) {
             name = name.substr(1, name.size() - 2);
         }
         if (!name.empty()) families.push_back(name);
@@ -147,8 +150,8 @@ struct Span {
     // The span whose text-decoration draws each line through this one's
     // glyphs, in its own paint (-1: none): its own, or an ancestor's.
     int decoratedBy[kDecorations] = {-1, -1, -1};
-    int path = -1;             // the <textPath> it lies in
-    bool preserve = false;     // xml:space="preserve"
+    int path = -1;          // the <textPath> it lies in
+    bool preserve = false;  // xml:space="preserve"
 };
 
 struct Character {
@@ -169,7 +172,8 @@ struct TextPath {
     // The point at `distance` and the direction there, in radians; false off the path.
     bool at(double distance, double& x, double& y, double& angle) const {
         if (points.size() < 2 || distance < 0 || distance > length()) return false;
-        std::size_t k = static_cast<std::size_t>(std::upper_bound(along.begin(), along.end(), distance) - along.begin());
+        std::size_t k =
+            static_cast<std::size_t>(std::upper_bound(along.begin(), along.end(), distance) - along.begin());
         k = std::clamp<std::size_t>(k, 1, points.size() - 1);
         while (k + 1 < points.size() && jumps[k]) ++k;
         const PathPoint& a = points[k - 1];
@@ -204,7 +208,8 @@ std::u32string decodeUtf8(const std::string& text) {
         const unsigned char lead = static_cast<unsigned char>(text[k]);
         const std::size_t n = std::min(utf8Length(lead), text.size() - k);
         char32_t code = n == 1 ? lead : lead & (0x7f >> n);
-        for (std::size_t m = 1; m < n; ++m) code = (code << 6) | (static_cast<unsigned char>(text[k + m]) & 0x3f);
+        for (std::size_t m = 1; m < n; ++m)
+            code = (code << 6) | (static_cast<unsigned char>(text[k + m]) & 0x3f);
         out.push_back(n == 1 && lead >= 0x80 ? U'\uFFFD' : code);
         k += n;
     }
@@ -284,7 +289,8 @@ private:
         const auto size = declared.find("font-size");
         span.fontSize = size == declared.end() ? parent.fontSize : fontSizeOf(size->second, parent.fontSize);
         const auto weight = declared.find("font-weight");
-        span.font.weight = weight == declared.end() ? parent.font.weight : fontWeightOf(weight->second, parent.font.weight);
+        span.font.weight =
+            weight == declared.end() ? parent.font.weight : fontWeightOf(weight->second, parent.font.weight);
         span.font.families = familiesOf(property(own, "font-family"));
         const std::string style = lower(trimmed(property(own, "font-style")));
         span.font.style = style == "italic"    ? text::FontStyle::italic
@@ -292,9 +298,11 @@ private:
                                                : text::FontStyle::normal;
         span.font.stretch = fontStretchOf(property(own, "font-stretch"));
         const std::string letter = trimmed(property(own, "letter-spacing"));
-        if (letter != "normal") span.letterSpacing = fontLength(letter, span.fontSize, inner_.viewport, Axis::x).value_or(0);
+        if (letter != "normal")
+            span.letterSpacing = fontLength(letter, span.fontSize, inner_.viewport, Axis::x).value_or(0);
         const std::string word = trimmed(property(own, "word-spacing"));
-        if (word != "normal") span.wordSpacing = fontLength(word, span.fontSize, inner_.viewport, Axis::x).value_or(0);
+        if (word != "normal")
+            span.wordSpacing = fontLength(word, span.fontSize, inner_.viewport, Axis::x).value_or(0);
         const std::string shift = lower(trimmed(property(own, "baseline-shift")));
         span.baselineShift = parent.baselineShift;
         if (shift == "sub") {
@@ -306,7 +314,8 @@ private:
             std::string unit;
             if (numberAndUnit(shift, value, unit) && unit == "%") {
                 span.baselineShift += value / 100 * span.fontSize;
-            } else if (const std::optional<double> v = fontLength(shift, span.fontSize, inner_.viewport, Axis::y)) {
+            } else if (const std::optional<double> v =
+                           fontLength(shift, span.fontSize, inner_.viewport, Axis::y)) {
                 span.baselineShift += *v;
             }
         }
@@ -314,7 +323,8 @@ private:
         const std::string decoration = lower(property(own, "text-decoration"));
         static const char* const kLines[kDecorations] = {"underline", "overline", "line-through"};
         for (int d = 0; d < kDecorations; ++d) {
-            span.decoratedBy[d] = decoration.find(kLines[d]) != std::string::npos ? index : parent.decoratedBy[d];
+            span.decoratedBy[d] =
+                decoration.find(kLines[d]) != std::string::npos ? index : parent.decoratedBy[d];
         }
         span.preserve = spaceOf(node, parent.preserve);
         span.path = path;
@@ -327,7 +337,8 @@ private:
         positions.y = lengths(node, "y", span.fontSize, Axis::y);
         positions.dx = lengths(node, "dx", span.fontSize, Axis::x);
         positions.dy = lengths(node, "dy", span.fontSize, Axis::y);
-        if (const pugi::xml_attribute a = node.attribute("rotate")) positions.rotate = readNumberList(a.value()).numbers;
+        if (const pugi::xml_attribute a = node.attribute("rotate"))
+            positions.rotate = readNumberList(a.value()).numbers;
 
         for (const pugi::xml_node& child : node.children()) {
             if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
@@ -380,7 +391,8 @@ private:
     int textPath(const pugi::xml_node& node, double fontSize) {
         const pugi::xml_node target = walk_.referenced(node, "href");
         const std::string kind = target ? localName(target) : "";
-        static const char* const kShapes[] = {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
+        static const char* const kShapes[] = {"path", "rect",     "circle", "ellipse",
+                                              "line", "polyline", "polygon"};
         if (std::none_of(std::begin(kShapes), std::end(kShapes), [&](const char* k) { return kind == k; })) {
             walk_.warn("text paths", "a <textPath> whose reference is no shape is not drawn");
             return -1;
@@ -476,7 +488,7 @@ struct Glyph {
     std::size_t chunk = 0;
     double x = 0, y = 0;  // the pen on the alphabetic baseline (along the path and across it on a path)
     double advance = 0;
-    double rotate = 0;    // degrees
+    double rotate = 0;  // degrees
 };
 
 // The offset in em, up from the alphabetic baseline, of the baseline dominant-baseline names.
@@ -545,7 +557,8 @@ void TextReader::draw(const std::function<void(const Span&, std::vector<Subpath>
         for (std::size_t m = k; m < end; ++m) run.push_back(characters_[m].code);
         const double size = span.fontSize;
         const double alphabetic =
-            baselineOffset(lower(trimmed(property(span.own, "dominant-baseline"))), match.face->metrics()) * size;
+            baselineOffset(lower(trimmed(property(span.own, "dominant-baseline"))), match.face->metrics()) *
+            size;
         std::size_t applied = 0;  // characters of the run whose dx and dy are in the pen
         const std::vector<text::ShapedGlyph> shaped = match.face->shape(run);
         for (std::size_t g = 0; g < shaped.size(); ++g) {
@@ -568,9 +581,11 @@ void TextReader::draw(const std::function<void(const Span&, std::vector<Subpath>
             penX += s.advanceX * size;
             penY -= s.advanceY * size;
             // Spacing after the cluster's last glyph, for each of its characters.
-            const std::size_t next = g + 1 < shaped.size() ? std::min(shaped[g + 1].cluster, run.size()) : run.size();
+            const std::size_t next =
+                g + 1 < shaped.size() ? std::min(shaped[g + 1].cluster, run.size()) : run.size();
             if (next != s.cluster) {
-                for (std::size_t c = std::min(s.cluster, next); c < std::max(s.cluster, next) && c < run.size(); ++c) {
+                for (std::size_t c = std::min(s.cluster, next);
+                     c < std::max(s.cluster, next) && c < run.size(); ++c) {
                     penX += span.letterSpacing + (run[c] == U' ' ? span.wordSpacing : 0);
                 }
             }
@@ -582,7 +597,8 @@ void TextReader::draw(const std::function<void(const Span&, std::vector<Subpath>
     // Anchors: each chunk moved by its width as its first span's text-anchor says.
     std::vector<double> shift(chunks.size(), 0);
     for (std::size_t c = 0; c < chunks.size(); ++c) {
-        const std::string anchor = trimmed(property(spans_[static_cast<std::size_t>(chunks[c].span)].own, "text-anchor"));
+        const std::string anchor =
+            trimmed(property(spans_[static_cast<std::size_t>(chunks[c].span)].own, "text-anchor"));
         const double width = chunks[c].end - chunks[c].start;
         shift[c] = anchor == "end" ? -width : anchor == "middle" ? -width / 2 : 0;
     }
@@ -611,7 +627,8 @@ void TextReader::draw(const std::function<void(const Span&, std::vector<Subpath>
         std::size_t end = g;
         double left = 0, right = 0;
         bool placedAny = false;
-        for (; end < glyphs.size() && glyphs[end].span == lead.span && glyphs[end].chunk == lead.chunk; ++end) {
+        for (; end < glyphs.size() && glyphs[end].span == lead.span && glyphs[end].chunk == lead.chunk;
+             ++end) {
             const Glyph& glyph = glyphs[end];
             const double size = span.fontSize;
             double ox = glyph.x + shift[glyph.chunk], oy = glyph.y;
@@ -627,8 +644,12 @@ void TextReader::draw(const std::function<void(const Span&, std::vector<Subpath>
             if (!placedAny) left = ox;
             right = ox + glyph.advance;
             placedAny = true;
-            const Affine place{size * std::cos(turn), size * std::sin(turn), size * std::sin(turn),
-                               -size * std::cos(turn), ox, oy};
+            const Affine place{size * std::cos(turn),
+                               size * std::sin(turn),
+                               size * std::sin(turn),
+                               -size * std::cos(turn),
+                               ox,
+                               oy};
             for (Subpath& s : glyph.face->outline(glyph.id)) {
                 transform(s, place);
                 outlines.push_back(std::move(s));
@@ -722,8 +743,11 @@ std::vector<Declaration> fontDeclarations(const std::string& value) {
     std::string family;
     for (; k < parts.size(); ++k) family += (family.empty() ? "" : " ") + parts[k];
     if (family.empty()) return {};
-    return {{"font-style", style, false},     {"font-weight", weight, false}, {"font-stretch", stretch, false},
-            {"font-size", size, false},       {"font-family", family, false}};
+    return {{"font-style", style, false},
+            {"font-weight", weight, false},
+            {"font-stretch", stretch, false},
+            {"font-size", size, false},
+            {"font-family", family, false}};
 }
 
 }  // namespace sorvel::svg

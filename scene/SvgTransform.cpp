@@ -29,9 +29,8 @@ Affine parseTransform(const std::string& text) {
         const std::vector<double> v = parseNumberList(text.substr(open + 1, close - open - 1));
         auto need = [&](std::size_t low, std::size_t high) {
             if (v.size() < low || v.size() > high) {
-                throw SyntaxError(name + "() with " + std::to_string(v.size()) +
-                                  " numbers: expected " + std::to_string(low) +
-                                  (low == high ? "" : " to " + std::to_string(high)));
+                throw SyntaxError(name + "() with " + std::to_string(v.size()) + " numbers: expected " +
+                                  std::to_string(low) + (low == high ? "" : " to " + std::to_string(high)));
             }
         };
         Affine step;

@@ -9,8 +9,7 @@
 namespace sorvel::svg {
 
 void walkViewport(Walk& walk, const pugi::xml_node& node, const Properties& own, Context inner, double x,
-                  double y, double width, double height, std::vector<ArtHandle>& out,
-                  Box& box) {
+                  double y, double width, double height, std::vector<ArtHandle>& out, Box& box) {
     if (!(width > 0) || !(height > 0)) return;  // a viewport of no area draws nothing
     const Affine parentCtm = inner.ctm;
     Affine toViewport{1, 0, 0, 1, x, y};

@@ -19,7 +19,8 @@ std::string colourProblem(const std::string& text) {
         return "";
     }
     return "expected a colour (a name, #rgb, #rgba, #rrggbb, #rrggbbaa, rgb(), rgba(), hsl(), hsla(), "
-           "currentColor, transparent or none), got '" + text + "'";
+           "currentColor, transparent or none), got '" +
+           text + "'";
 }
 
 // A paint: a colour, or url(…) with a colour after it to fall back on.
@@ -108,7 +109,8 @@ std::string paintOrderProblem(const std::string& text) {
             continue;
         }
         if (word.empty()) continue;
-        if ((word != "fill" && word != "stroke" && word != "markers") || seen.find(" " + word + " ") != std::string::npos) {
+        if ((word != "fill" && word != "stroke" && word != "markers") ||
+            seen.find(" " + word + " ") != std::string::npos) {
             return "expected normal, or fill, stroke and markers in some order, got '" + text + "'";
         }
         seen += " " + word + " ";
@@ -135,14 +137,31 @@ const Check kChecks[] = {
     {"stroke-dashoffset", lengthProblem},
     {"stroke-dasharray", dashesProblem},
     {"stroke-miterlimit", miterLimitProblem},
-    {"fill-rule", [](const std::string& t) { return keywordProblem(t, {"nonzero", "evenodd"}); }},
-    {"clip-rule", [](const std::string& t) { return keywordProblem(t, {"nonzero", "evenodd"}); }},
+    {"fill-rule",
+     [](const std::string& t) {
+         return keywordProblem(t, {"nonzero", "evenodd"});
+     }},
+    {"clip-rule",
+     [](const std::string& t) {
+         return keywordProblem(t, {"nonzero", "evenodd"});
+     }},
     {"stroke-linejoin",
-     [](const std::string& t) { return keywordProblem(t, {"miter", "miter-clip", "round", "bevel", "arcs"}); }},
-    {"stroke-linecap", [](const std::string& t) { return keywordProblem(t, {"butt", "round", "square"}); }},
-    {"visibility", [](const std::string& t) { return keywordProblem(t, {"visible", "hidden", "collapse"}); }},
+     [](const std::string& t) {
+         return keywordProblem(t, {"miter", "miter-clip", "round", "bevel", "arcs"});
+     }},
+    {"stroke-linecap",
+     [](const std::string& t) {
+         return keywordProblem(t, {"butt", "round", "square"});
+     }},
+    {"visibility",
+     [](const std::string& t) {
+         return keywordProblem(t, {"visible", "hidden", "collapse"});
+     }},
     {"mix-blend-mode", blendModeProblem},
-    {"isolation", [](const std::string& t) { return keywordProblem(t, {"auto", "isolate"}); }},
+    {"isolation",
+     [](const std::string& t) {
+         return keywordProblem(t, {"auto", "isolate"});
+     }},
     {"paint-order", paintOrderProblem},
     {"image-rendering",
      [](const std::string& t) {
@@ -150,7 +169,9 @@ const Check kChecks[] = {
                                    "crisp-edges", "pixelated"});
      }},
     {"color-interpolation-filters",
-     [](const std::string& t) { return keywordProblem(t, {"auto", "sRGB", "linearRGB"}); }},
+     [](const std::string& t) {
+         return keywordProblem(t, {"auto", "sRGB", "linearRGB"});
+     }},
     {"flood-color", colourProblem},
     {"flood-opacity", opacityProblem},
 };

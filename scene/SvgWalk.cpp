@@ -20,8 +20,7 @@ std::string reference(const std::string& text) {
         const std::size_t close = t.find(')');
         if (close == std::string::npos) return "";
         t = t.substr(4, close - 4);
-        t.erase(std::remove_if(t.begin(), t.end(),
-                               [](char c) { return c == '\'' || c == '"' || c == ' '; }),
+        t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == '\'' || c == '"' || c == ' '; }),
                 t.end());
     }
     if (t.empty() || t[0] != '#') return "";
@@ -104,9 +103,10 @@ void Walk::recover(const pugi::xml_node& node, const std::string& attribute, con
 std::vector<std::string> Walk::warnings() const {
     std::vector<std::string> out;
     for (const auto& [kind, w] : warned_) {
-        const std::string more = w.places.size() > 1 ? " (and " + std::string(w.pastCount ? "more than " : "") +
-                                                           std::to_string(w.places.size() - 1) + " more)"
-                                                     : "";
+        const std::string more = w.places.size() > 1
+                                     ? " (and " + std::string(w.pastCount ? "more than " : "") +
+                                           std::to_string(w.places.size() - 1) + " more)"
+                                     : "";
         out.push_back(file + ": " + w.text + more);
     }
     return out;
@@ -117,19 +117,22 @@ std::vector<std::string> Walk::warnings() const {
 
 void Walk::countElement(const pugi::xml_node& node, int depth) {
     if (depth >= kMaxDepth) {
-        fail(node, "", "elements nested deeper than " + std::to_string(kMaxDepth) +
-                           " levels through <use>, more than the reader follows");
+        fail(node, "",
+             "elements nested deeper than " + std::to_string(kMaxDepth) +
+                 " levels through <use>, more than the reader follows");
     }
     if (++elementsDrawn_ > kMaxElements) {
-        fail(node, "", "more than " + std::to_string(kMaxElements) +
-                           " elements drawn through <use>, more than the reader takes");
+        fail(node, "",
+             "more than " + std::to_string(kMaxElements) +
+                 " elements drawn through <use>, more than the reader takes");
     }
 }
 
 void Walk::countAnchors(const pugi::xml_node& node, std::size_t count) {
     if (count > anchorsLeft()) {
-        fail(node, "", "more than " + std::to_string(kMaxAnchorsPerScene) +
-                           " anchors in the scene, more than the reader takes");
+        fail(node, "",
+             "more than " + std::to_string(kMaxAnchorsPerScene) +
+                 " anchors in the scene, more than the reader takes");
     }
     anchors_ += count;
 }

@@ -63,8 +63,8 @@ struct Context {
     Affine ctm;             // the parent's user space to the document
     Viewport viewport;      // what percentages are of
     int depth = 0;
-    bool hidden = false;    // display none, or drawn at no opacity: listed, never painted
-    bool listed = true;     // false inside clip paths and masks: not paths of the scene
+    bool hidden = false;  // display none, or drawn at no opacity: listed, never painted
+    bool listed = true;   // false inside clip paths and masks: not paths of the scene
 };
 
 // The element's name without its prefix.
@@ -135,8 +135,8 @@ private:
 
 // The walk over elements (SvgScene.cpp). `out` gets an element's arts in
 // paint order, `box` its geometry's bounds in the parent's user space.
-void walkChildren(Walk& walk, const pugi::xml_node& parent, const Context& inner,
-                  std::vector<ArtHandle>& out, Box& box);
+void walkChildren(Walk& walk, const pugi::xml_node& parent, const Context& inner, std::vector<ArtHandle>& out,
+                  Box& box);
 void walkElement(Walk& walk, const pugi::xml_node& node, const Context& outer, std::vector<ArtHandle>& out,
                  Box& box);
 // The element's own transform; none for a malformed one.

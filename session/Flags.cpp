@@ -12,14 +12,10 @@ namespace {
 
 // The flag names of the public header, in bit order.
 const std::pair<const char*, uint16_t> kFlags[] = {
-    {"kSorvelInvertMask", kSorvelInvertMask},
-    {"kSorvelSwapRenderOptions", kSorvelSwapRenderOptions},
-    {"kSorvelSeedFromPixels", kSorvelSeedFromPixels},
-    {"kSorvelPositiveWeight", kSorvelPositiveWeight},
-    {"kSorvelInvertOutput", kSorvelInvertOutput},
-    {"kSorvelFeatherLow", kSorvelFeatherLow},
-    {"kSorvelFeatherHigh", kSorvelFeatherHigh},
-    {"kSorvelPadBounds", kSorvelPadBounds},
+    {"kSorvelInvertMask", kSorvelInvertMask},         {"kSorvelSwapRenderOptions", kSorvelSwapRenderOptions},
+    {"kSorvelSeedFromPixels", kSorvelSeedFromPixels}, {"kSorvelPositiveWeight", kSorvelPositiveWeight},
+    {"kSorvelInvertOutput", kSorvelInvertOutput},     {"kSorvelFeatherLow", kSorvelFeatherLow},
+    {"kSorvelFeatherHigh", kSorvelFeatherHigh},       {"kSorvelPadBounds", kSorvelPadBounds},
     {"kSorvelThreePlanes", kSorvelThreePlanes},
 };
 constexpr std::size_t kPrefixLength = 7;  // "kSorvel"
@@ -94,7 +90,8 @@ FlagEdit parseFlagEdit(const std::string& list) {
         }
     }
     if (signedItems > 0 && plainItems > 0) {
-        throw FlagError("'" + list + "' mixes names with and without a sign; give +name and -name "
+        throw FlagError("'" + list +
+                        "' mixes names with and without a sign; give +name and -name "
                         "to change the set's flags, or names alone to replace them");
     }
     if (signedItems == 0) edit.replacement = plain;

@@ -13,8 +13,8 @@ namespace {
 
 // One pixel of the two renderings made straight colour and alpha: a plane
 // over white less the same over black is what the background shows through.
-void unmix(const std::vector<std::vector<uint8_t>>& overWhite, const std::vector<std::vector<uint8_t>>& overBlack,
-           std::size_t at, double rgb[3], double& alpha) {
+void unmix(const std::vector<std::vector<uint8_t>>& overWhite,
+           const std::vector<std::vector<uint8_t>>& overBlack, std::size_t at, double rgb[3], double& alpha) {
     int shows = 0;
     for (int p = 0; p < 3; ++p) shows = std::max(shows, overWhite[p][at] - overBlack[p][at]);
     alpha = (255.0 - std::clamp(shows, 0, 255)) / 255.0;

@@ -15,16 +15,16 @@
 namespace sorvel {
 
 struct RenderRequest {
-    PictureSize size;  // resolution 1 when nothing is given
+    PictureSize size;                  // resolution 1 when nothing is given
     std::optional<Colour> background;  // none: transparent
     double maxPixels = kDefaultMaxPixels;
 };
 
 struct Rendering {
-    harness::Picture picture;  // RGB with alpha, or RGB over an opaque background
-    harness::PixelFrame frame;  // where the picture lies in the document
-    double resolution = 1;     // pixels per point
-    bool onCanvas = false;     // the scene's canvas, else the artwork's bounds
+    harness::Picture picture;    // RGB with alpha, or RGB over an opaque background
+    harness::PixelFrame frame;   // where the picture lies in the document
+    double resolution = 1;       // pixels per point
+    bool onCanvas = false;       // the scene's canvas, else the artwork's bounds
     bool paintsNothing = false;  // no art of the scene paints: the picture is the background alone
 };
 

@@ -13,9 +13,8 @@ namespace {
 // ==========================
 
 // An option's value when given, else the scene's, each checked under its own name.
-double numberSetting(const std::optional<std::string>& option, const char* optionName,
-                     double sceneValue, const std::string& sceneKey, double low, double high,
-                     bool lowOpen, const char* what) {
+double numberSetting(const std::optional<std::string>& option, const char* optionName, double sceneValue,
+                     const std::string& sceneKey, double low, double high, bool lowOpen, const char* what) {
     if (option) return checkedNumber(optionName, *option, low, high, lowOpen, what);
     return checkedNumber("the scene's " + sceneKey, sceneValue, low, high, lowOpen, what);
 }
@@ -55,8 +54,8 @@ PictureSize pictureSize(const CommandLineSettings& s, std::optional<double> scen
         size.height = checkedInteger("--height", *s.height, 2, Limits::kLargestSide, "a number of pixels");
     }
     if (s.resolution) {
-        size.resolution = checkedNumber("--resolution", *s.resolution, 0, Limits::kLargestResolution,
-                                        true, perPoint);
+        size.resolution =
+            checkedNumber("--resolution", *s.resolution, 0, Limits::kLargestResolution, true, perPoint);
     } else if (!size.width && !size.height && sceneResolution) {
         size.resolution = checkedNumber("the scene's " + sceneKey, *sceneResolution, 0,
                                         Limits::kLargestResolution, true, perPoint);
@@ -126,12 +125,12 @@ ArtRequest artRequest(const CommandLineSettings& s, const Scene& scene) {
     const ArtSettings& art = scene.art;
     ArtRequest request;
     request.preset = s.preset ? *s.preset : art.preset;
-    request.distance = static_cast<float>(numberSetting(s.distance, "--distance", art.distance,
-                                                        "art.distance", 0, Limits::kLargestDistance,
-                                                        true, "a falloff distance in points"));
-    request.feather = static_cast<float>(numberSetting(s.feather, "--feather", art.feather,
-                                                       "art.feather", 0, Limits::kLargestFeather,
-                                                       false, "a fraction of the 8-bit range"));
+    request.distance =
+        static_cast<float>(numberSetting(s.distance, "--distance", art.distance, "art.distance", 0,
+                                         Limits::kLargestDistance, true, "a falloff distance in points"));
+    request.feather =
+        static_cast<float>(numberSetting(s.feather, "--feather", art.feather, "art.feather", 0,
+                                         Limits::kLargestFeather, false, "a fraction of the 8-bit range"));
     request.size = pictureSize(s, art.resolution, "art.resolution");
     if (s.flags) {
         try {

@@ -260,8 +260,9 @@ CallOutcome Session::diffusePaths(const Scene& scene, const PathRequest& request
                  profiles.falloffAIsProfile, profiles.falloffA);
         assemble(document, paths, {&ScenePath::falloffB, &scene.falloffB, request.falloffB, scale}, b,
                  profiles.falloffBIsProfile, profiles.falloffB);
-        assemble(document, paths, {&ScenePath::pathValue, &scene.pathValue, request.value, 1.0f,
-                         request.value && *request.value < 1.0f},
+        assemble(document, paths,
+                 {&ScenePath::pathValue, &scene.pathValue, request.value, 1.0f,
+                  request.value && *request.value < 1.0f},
                  value, profiles.pathValueIsProfile, profiles.pathValue);
     };
     double scale = 1.0;
@@ -320,11 +321,11 @@ CallOutcome Session::diffusePaths(const Scene& scene, const PathRequest& request
     outcome.resolution = scale;
     outcome.skipped = skipped;
     // The canvas in the scaled document, one pixel per unit.
-    if (request.onCanvas && scene.canvas) outcome.canvas = canvasFrame(*scene.canvas, scale, 1.0, request.maxPixels);
+    if (request.onCanvas && scene.canvas)
+        outcome.canvas = canvasFrame(*scene.canvas, scale, 1.0, request.maxPixels);
     const Clock::time_point start = Clock::now();
-    outcome.code = client_.suite().diffusePaths(arts.data(), static_cast<int32_t>(arts.size()),
-                                                &params, &profiles, nullptr, nullptr,
-                                                &outcome.raster);
+    outcome.code = client_.suite().diffusePaths(arts.data(), static_cast<int32_t>(arts.size()), &params,
+                                                &profiles, nullptr, nullptr, &outcome.raster);
     outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
     // What the tool can tell of the module's two refusals of a scene.
@@ -337,9 +338,10 @@ CallOutcome Session::diffusePaths(const Scene& scene, const PathRequest& request
                               "more only; give a value below 1 per anchor instead "
                               "(\"value\": [0.5, 0.5, ...], one entry per anchor) or with --value";
     } else if (outcome.code == kCant && !(largest > 0)) {
-        outcome.explanation = "every falloff distance is 0 or less (the scene's falloffA and "
-                              "falloffB, or --falloff); the path pipeline needs at least one "
-                              "above 0";
+        outcome.explanation =
+            "every falloff distance is 0 or less (the scene's falloffA and "
+            "falloffB, or --falloff); the path pipeline needs at least one "
+            "above 0";
     }
     return finish(outcome);
 }

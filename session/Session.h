@@ -45,7 +45,7 @@ struct ArtRequest {
     float feather = 0.25f;
     PictureSize size;  // resolution 1 when nothing is given
     bool onCanvas = false;
-    FlagEdit flags;    // nothing replaced, added or removed by default
+    FlagEdit flags;  // nothing replaced, added or removed by default
     std::optional<int16_t> iterations, maxDepth;
     double maxPixels = kDefaultMaxPixels;
 };
@@ -55,7 +55,7 @@ struct CallOutcome {
     ArtHandle raster = nullptr;
     int32_t width = 0, height = 0, planes = 0;
     double seconds = 0;
-    double resolution = 1;  // pixels per point the call ran at
+    double resolution = 1;    // pixels per point the call ran at
     std::string explanation;  // for a code: what in the scene caused it, when the tool can tell
     int32_t skipped = 0;      // paths that paint nothing, left out of the path pipeline
     // The raster the session expected the module to make, in pixels, by the

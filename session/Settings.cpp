@@ -42,8 +42,8 @@ double checkedNumber(const std::string& name, double value, double low, double h
     return value;
 }
 
-double checkedNumber(const std::string& name, const std::string& text, double low, double high,
-                     bool lowOpen, const std::string& what) {
+double checkedNumber(const std::string& name, const std::string& text, double low, double high, bool lowOpen,
+                     const std::string& what) {
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text.c_str(), &end);

@@ -42,8 +42,8 @@ struct CommandLineSettings {
 // A number read from `text` for `name` (an option or a scene key), inside
 // [low, high] (or above low when lowOpen); throws Refusal saying what was
 // expected. `what` reads like "a number of points".
-double checkedNumber(const std::string& name, const std::string& text, double low, double high,
-                     bool lowOpen, const std::string& what);
+double checkedNumber(const std::string& name, const std::string& text, double low, double high, bool lowOpen,
+                     const std::string& what);
 double checkedNumber(const std::string& name, double value, double low, double high, bool lowOpen,
                      const std::string& what);
 int32_t checkedInteger(const std::string& name, const std::string& text, int64_t low, int64_t high,
@@ -51,12 +51,12 @@ int32_t checkedInteger(const std::string& name, const std::string& text, int64_t
 
 // The ranges, shared by the options and the scene keys they override.
 struct Limits {
-    static constexpr double kLargestDistance = 1e6;    // points
-    static constexpr double kLargestResolution = 1000; // pixels per point
-    static constexpr double kLargestFeather = 0.5;     // past it the two bands overlap
+    static constexpr double kLargestDistance = 1e6;     // points
+    static constexpr double kLargestResolution = 1000;  // pixels per point
+    static constexpr double kLargestFeather = 0.5;      // past it the two bands overlap
     static constexpr int kLargestIterations = 32767;
-    static constexpr int kDeepestLevels = 30;          // a 32-bit grid halves no more often
-    static constexpr int kLargestSide = 1000000;       // pixels, --width and --height
+    static constexpr int kDeepestLevels = 30;     // a 32-bit grid halves no more often
+    static constexpr int kLargestSide = 1000000;  // pixels, --width and --height
     // The largest raster plane the host makes: a larger raster would be
     // solved in full (seconds and gigabytes) only to be refused by the host
     // when the module hands it back.

@@ -2,8 +2,7 @@
 
 #include <stddef.h>
 
-ResultCode makeGlow(const SorvelSuite* suite, ArtHandle path, float distance, ArtHandle* result)
-{
+ResultCode makeGlow(const SorvelSuite* suite, ArtHandle path, float distance, ArtHandle* result) {
     SorvelParams params;
     PathProfiles profiles = {0};
     ResultCode code = suite->setFalloffDefaults(&params, 1.0f);

@@ -7,15 +7,13 @@ namespace harness {
 
 PathSegment cornerAnchor(PathPoint point) { return PathSegment{point, point, point, 0}; }
 
-ArtHandle addPolyline(Document& document, const std::vector<PathPoint>& points, bool closed,
-                      Rgb fill) {
+ArtHandle addPolyline(Document& document, const std::vector<PathPoint>& points, bool closed, Rgb fill) {
     std::vector<PathSegment> segments;
     for (const PathPoint& point : points) segments.push_back(cornerAnchor(point));
     return document.addPath(std::move(segments), closed, fill);
 }
 
-ArtHandle addSmoothPath(Document& document, const std::vector<PathPoint>& points, bool closed,
-                        Rgb fill) {
+ArtHandle addSmoothPath(Document& document, const std::vector<PathPoint>& points, bool closed, Rgb fill) {
     std::vector<PathSegment> segments;
     const std::size_t n = points.size();
     for (std::size_t k = 0; k < n; ++k) {
@@ -44,8 +42,7 @@ ArtHandle addEllipse(Document& document, PathPoint centre, float rx, float ry, R
                             true, fill);
 }
 
-ArtHandle addStar(Document& document, PathPoint centre, float outer, float inner, int tips,
-                  Rgb fill) {
+ArtHandle addStar(Document& document, PathPoint centre, float outer, float inner, int tips, Rgb fill) {
     std::vector<PathPoint> corners;
     const double step = 3.14159265358979323846 / (tips > 0 ? tips : 1);
     for (int k = 0; tips >= 2 && k < 2 * tips; ++k) {

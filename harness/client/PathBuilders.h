@@ -20,8 +20,8 @@ ArtHandle addPolyline(Document& document, const std::vector<PathPoint>& points, 
 // through its neighbours, a sixth of their distance away on either side
 // (the handles of a Catmull-Rom curve). The ends of an open path have the
 // anchor itself for their missing neighbour.
-ArtHandle addSmoothPath(Document& document, const std::vector<PathPoint>& points,
-                        bool closed = false, Rgb fill = {});
+ArtHandle addSmoothPath(Document& document, const std::vector<PathPoint>& points, bool closed = false,
+                        Rgb fill = {});
 
 // Filled shapes ---------------------------------------------------------------
 
@@ -38,7 +38,6 @@ ArtHandle addEllipse(Document& document, PathPoint centre, float rx, float ry, R
 // A closed star polygon of `tips` points: 2 × tips corners alternating
 // between the `outer` and the `inner` radius, the first tip straight above
 // the centre, counterclockwise. Fewer than 2 tips make a path of no anchors.
-ArtHandle addStar(Document& document, PathPoint centre, float outer, float inner, int tips,
-                  Rgb fill);
+ArtHandle addStar(Document& document, PathPoint centre, float outer, float inner, int tips, Rgb fill);
 
 }  // namespace harness

@@ -32,13 +32,12 @@ SorvelClient::~SorvelClient() {
     if (module_.loaded()) stopModule();
 }
 
-ResultCode SorvelClient::diffuseArt(const ArtList& arts, const SorvelParams& params,
-                                    ArtHandle* result, uint16_t placement,
-                                    ArtHandle reference) const {
+ResultCode SorvelClient::diffuseArt(const ArtList& arts, const SorvelParams& params, ArtHandle* result,
+                                    uint16_t placement, ArtHandle reference) const {
     if (arts.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
         throw std::length_error("an art list longer than the suite's count");
-    return suite_->diffuseArt(arts.data(), static_cast<int32_t>(arts.size()), &params, placement,
-                              reference, result);
+    return suite_->diffuseArt(arts.data(), static_cast<int32_t>(arts.size()), &params, placement, reference,
+                              result);
 }
 
 void SorvelClient::stopModule() {

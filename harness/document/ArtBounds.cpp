@@ -50,8 +50,7 @@ double reachOf(const StrokeStyle& style) {
     return reach * style.width * 0.5;
 }
 
-void takeStrokeOutline(const std::vector<const PathArt*>& paths, const StrokeStyle& stroke,
-                       Box& box) {
+void takeStrokeOutline(const std::vector<const PathArt*>& paths, const StrokeStyle& stroke, Box& box) {
     std::vector<Polyline> centre;
     const PixelMapping mapping{0, 0, kBoundsScale, false};
     for (const PathArt* path : paths) appendPath(centre, *path, mapping);

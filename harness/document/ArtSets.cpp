@@ -15,18 +15,18 @@ namespace {
 // RasterizeSettings::rasterKind: 0 gives three planes (red, green, blue), 2 one (gray).
 int planesOfRasterKind(int32_t kind) {
     switch (kind) {
-        case 0: return 3;
-        case 2: return 1;
-        default: return 0;
+    case 0: return 3;
+    case 2: return 1;
+    default: return 0;
     }
 }
 
 // RasterizeSettings::options: the background the art is composited over.
 bool backgroundOfOptions(int32_t options, uint8_t& background) {
     switch (options) {
-        case 0: background = 255; return true;
-        case 2: background = 0; return true;
-        default: return false;
+    case 0: background = 255; return true;
+    case 2: background = 0; return true;
+    default: return false;
     }
 }
 
@@ -89,8 +89,7 @@ ResultCode Document::liveArtsOf(ArtSetHandle set, std::vector<const Art*>& arts)
 
 // Rasterize suite ---------------------------------------------------------------
 
-ResultCode Document::readArtSetBounds(ArtSetHandle set, GridBounds* bounds,
-                                      int32_t options) const {
+ResultCode Document::readArtSetBounds(ArtSetHandle set, GridBounds* bounds, int32_t options) const {
     std::vector<const Art*> arts;
     if (ResultCode missing = liveArtsOf(set, arts)) return missing;
     if (!bounds || options != 0) return kBadArgument;
@@ -111,8 +110,8 @@ ResultCode Document::readArtSetBounds(ArtSetHandle set, GridBounds* bounds,
 }
 
 ResultCode Document::rasterizeArtSet(ArtSetHandle set, const RasterizeSettings* settings,
-                                     const GridBounds* bounds, int16_t placement,
-                                     ArtHandle reference, ArtHandle* raster, int32_t options) {
+                                     const GridBounds* bounds, int16_t placement, ArtHandle reference,
+                                     ArtHandle* raster, int32_t options) {
     std::vector<const Art*> arts;
     if (ResultCode missing = liveArtsOf(set, arts)) return missing;
     if (!settings || !bounds || !raster || options != 0) return kBadArgument;
@@ -136,10 +135,9 @@ ResultCode Document::rasterizeArtSet(ArtSetHandle set, const RasterizeSettings* 
     if (ResultCode refused = sizeRaster(made, info)) return refused;
     // The planes are counted already; the layers get what the limit leaves.
     const std::size_t planeBytes = made.planes.size() * made.planes[0].size();
-    const RenderBudget budget{rasterByteLimit_ - std::min(rasterByteLimit_, planeBytes),
-                              rasterLimitCode_};
-    if (ResultCode refused = renderArts(*this, artSet(set)->arts, frame, planes, background,
-                                        budget, made.planes)) {
+    const RenderBudget budget{rasterByteLimit_ - std::min(rasterByteLimit_, planeBytes), rasterLimitCode_};
+    if (ResultCode refused =
+            renderArts(*this, artSet(set)->arts, frame, planes, background, budget, made.planes)) {
         return refused;
     }
     made.matrix = frame.matrix();

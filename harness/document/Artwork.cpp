@@ -3,8 +3,8 @@
 namespace harness {
 
 Affine Affine::then(const Affine& o) const {
-    return Affine{o.a * a + o.c * b,     o.b * a + o.d * b,     o.a * c + o.c * d,
-                  o.b * c + o.d * d,     o.a * e + o.c * f + o.e, o.b * e + o.d * f + o.f};
+    return Affine{o.a * a + o.c * b, o.b * a + o.d * b,       o.a * c + o.c * d,
+                  o.b * c + o.d * d, o.a * e + o.c * f + o.e, o.b * e + o.d * f + o.f};
 }
 
 PathPoint Affine::apply(PathPoint p) const {

@@ -97,8 +97,22 @@ struct Paint {
 // saturation, color, luminosity) on the colour as a whole, each as the
 // compositing of the web defines it.
 enum class BlendMode : uint8_t {
-    normal, multiply, screen, overlay, darken, lighten, colorDodge, colorBurn, hardLight,
-    softLight, difference, exclusion, hue, saturation, color, luminosity,
+    normal,
+    multiply,
+    screen,
+    overlay,
+    darken,
+    lighten,
+    colorDodge,
+    colorBurn,
+    hardLight,
+    softLight,
+    difference,
+    exclusion,
+    hue,
+    saturation,
+    color,
+    luminosity,
 };
 
 // Strokes -------------------------------------------------------------------------

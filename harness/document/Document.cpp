@@ -45,8 +45,8 @@ ArtHandle Document::addPath(std::vector<PathSegment> segments, bool closed, cons
     return arts_.add(PathArt{std::move(segments), closed, style});
 }
 
-ArtHandle Document::addRaster(int32_t width, int32_t height,
-                              std::vector<std::vector<uint8_t>> planes, const ArtMatrix& matrix) {
+ArtHandle Document::addRaster(int32_t width, int32_t height, std::vector<std::vector<uint8_t>> planes,
+                              const ArtMatrix& matrix) {
     RasterInfo info{};
     info.right = width;
     info.bottom = height;
@@ -58,8 +58,7 @@ ArtHandle Document::addRaster(int32_t width, int32_t height,
         throw std::invalid_argument("a raster art has one or three planes of a sensible size");
     }
     for (const auto& plane : planes) {
-        if (plane.size() != raster.planes[0].size())
-            throw std::invalid_argument("a plane of the wrong size");
+        if (plane.size() != raster.planes[0].size()) throw std::invalid_argument("a plane of the wrong size");
     }
     raster.planes = std::move(planes);
     raster.matrix = matrix;
@@ -76,7 +75,8 @@ ArtHandle Document::addImage(ImageArt image) {
     if (image.width < 1 || image.height < 1 ||
         static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height) >
             static_cast<std::uint64_t>(kLargestPlaneBytes) ||
-        image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
+        image.rgba.size() !=
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
         throw std::invalid_argument("an image of no pixels, too many, or pixels of the wrong size");
     }
     return arts_.add(std::move(image));
@@ -92,8 +92,8 @@ void Document::checkMembers(const std::vector<ArtHandle>& members, bool pathsOnl
             throw std::invalid_argument("a compound path holds paths only");
         if (containers_.count(members[k]) != 0)
             throw std::invalid_argument("an art already held by a container");
-        if (std::find(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(k),
-                      members[k]) != members.begin() + static_cast<std::ptrdiff_t>(k)) {
+        if (std::find(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(k), members[k]) !=
+            members.begin() + static_cast<std::ptrdiff_t>(k)) {
             throw std::invalid_argument("an art named twice");
         }
         if (nestingDepth(members[k]) >= kDeepestNesting)
@@ -229,8 +229,7 @@ const RasterArt* Document::rasterArt(ArtHandle art) const {
 
 // Art suite -------------------------------------------------------------------
 
-ResultCode Document::createArt(int16_t kind, int16_t placement, ArtHandle reference,
-                               ArtHandle* art) {
+ResultCode Document::createArt(int16_t kind, int16_t placement, ArtHandle reference, ArtHandle* art) {
     if (!art || kind != kRasterArtKind) return kBadArgument;
     if (ResultCode missing = checkReference(reference)) return missing;
     RasterArt raster;
@@ -272,16 +271,14 @@ ResultCode Document::readSegmentCount(ArtHandle art, int16_t* count) const {
     });
 }
 
-ResultCode Document::readSegments(ArtHandle art, int16_t first, int16_t count,
-                                  PathSegment* segments) const {
+ResultCode Document::readSegments(ArtHandle art, int16_t first, int16_t count, PathSegment* segments) const {
     const PathArt* path = nullptr;
     if (ResultCode missing = findPath(art, path)) return missing;
     if (first < 0 || count < 0 || static_cast<std::size_t>(first) + count > path->segments.size()) {
         return kOutOfRange;
     }
     if (!segments && count > 0) return kBadArgument;
-    for (int16_t k = 0; k < count; ++k)
-        segments[k] = path->segments[static_cast<std::size_t>(first + k)];
+    for (int16_t k = 0; k < count; ++k) segments[k] = path->segments[static_cast<std::size_t>(first + k)];
     return 0;
 }
 

@@ -34,7 +34,7 @@ struct PathArt {
 // rule: the counter of an "O", the hole of a ring.
 struct CompoundPathArt {
     std::vector<ArtHandle> paths;  // live path arts, each in no other compound path or group
-    ArtStyle style;  // also the paint of a member path rendered on its own
+    ArtStyle style;                // also the paint of a member path rendered on its own
 };
 
 // Arts drawn together: composited as one layer at `opacity`, inside `clip`
@@ -154,8 +154,7 @@ public:
     // "ZT Path Suite" --------------------------------------------------------
     ResultCode readSegmentCount(ArtHandle path, int16_t* count) const;
     // Segments first ... first + count − 1; a range outside the path is kOutOfRange.
-    ResultCode readSegments(ArtHandle path, int16_t first, int16_t count,
-                            PathSegment* segments) const;
+    ResultCode readSegments(ArtHandle path, int16_t first, int16_t count, PathSegment* segments) const;
     ResultCode readClosed(ArtHandle path, int32_t* closed) const;
 
     // "ZT Raster Suite" ------------------------------------------------------
@@ -193,9 +192,8 @@ public:
     // kBadArgument. The raster's planes and every layer the rendering needs
     // count against the raster byte limit: past it the call answers the
     // limit's code. A refused call makes nothing.
-    ResultCode rasterizeArtSet(ArtSetHandle set, const RasterizeSettings* settings,
-                               const GridBounds* bounds, int16_t placement, ArtHandle reference,
-                               ArtHandle* raster, int32_t options);
+    ResultCode rasterizeArtSet(ArtSetHandle set, const RasterizeSettings* settings, const GridBounds* bounds,
+                               int16_t placement, ArtHandle reference, ArtHandle* raster, int32_t options);
 
 private:
     using Art = std::variant<PathArt, RasterArt, CompoundPathArt, GroupArt, ImageArt>;

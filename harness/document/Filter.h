@@ -13,8 +13,16 @@
 namespace harness {
 
 enum class FilterKind : uint8_t {
-    gaussianBlur, offset, flood, composite, merge, blend, colorMatrix, componentTransfer,
-    dropShadow, morphology,
+    gaussianBlur,
+    offset,
+    flood,
+    composite,
+    merge,
+    blend,
+    colorMatrix,
+    componentTransfer,
+    dropShadow,
+    morphology,
 };
 
 // What a primitive reads: the group's rendering, its alpha alone (black at
@@ -27,8 +35,8 @@ enum class CompositeOperator : uint8_t { over, in, out, atop, xorOp, arithmetic 
 enum class TransferKind : uint8_t { identity, table, discrete, linear, gamma };
 struct TransferFunction {
     TransferKind kind = TransferKind::identity;
-    std::vector<double> table;  // table, discrete
-    double slope = 1, intercept = 0;  // linear
+    std::vector<double> table;                       // table, discrete
+    double slope = 1, intercept = 0;                 // linear
     double amplitude = 1, exponent = 1, offset = 0;  // gamma
 };
 
@@ -41,8 +49,8 @@ struct FilterPrimitive {
     FilterKind kind = FilterKind::flood;
     // in, then in2 (composite, blend), or every input of a merge, in order.
     std::vector<int32_t> inputs;
-    DocumentBox region;       // what the primitive may write; transparent outside it
-    bool linearRgb = true;    // computed on linear light rather than sRGB values
+    DocumentBox region;     // what the primitive may write; transparent outside it
+    bool linearRgb = true;  // computed on linear light rather than sRGB values
     // gaussianBlur, dropShadow: standard deviations along the document's x and y.
     double deviationX = 0, deviationY = 0;
     // offset, dropShadow: the shift in the document, y up.
@@ -61,7 +69,7 @@ struct FilterPrimitive {
 };
 
 struct Filter {
-    DocumentBox region;  // the filter region: nothing outside it is drawn
+    DocumentBox region;                       // the filter region: nothing outside it is drawn
     std::vector<FilterPrimitive> primitives;  // the last one's result is what shows
 };
 

@@ -65,8 +65,7 @@ bool tightPathBox(const std::vector<PathSegment>& segments, bool closed, PathBox
         x.take(segment.anchor.x);
         y.take(segment.anchor.y);
     }
-    for (std::size_t k = 0; k + 1 < segments.size(); ++k)
-        takeSegment(segments[k], segments[k + 1], x, y);
+    for (std::size_t k = 0; k + 1 < segments.size(); ++k) takeSegment(segments[k], segments[k + 1], x, y);
     if (closed) takeSegment(segments.back(), segments.front(), x, y);
     box = PathBox{x.low, y.low, x.high, y.high};
     return true;

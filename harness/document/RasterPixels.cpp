@@ -12,9 +12,9 @@ namespace {
 
 int planesOfImageKind(uint16_t imageKind) {
     switch (imageKind) {
-        case 0: return 1;
-        case 1: return 3;
-        default: return 0;
+    case 0: return 1;
+    case 1: return 3;
+    default: return 0;
     }
 }
 
@@ -120,8 +120,8 @@ ResultCode takeRasterInfo(RasterArt& raster, const RasterInfo& info, std::size_t
     const int64_t width = int64_t{info.right} - info.left;
     const int64_t height = int64_t{info.bottom} - info.top;
     const int planes = planesOfImageKind(info.imageKind);
-    if (width < 1 || height < 1 || width * height > kLargestPlaneBytes ||
-        info.bytesPerRow < width || info.bitsPerPixel != 8 || planes == 0) {
+    if (width < 1 || height < 1 || width * height > kLargestPlaneBytes || info.bytesPerRow < width ||
+        info.bitsPerPixel != 8 || planes == 0) {
         return kBadArgument;
     }
     if (static_cast<uint64_t>(width * height * planes) > byteLimit) return overLimit;
@@ -140,7 +140,8 @@ ResultCode readRasterTile(const RasterArt& raster, const RasterSlice& box, Raste
     TileCopy copy;
     if (ResultCode refused = planTileCopy(raster, box, tile, tileBox, copy)) return refused;
     auto* bytes = static_cast<uint8_t*>(tile.data);
-    const auto columns = static_cast<std::size_t>(copy.columns), step = static_cast<std::size_t>(copy.columnBytes);
+    const auto columns = static_cast<std::size_t>(copy.columns),
+               step = static_cast<std::size_t>(copy.columnBytes);
     eachTileRow(raster, copy, [&](std::size_t plane, std::size_t pixel, std::size_t byte) {
         scatterRow(bytes + byte, raster.planes[plane].data() + pixel, columns, step);
     });
@@ -152,7 +153,8 @@ ResultCode writeRasterTile(RasterArt& raster, const RasterSlice& box, const Rast
     TileCopy copy;
     if (ResultCode refused = planTileCopy(raster, box, tile, tileBox, copy)) return refused;
     const auto* bytes = static_cast<const uint8_t*>(tile.data);
-    const auto columns = static_cast<std::size_t>(copy.columns), step = static_cast<std::size_t>(copy.columnBytes);
+    const auto columns = static_cast<std::size_t>(copy.columns),
+               step = static_cast<std::size_t>(copy.columnBytes);
     eachTileRow(raster, copy, [&](std::size_t plane, std::size_t pixel, std::size_t byte) {
         gatherRow(raster.planes[plane].data() + pixel, bytes + byte, columns, step);
     });

@@ -44,8 +44,8 @@ constexpr int64_t kLargestPlaneBytes = int64_t{1} << 28;
 // plane, fewer bytes per row than pixels, or a format other than the two
 // above is refused with kBadArgument and changes nothing; planes that would
 // take more than `byteLimit` bytes in all, with `overLimit`.
-ResultCode takeRasterInfo(RasterArt& raster, const RasterInfo& info,
-                          std::size_t byteLimit = SIZE_MAX, ResultCode overLimit = kNoMemory);
+ResultCode takeRasterInfo(RasterArt& raster, const RasterInfo& info, std::size_t byteLimit = SIZE_MAX,
+                          ResultCode overLimit = kNoMemory);
 
 // #9 and #10. `box` is a slice of the raster (rows, columns, planes
 // firstPlane ... endPlane − 1); the pixel at raster (row r, column c) goes to

@@ -7,9 +7,7 @@ namespace harness {
 
 namespace {
 
-double hardLight(double b, double s) {
-    return s <= 0.5 ? b * 2 * s : b + (2 * s - 1) - b * (2 * s - 1);
-}
+double hardLight(double b, double s) { return s <= 0.5 ? b * 2 * s : b + (2 * s - 1) - b * (2 * s - 1); }
 
 double softLight(double b, double s) {
     if (s <= 0.5) return b - (1 - 2 * s) * b * (1 - b);
@@ -96,9 +94,7 @@ void nonSeparable(BlendMode mode, const double* b, double* s) {
     std::copy(out, out + 3, s);
 }
 
-uint8_t byteOf(double v) {
-    return static_cast<uint8_t>(std::floor(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5));
-}
+uint8_t byteOf(double v) { return static_cast<uint8_t>(std::floor(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5)); }
 
 }  // namespace
 
@@ -122,8 +118,8 @@ void blendColour(BlendMode mode, const uint8_t* backdrop, uint8_t* source, int c
     for (int k = 0; k < colours; ++k) source[k] = byteOf(s[k]);
 }
 
-void mixOverBackdrop(BlendMode mode, const uint8_t* backdrop, unsigned backdropAlpha,
-                     uint8_t* source, int colours) {
+void mixOverBackdrop(BlendMode mode, const uint8_t* backdrop, unsigned backdropAlpha, uint8_t* source,
+                     int colours) {
     if (mode == BlendMode::normal || backdropAlpha == 0) return;
     uint8_t blended[3] = {source[0], colours == 3 ? source[1] : uint8_t{0},
                           colours == 3 ? source[2] : uint8_t{0}};

@@ -22,7 +22,7 @@ void blendColour(BlendMode mode, const uint8_t* backdrop, uint8_t* source, int c
 // The colour a source shows over a backdrop of alpha `backdropAlpha`:
 // (1 − ab) source + ab B(backdrop, source), in integers rounded to the
 // nearest; over nothing (ab = 0) the source itself. `source` is changed in place.
-void mixOverBackdrop(BlendMode mode, const uint8_t* backdrop, unsigned backdropAlpha,
-                     uint8_t* source, int colours);
+void mixOverBackdrop(BlendMode mode, const uint8_t* backdrop, unsigned backdropAlpha, uint8_t* source,
+                     int colours);
 
 }  // namespace harness

@@ -99,7 +99,8 @@ void kernelLine(float* line, std::ptrdiff_t stride, int32_t count, const std::ve
         double sum = 0;
         for (int32_t k = -radius; k <= radius; ++k) {
             const int32_t at = x + k;
-            if (at >= 0 && at < count) sum += kernel[static_cast<std::size_t>(k + radius)] * line[at * stride];
+            if (at >= 0 && at < count)
+                sum += kernel[static_cast<std::size_t>(k + radius)] * line[at * stride];
         }
         scratch[static_cast<std::size_t>(x)] = static_cast<float>(sum);
     }
@@ -167,7 +168,8 @@ void extremeLine(float* line, std::ptrdiff_t stride, int32_t count, int32_t radi
         while (queue[head] < int64_t{x} - radius) ++head;
         float best = line[queue[head] * stride];
         // A window that reaches past the line takes in its transparent outside.
-        if (int64_t{x} - radius < 0 || int64_t{x} + radius >= count) best = greatest ? std::max(best, 0.0f) : 0.0f;
+        if (int64_t{x} - radius < 0 || int64_t{x} + radius >= count)
+            best = greatest ? std::max(best, 0.0f) : 0.0f;
         scratch[static_cast<std::size_t>(x)] = best;
     }
     for (int32_t x = 0; x < count; ++x) line[x * stride] = scratch[static_cast<std::size_t>(x)];
@@ -180,8 +182,8 @@ FilterImage morphology(const FilterImage& in, int32_t rx, int32_t ry, bool dilat
     if (rx > 0) {
         for (int32_t y = 0; y < out.height; ++y) {
             for (int c = 0; c < 4; ++c) {
-                extremeLine(out.rgba.data() + 4 * static_cast<std::ptrdiff_t>(y) * out.width + c, 4, out.width, rx,
-                            dilate, scratch, queue);
+                extremeLine(out.rgba.data() + 4 * static_cast<std::ptrdiff_t>(y) * out.width + c, 4,
+                            out.width, rx, dilate, scratch, queue);
             }
         }
     }
@@ -189,7 +191,8 @@ FilterImage morphology(const FilterImage& in, int32_t rx, int32_t ry, bool dilat
         for (int32_t x = 0; x < out.width; ++x) {
             for (int c = 0; c < 4; ++c) {
                 extremeLine(out.rgba.data() + 4 * static_cast<std::ptrdiff_t>(x) + c,
-                            4 * static_cast<std::ptrdiff_t>(out.width), out.height, ry, dilate, scratch, queue);
+                            4 * static_cast<std::ptrdiff_t>(out.width), out.height, ry, dilate, scratch,
+                            queue);
             }
         }
     }
@@ -253,8 +256,8 @@ FilterImage blendOver(const FilterImage& top, const FilterImage& bottom, BlendMo
         double mixed[3] = {cs[0], cs[1], cs[2]};
         blendChannels(mode, cb, mixed);
         for (int c = 0; c < 3; ++c) {
-            out.rgba[k + c] = static_cast<float>(
-                std::clamp(top.rgba[k + c] * (1 - ab) + bottom.rgba[k + c] * (1 - as) + as * ab * mixed[c], 0.0, 1.0));
+            out.rgba[k + c] = static_cast<float>(std::clamp(
+                top.rgba[k + c] * (1 - ab) + bottom.rgba[k + c] * (1 - as) + as * ab * mixed[c], 0.0, 1.0));
         }
         out.rgba[k + 3] = static_cast<float>(as + ab - as * ab);
     }
@@ -312,7 +315,8 @@ double transferred(const TransferFunction& f, double c) {
 
 FilterImage componentTransfer(const FilterImage& in, const std::array<TransferFunction, 4>& functions) {
     return eachPixelStraight(in, [&functions](double* v) {
-        for (int c = 0; c < 4; ++c) v[c] = std::clamp(transferred(functions[static_cast<std::size_t>(c)], v[c]), 0.0, 1.0);
+        for (int c = 0; c < 4; ++c)
+            v[c] = std::clamp(transferred(functions[static_cast<std::size_t>(c)], v[c]), 0.0, 1.0);
     });
 }
 
@@ -357,12 +361,15 @@ FilterImage applyFilter(const Filter& filter, const FilterImage& source, const F
     const Result sourceAlpha{alphaOnly(source), false};
     for (const FilterPrimitive& p : filter.primitives) {
         auto input = [&](std::size_t k) -> FilterImage {
-            const int32_t which = k < p.inputs.size() ? p.inputs[k]
-                                                      : (results.empty() ? kSourceGraphic
-                                                                         : static_cast<int32_t>(results.size() - 1));
+            const int32_t which =
+                k < p.inputs.size()
+                    ? p.inputs[k]
+                    : (results.empty() ? kSourceGraphic : static_cast<int32_t>(results.size() - 1));
             const Result* from = &graphic;
-            if (which == kSourceAlpha) from = &sourceAlpha;
-            else if (which >= 0 && static_cast<std::size_t>(which) < results.size()) from = &results[static_cast<std::size_t>(which)];
+            if (which == kSourceAlpha)
+                from = &sourceAlpha;
+            else if (which >= 0 && static_cast<std::size_t>(which) < results.size())
+                from = &results[static_cast<std::size_t>(which)];
             return inSpace(*from, p.linearRgb);
         };
         FilterImage made;

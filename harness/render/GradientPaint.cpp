@@ -28,8 +28,8 @@ Shade shadeOf(double red, double green, double blue, double alpha) {
 // gradients are (not premultiplied: a transparent black stop fades its
 // neighbour through its darker shades). Compositing multiplies the colour by
 // the alpha per pixel.
-Shade shadeAlong(const std::vector<GradientStop>& stops, const std::vector<double>& offsets,
-                 double offset, double opacity) {
+Shade shadeAlong(const std::vector<GradientStop>& stops, const std::vector<double>& offsets, double offset,
+                 double opacity) {
     std::size_t next = 0;
     while (next < stops.size() && offsets[next] <= offset) ++next;
     const std::size_t low = next == 0 ? 0 : next - 1;
@@ -50,12 +50,12 @@ Shade shadeAlong(const std::vector<GradientStop>& stops, const std::vector<doubl
 double spreadOffset(double t, GradientSpread spread) {
     if (!std::isfinite(t)) return t > 0.0 ? 1.0 : 0.0;
     switch (spread) {
-        case GradientSpread::repeat: return t - std::floor(t);
-        case GradientSpread::reflect: {
-            const double u = t - 2.0 * std::floor(t * 0.5);
-            return u > 1.0 ? 2.0 - u : u;
-        }
-        case GradientSpread::pad: break;
+    case GradientSpread::repeat: return t - std::floor(t);
+    case GradientSpread::reflect: {
+        const double u = t - 2.0 * std::floor(t * 0.5);
+        return u > 1.0 ? 2.0 - u : u;
+    }
+    case GradientSpread::pad: break;
     }
     return unit(t);
 }
@@ -86,8 +86,8 @@ PaintSource::PaintSource(const Paint& paint, const PathBox& geometry, const Pixe
         if (!(width > 0.0) || !(height > 0.0)) return;
         whole = whole.then(Affine{width, 0, 0, height, geometry.left, geometry.bottom});
     }
-    whole = whole.then(Affine{frame.scale, 0, 0, -frame.scale, -frame.left * frame.scale,
-                              frame.top * frame.scale});
+    whole = whole.then(
+        Affine{frame.scale, 0, 0, -frame.scale, -frame.left * frame.scale, frame.top * frame.scale});
     const double det = whole.a * whole.d - whole.b * whole.c;
     if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return;
     inverse_[0] = whole.d / det;

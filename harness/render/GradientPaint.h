@@ -43,8 +43,8 @@ private:
     bool paints_ = false;
     bool gradient_ = false;
     Shade flat_{};
-    std::vector<Shade> table_;  // kTableSize shades, offset k / (kTableSize − 1)
-    Gradient geometry_;         // the gradient's own coordinates (focal point held inside)
+    std::vector<Shade> table_;                // kTableSize shades, offset k / (kTableSize − 1)
+    Gradient geometry_;                       // the gradient's own coordinates (focal point held inside)
     double inverse_[6] = {1, 0, 0, 1, 0, 0};  // pixel centre → gradient space
 };
 

@@ -215,7 +215,8 @@ void widen(const Polyline& piece, Stroker& stroker, agg::path_storage& outline) 
         return;
     }
     if (n < 2) return;
-    for (std::size_t k = 0; k < n; ++k) v[k].dist = lengthOf({v[k].x, v[k].y}, {v[(k + 1) % n].x, v[(k + 1) % n].y});
+    for (std::size_t k = 0; k < n; ++k)
+        v[k].dist = lengthOf({v[k].x, v[k].y}, {v[(k + 1) % n].x, v[(k + 1) % n].y});
     agg::pod_bvector<agg::point_d, 6> points;
     bool first = true;
     auto join = [&](std::size_t a, std::size_t b, std::size_t c, double lengthAB, double lengthBC) {
@@ -223,10 +224,12 @@ void widen(const Polyline& piece, Stroker& stroker, agg::path_storage& outline) 
         emit(points, outline, first);
     };
     if (closed) {
-        for (std::size_t k = 0; k < n; ++k) join((k + n - 1) % n, k, (k + 1) % n, v[(k + n - 1) % n].dist, v[k].dist);
+        for (std::size_t k = 0; k < n; ++k)
+            join((k + n - 1) % n, k, (k + 1) % n, v[(k + n - 1) % n].dist, v[k].dist);
         outline.close_polygon();
         first = true;
-        for (std::size_t k = n; k-- > 0;) join((k + 1) % n, k, (k + n - 1) % n, v[k].dist, v[(k + n - 1) % n].dist);
+        for (std::size_t k = n; k-- > 0;)
+            join((k + 1) % n, k, (k + n - 1) % n, v[k].dist, v[(k + n - 1) % n].dist);
         outline.close_polygon();
         return;
     }
@@ -282,15 +285,13 @@ std::vector<double> dashPattern(const StrokeStyle& style, double scale) {
 
 void strokeOutline(const std::vector<Polyline>& centre, const StrokeStyle& style, double scale,
                    agg::path_storage& outline) {
-    static constexpr agg::line_join_e joins[] = {agg::miter_join_revert, agg::round_join,
-                                                 agg::bevel_join};
+    static constexpr agg::line_join_e joins[] = {agg::miter_join_revert, agg::round_join, agg::bevel_join};
     static constexpr agg::line_cap_e caps[] = {agg::butt_cap, agg::round_cap, agg::square_cap};
     Stroker stroker;
     stroker.width(style.width * scale);
     stroker.line_join(joins[static_cast<int>(style.join) % 3]);
     stroker.line_cap(caps[static_cast<int>(style.cap) % 3]);
-    stroker.miter_limit(std::isfinite(style.miterLimit) && style.miterLimit >= 1.0 ? style.miterLimit
-                                                                                  : 1.0);
+    stroker.miter_limit(std::isfinite(style.miterLimit) && style.miterLimit >= 1.0 ? style.miterLimit : 1.0);
     std::vector<double> dashes = dashPattern(style, scale);
     double period = 0;
     for (double length : dashes) period += length;
@@ -298,8 +299,7 @@ void strokeOutline(const std::vector<Polyline>& centre, const StrokeStyle& style
     for (const Polyline& line : centre) {
         for (std::size_t k = 0; k + 1 < line.points.size(); ++k)
             along += lengthOf(line.points[k], line.points[k + 1]);
-        if (line.closed && line.points.size() > 1)
-            along += lengthOf(line.points.back(), line.points.front());
+        if (line.closed && line.points.size() > 1) along += lengthOf(line.points.back(), line.points.front());
     }
     if (!dashes.empty() && !(along / period <= kMostDashes)) dashes.clear();
     if (dashes.empty()) {

@@ -94,8 +94,8 @@ const unsigned short kLengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  
                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 259};
 const unsigned char kLengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-const unsigned short kDistanceBase[] = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,   33,
-                                        49,   65,   97,   129,  193,  257,   385,   513,   769,   1025, 1537,
+const unsigned short kDistanceBase[] = {1,    2,    3,    4,    5,    7,     9,     13,    17,   25,   33,
+                                        49,   65,   97,   129,  193,  257,   385,   513,   769,  1025, 1537,
                                         2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32768};
 const unsigned char kDistanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
@@ -104,8 +104,10 @@ const unsigned char kDistanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4, 
 // drops its older half, as stb's does.
 class Chains {
 public:
-    explicit Chains(int quality) : capacity_(2 * quality), counts_(kHashSize, 0),
-                                   places_(static_cast<std::size_t>(kHashSize) * capacity_) {}
+    explicit Chains(int quality)
+        : capacity_(2 * quality),
+          counts_(kHashSize, 0),
+          places_(static_cast<std::size_t>(kHashSize) * capacity_) {}
     int count(uint32_t h) const { return counts_[h]; }
     const int32_t* places(uint32_t h) const { return places_.data() + std::size_t(h) * capacity_; }
     void push(uint32_t h, int32_t place) {
@@ -203,7 +205,8 @@ void compress(const unsigned char* data, int length, int quality, std::vector<un
         for (int j = 0; j < length;) {
             const int block = length - j > 32767 ? 32767 : length - j;
             out.push_back(length - j == block ? 1 : 0);
-            for (int byte : {block, block >> 8, ~block, ~block >> 8}) out.push_back(static_cast<unsigned char>(byte));
+            for (int byte : {block, block >> 8, ~block, ~block >> 8})
+                out.push_back(static_cast<unsigned char>(byte));
             out.insert(out.end(), data + j, data + j + block);
             j += block;
         }

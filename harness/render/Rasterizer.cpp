@@ -78,7 +78,9 @@ public:
         for (int p = 0; p < colours; ++p) colour_[p] = planes[static_cast<std::size_t>(p)].data();
     }
     Surface(const PixelBox& box, int colours, Budget& budget)
-        : box(box), colours(colours), budget_(&budget),
+        : box(box),
+          colours(colours),
+          budget_(&budget),
           bytes_(static_cast<std::size_t>(colours + 1) * box.area()) {
         budget.take(bytes_);
         for (int p = 0; p < colours; ++p) {
@@ -94,8 +96,7 @@ public:
     Surface& operator=(const Surface&) = delete;
 
     std::size_t at(int32_t x, int32_t y) const {
-        return static_cast<std::size_t>(y - box.top) * box.width() +
-               static_cast<std::size_t>(x - box.left);
+        return static_cast<std::size_t>(y - box.top) * box.width() + static_cast<std::size_t>(x - box.left);
     }
     bool opaque() const { return budget_ == nullptr; }
     uint8_t colourAt(int plane, std::size_t at) const { return colour_[plane][at]; }
@@ -137,7 +138,8 @@ public:
                  std::vector<uint8_t>& scratch) {
         if (alpha == 0) return;
         if (alpha == 255) {
-            for (int p = 0; p < colours; ++p) std::memset(colour_[p] + at, values[p], static_cast<std::size_t>(count));
+            for (int p = 0; p < colours; ++p)
+                std::memset(colour_[p] + at, values[p], static_cast<std::size_t>(count));
             if (!opaque()) std::memset(alpha_.data() + at, 255, static_cast<std::size_t>(count));
             return;
         }
@@ -170,15 +172,13 @@ private:
     std::size_t bytes_ = 0;
 };
 
-const uint8_t* valuesOf(const Shade& shade, int colours) {
-    return colours == 1 ? &shade.gray : shade.rgb;
-}
+const uint8_t* valuesOf(const Shade& shade, int colours) { return colours == 1 ? &shade.gray : shade.rgb; }
 
 // Luminance times alpha of a premultiplied pixel, by the weights of
 // luminance masks: (2125 R + 7154 G + 721 B) / 10000.
 unsigned maskValue(const Surface& mask, std::size_t at) {
-    const unsigned sum = 2125u * mask.colourAt(0, at) + 7154u * mask.colourAt(1, at) +
-                         721u * mask.colourAt(2, at);
+    const unsigned sum =
+        2125u * mask.colourAt(0, at) + 7154u * mask.colourAt(1, at) + 721u * mask.colourAt(2, at);
     return (sum + 5000u) / 10000u;
 }
 
@@ -232,8 +232,8 @@ public:
     }
 
 private:
-    void drawShape(const std::vector<const PathArt*>& paths, const ArtStyle& style,
-                   Surface& target, Mode mode) {
+    void drawShape(const std::vector<const PathArt*>& paths, const ArtStyle& style, Surface& target,
+                   Mode mode) {
         const CrispEdges crisp(*this, style.crispEdges);
         std::vector<Polyline> polylines;
         const PixelMapping mapping{frame_.left, frame_.top, frame_.scale, true};
@@ -255,11 +255,10 @@ private:
         for (const PathArt* path : paths) {
             PathBox one{};
             if (!tightPathBox(path->segments, path->closed, one)) continue;
-            geometry = !any ? one
-                            : PathBox{std::min(geometry.left, one.left),
-                                      std::min(geometry.bottom, one.bottom),
-                                      std::max(geometry.right, one.right),
-                                      std::max(geometry.top, one.top)};
+            geometry = !any
+                           ? one
+                           : PathBox{std::min(geometry.left, one.left), std::min(geometry.bottom, one.bottom),
+                                     std::max(geometry.right, one.right), std::max(geometry.top, one.top)};
             any = true;
         }
         auto drawFill = [&] {
@@ -316,15 +315,19 @@ private:
     public:
         PatternTile(const Pattern& pattern, const PixelFrame& frame, const Affine& toPattern,
                     std::unique_ptr<Surface> tile, double scale, unsigned opacity)
-            : pattern_(pattern), frame_(frame), toPattern_(toPattern), tile_(std::move(tile)),
-              scale_(scale), opacity_(opacity) {}
+            : pattern_(pattern),
+              frame_(frame),
+              toPattern_(toPattern),
+              tile_(std::move(tile)),
+              scale_(scale),
+              opacity_(opacity) {}
 
         Shade operator()(int32_t x, int32_t y) const {
             const double px = frame_.left + (x + 0.5) / frame_.scale;
             const double py = frame_.top - (y + 0.5) / frame_.scale;
             const double u = toPattern_.a * px + toPattern_.c * py + toPattern_.e - pattern_.left;
-            const double v = pattern_.bottom + pattern_.height -
-                             (toPattern_.b * px + toPattern_.d * py + toPattern_.f);
+            const double v =
+                pattern_.bottom + pattern_.height - (toPattern_.b * px + toPattern_.d * py + toPattern_.f);
             if (!std::isfinite(u) || !std::isfinite(v)) return Shade{};
             const double tu = u - std::floor(u / pattern_.width) * pattern_.width;
             const double tv = v - std::floor(v / pattern_.height) * pattern_.height;
@@ -345,7 +348,8 @@ private:
             const int32_t r0 = wrapped(y0, pattern_.height, box.bottom - 1);
             const int32_t r1 = wrapped(y0 + 1, pattern_.height, box.bottom - 1);
             const double wx = fx - x0, wy = fy - y0;
-            const std::size_t at[4] = {tile_->at(c0, r0), tile_->at(c1, r0), tile_->at(c0, r1), tile_->at(c1, r1)};
+            const std::size_t at[4] = {tile_->at(c0, r0), tile_->at(c1, r0), tile_->at(c0, r1),
+                                       tile_->at(c1, r1)};
             const double weight[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
             double sum[4] = {0, 0, 0, 0};
             for (int k = 0; k < 4; ++k) {
@@ -356,7 +360,8 @@ private:
             const unsigned alpha = static_cast<unsigned>(std::min(255.0, std::floor(sum[3] + 0.5)));
             if (alpha == 0) return shade;
             for (int p = 0; p < tile_->colours; ++p) {
-                const uint8_t c = static_cast<uint8_t>(std::min(255.0, std::floor(sum[p] * 255.0 / sum[3] + 0.5)));
+                const uint8_t c =
+                    static_cast<uint8_t>(std::min(255.0, std::floor(sum[p] * 255.0 / sum[3] + 0.5)));
                 if (tile_->colours == 1) {
                     shade.gray = c;
                 } else {
@@ -400,12 +405,16 @@ private:
         if (!(width >= 1 && height >= 1 && width * height <= most + width + height + 1)) return nullptr;
         const PixelFrame tileFrame{pattern.left, pattern.bottom + pattern.height, scale,
                                    static_cast<int32_t>(width), static_cast<int32_t>(height)};
-        auto tile = std::make_unique<Surface>(PixelBox{0, 0, tileFrame.width, tileFrame.height},
-                                              colours, budget_);
+        auto tile =
+            std::make_unique<Surface>(PixelBox{0, 0, tileFrame.width, tileFrame.height}, colours, budget_);
         Renderer inner(document_, tileFrame, budget_, depth_ + 1);
         inner.draw(pattern.tile, *tile, Mode::paint);
-        const Affine inverse{m.d / det, -m.b / det, -m.c / det, m.a / det,
-                             (m.c * m.f - m.d * m.e) / det, (m.b * m.e - m.a * m.f) / det};
+        const Affine inverse{m.d / det,
+                             -m.b / det,
+                             -m.c / det,
+                             m.a / det,
+                             (m.c * m.f - m.d * m.e) / det,
+                             (m.b * m.e - m.a * m.f) / det};
         return std::make_unique<PatternTile>(pattern, frame_, inverse, std::move(tile), scale, opacity);
     }
 
@@ -416,11 +425,14 @@ private:
         // inverse after the frame's mapping to the document.
         const Affine& m = image.placement;
         const double det = m.a * m.d - m.b * m.c;
-        const Affine inverse{m.d / det, -m.b / det, -m.c / det, m.a / det,
-                             (m.c * m.f - m.d * m.e) / det, (m.b * m.e - m.a * m.f) / det};
+        const Affine inverse{m.d / det,
+                             -m.b / det,
+                             -m.c / det,
+                             m.a / det,
+                             (m.c * m.f - m.d * m.e) / det,
+                             (m.b * m.e - m.a * m.f) / det};
         const double step = 1.0 / frame_.scale;
-        const Affine toImage =
-            Affine{step, 0, 0, -step, frame_.left, frame_.top}.then(inverse);
+        const Affine toImage = Affine{step, 0, 0, -step, frame_.left, frame_.top}.then(inverse);
         std::vector<Polyline> outline(1);
         outline[0].closed = true;
         const double w = image.width, h = image.height;
@@ -745,7 +757,8 @@ private:
             for (int c = 0; c < 3; ++c) p[c] = layer.colourAt(layer.colours == 1 ? 0 : c, at) / 255.0f;
             p[3] = layer.alphaAt(at) / 255.0f;
         }
-        const FilterImage made = applyFilter(effect, source, FilterPlace{&frame_, layer.box.left, layer.box.top});
+        const FilterImage made =
+            applyFilter(effect, source, FilterPlace{&frame_, layer.box.left, layer.box.top});
         auto byteOf = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
         for (std::size_t at = 0; at < layer.box.area(); ++at) {
             const float* p = &made.rgba[4 * at];
@@ -776,15 +789,14 @@ private:
         const double top = std::floor((frame_.top - box.top) * frame_.scale) - 1.0;
         const double bottom = std::ceil((frame_.top - box.bottom) * frame_.scale) + 1.0;
         return PixelBox{clamp(left, within.left, within.right), clamp(top, within.top, within.bottom),
-                        clamp(right, within.left, within.right),
-                        clamp(bottom, within.top, within.bottom)};
+                        clamp(right, within.left, within.right), clamp(bottom, within.top, within.bottom)};
     }
 
     const Document& document_;
     const PixelFrame& frame_;
     Budget& budget_;
     ConvexRegion region_;  // empty: no convex clip in force
-    const int depth_;  // patterns this rendering is the tile of
+    const int depth_;      // patterns this rendering is the tile of
     agg::rasterizer_scanline_aa<> rasterizer_;
     bool crisp_ = false;         // the shape being drawn asks for crisp edges
     bool crispApplied_ = false;  // the rasterizer's coverage is thresholded
@@ -834,9 +846,9 @@ uint8_t grayOf(const Rgb& colour) {
     return static_cast<uint8_t>((luma + 500u) / 1000u);
 }
 
-ResultCode renderArts(const Document& document, const std::vector<ArtHandle>& arts,
-                      const PixelFrame& frame, int planes, uint8_t background,
-                      const RenderBudget& budget, std::vector<std::vector<uint8_t>>& pixels) {
+ResultCode renderArts(const Document& document, const std::vector<ArtHandle>& arts, const PixelFrame& frame,
+                      int planes, uint8_t background, const RenderBudget& budget,
+                      std::vector<std::vector<uint8_t>>& pixels) {
     const std::size_t size = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
     pixels.resize(static_cast<std::size_t>(planes));
     for (auto& plane : pixels) plane.assign(size, background);

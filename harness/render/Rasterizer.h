@@ -175,8 +175,8 @@ constexpr std::size_t kLargestLayerBytes = std::size_t{1} << 30;
 // `frame` into `pixels`: `planes` planes (1: gray, 3: red, green, blue) of
 // frame.width × frame.height bytes, row 0 first, each set to `background`
 // first. 0, or the code of a budget exceeded (pixels then hold a part).
-ResultCode renderArts(const Document& document, const std::vector<ArtHandle>& arts,
-                      const PixelFrame& frame, int planes, uint8_t background,
-                      const RenderBudget& budget, std::vector<std::vector<uint8_t>>& pixels);
+ResultCode renderArts(const Document& document, const std::vector<ArtHandle>& arts, const PixelFrame& frame,
+                      int planes, uint8_t background, const RenderBudget& budget,
+                      std::vector<std::vector<uint8_t>>& pixels);
 
 }  // namespace harness

@@ -10,14 +10,12 @@ namespace {
 
 ResultCode createArtSet(ArtSetHandle* set) {
     return hostCall(
-        Operation::createArtSet, [&](Host& host) { return host.document().createArtSet(set); },
-        set);
+        Operation::createArtSet, [&](Host& host) { return host.document().createArtSet(set); }, set);
 }
 
 // A refused removal leaves the place holding the set, so it can be given back again.
 ResultCode removeArtSet(ArtSetHandle* set) {
-    return hostCall(Operation::removeArtSet,
-                    [&](Host& host) { return host.document().removeArtSet(set); });
+    return hostCall(Operation::removeArtSet, [&](Host& host) { return host.document().removeArtSet(set); });
 }
 
 ResultCode loadArtSet(ArtSetHandle set, const ArtHandle* arts, int64_t count) {
@@ -26,19 +24,17 @@ ResultCode loadArtSet(ArtSetHandle set, const ArtHandle* arts, int64_t count) {
 }
 
 ResultCode readArtSetBounds(ArtSetHandle set, GridBounds* bounds, int32_t options) {
-    return hostCall(Operation::readArtSetBounds, [&](Host& host) {
-        return host.document().readArtSetBounds(set, bounds, options);
-    });
+    return hostCall(Operation::readArtSetBounds,
+                    [&](Host& host) { return host.document().readArtSetBounds(set, bounds, options); });
 }
 
-ResultCode rasterizeArtSet(ArtSetHandle set, const RasterizeSettings* settings,
-                           const GridBounds* bounds, int16_t placement, ArtHandle reference,
-                           ArtHandle* raster, int32_t options) {
+ResultCode rasterizeArtSet(ArtSetHandle set, const RasterizeSettings* settings, const GridBounds* bounds,
+                           int16_t placement, ArtHandle reference, ArtHandle* raster, int32_t options) {
     return hostCall(
         Operation::rasterizeArtSet,
         [&](Host& host) {
-            return host.document().rasterizeArtSet(set, settings, bounds, placement, reference,
-                                                   raster, options);
+            return host.document().rasterizeArtSet(set, settings, bounds, placement, reference, raster,
+                                                   options);
         },
         raster);
 }

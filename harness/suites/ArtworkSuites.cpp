@@ -9,13 +9,11 @@ namespace {
 ResultCode createArt(int16_t kind, int16_t placement, ArtHandle reference, ArtHandle* art) {
     return hostCall(
         Operation::createArt,
-        [&](Host& host) { return host.document().createArt(kind, placement, reference, art); },
-        art);
+        [&](Host& host) { return host.document().createArt(kind, placement, reference, art); }, art);
 }
 
 ResultCode removeArt(ArtHandle art) {
-    return hostCall(Operation::removeArt,
-                    [&](Host& host) { return host.document().removeArt(art); });
+    return hostCall(Operation::removeArt, [&](Host& host) { return host.document().removeArt(art); });
 }
 
 ResultCode readArtBounds(ArtHandle art, GridBounds* bounds) {
@@ -29,9 +27,8 @@ ResultCode readSegmentCount(ArtHandle path, int16_t* count) {
 }
 
 ResultCode readSegments(ArtHandle path, int16_t first, int16_t count, PathSegment* segments) {
-    return hostCall(Operation::readSegments, [&](Host& host) {
-        return host.document().readSegments(path, first, count, segments);
-    });
+    return hostCall(Operation::readSegments,
+                    [&](Host& host) { return host.document().readSegments(path, first, count, segments); });
 }
 
 ResultCode readClosed(ArtHandle path, int32_t* closed) {

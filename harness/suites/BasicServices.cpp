@@ -12,8 +12,8 @@ namespace {
 
 ResultCode obtainSuite(const char* name, int32_t version, const void** suite) {
     return hostCall(
-        Operation::obtainSuite,
-        [&](Host& host) { return host.suites().obtain(name, version, suite); }, suite);
+        Operation::obtainSuite, [&](Host& host) { return host.suites().obtain(name, version, suite); },
+        suite);
 }
 
 ResultCode returnSuite(const char* name, int32_t version) {

@@ -8,13 +8,11 @@ namespace {
 
 ResultCode newBlock(std::size_t size, const char* label, void** block) {
     return hostCall(
-        Operation::newBlock, [&](Host& host) { return host.blocks().newBlock(size, label, block); },
-        block);
+        Operation::newBlock, [&](Host& host) { return host.blocks().newBlock(size, label, block); }, block);
 }
 
 ResultCode disposeBlock(void* block) {
-    return hostCall(Operation::disposeBlock,
-                    [&](Host& host) { return host.blocks().disposeBlock(block); });
+    return hostCall(Operation::disposeBlock, [&](Host& host) { return host.blocks().disposeBlock(block); });
 }
 
 }  // namespace

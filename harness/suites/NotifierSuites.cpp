@@ -16,13 +16,11 @@ ResultCode registerNotifier(PluginHandle plugin, const char* name, const char* t
 
 ResultCode enterHostContext(PluginHandle, HostContext* context) {
     return hostCall(
-        Operation::enterHostContext, [&](Host& host) { return host.enterHostContext(context); },
-        context);
+        Operation::enterHostContext, [&](Host& host) { return host.enterHostContext(context); }, context);
 }
 
 ResultCode leaveHostContext(HostContext context) {
-    return hostCall(Operation::leaveHostContext,
-                    [&](Host& host) { return host.leaveHostContext(context); });
+    return hostCall(Operation::leaveHostContext, [&](Host& host) { return host.leaveHostContext(context); });
 }
 
 }  // namespace

@@ -13,8 +13,7 @@ ResultCode registerSuite(void*, PluginHandle plugin, const char* name, int32_t a
     return hostCall(
         Operation::registerSuite,
         [&](Host& host) {
-            return host.suites().registerSuite(plugin, name, apiVersion, internalVersion, procs,
-                                               suite);
+            return host.suites().registerSuite(plugin, name, apiVersion, internalVersion, procs, suite);
         },
         suite);
 }
@@ -29,8 +28,7 @@ ResultCode unpinPlugin(HostAccessHandle access) {
 }
 
 ResultCode namePlugin(PluginHandle plugin, const char* name) {
-    return hostCall(Operation::namePlugin,
-                    [&](Host& host) { return host.namePlugin(plugin, name); });
+    return hostCall(Operation::namePlugin, [&](Host& host) { return host.namePlugin(plugin, name); });
 }
 
 }  // namespace

@@ -34,18 +34,14 @@ ResultCode writeRasterBounds(ArtHandle raster, const GridBounds* bounds) {
                     [&](Host& host) { return host.document().writeRasterBounds(raster, bounds); });
 }
 
-ResultCode readTile(ArtHandle raster, const RasterSlice* box, RasterTile* tile,
-                    const RasterSlice* tileBox) {
-    return hostCall(Operation::readTile, [&](Host& host) {
-        return host.document().readTile(raster, box, tile, tileBox);
-    });
+ResultCode readTile(ArtHandle raster, const RasterSlice* box, RasterTile* tile, const RasterSlice* tileBox) {
+    return hostCall(Operation::readTile,
+                    [&](Host& host) { return host.document().readTile(raster, box, tile, tileBox); });
 }
 
-ResultCode writeTile(ArtHandle raster, const RasterSlice* box, RasterTile* tile,
-                     const RasterSlice* tileBox) {
-    return hostCall(Operation::writeTile, [&](Host& host) {
-        return host.document().writeTile(raster, box, tile, tileBox);
-    });
+ResultCode writeTile(ArtHandle raster, const RasterSlice* box, RasterTile* tile, const RasterSlice* tileBox) {
+    return hostCall(Operation::writeTile,
+                    [&](Host& host) { return host.document().writeTile(raster, box, tile, tileBox); });
 }
 
 void concatTranslation(ArtMatrix* matrix, float x, float y) {

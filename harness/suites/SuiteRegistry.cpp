@@ -6,8 +6,7 @@
 namespace harness {
 
 SuiteRegistry::SuiteRegistry() {
-    for (const ServedSuite& served : servedSuites())
-        provided_[served.name] = {served.version, served.table};
+    for (const ServedSuite& served : servedSuites()) provided_[served.name] = {served.version, served.table};
 }
 
 void SuiteRegistry::provide(const std::string& name, int32_t version, const void* table) {
@@ -53,8 +52,7 @@ int SuiteRegistry::heldTotal() const {
 }
 
 ResultCode SuiteRegistry::registerSuite(PluginHandle plugin, const char* name, int32_t apiVersion,
-                                        int32_t internalVersion, const void* procs,
-                                        HostSuiteRef* suite) {
+                                        int32_t internalVersion, const void* procs, HostSuiteRef* suite) {
     if (!name || !procs) return kUnknownReference;
     registered_.push_back({plugin, name, apiVersion, internalVersion, procs});
     if (suite) *suite = reinterpret_cast<HostSuiteRef>(const_cast<void*>(procs));

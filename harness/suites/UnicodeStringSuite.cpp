@@ -7,8 +7,7 @@ namespace harness {
 
 namespace {
 
-ResultCode makeUnicodeString(HostUnicodeStringRef* string, const char* bytes, std::size_t count,
-                             int32_t) {
+ResultCode makeUnicodeString(HostUnicodeStringRef* string, const char* bytes, std::size_t count, int32_t) {
     return hostCall(
         Operation::makeUnicodeString,
         [&](Host& host) { return host.makeUnicodeString(string, bytes, count); }, string);

@@ -150,8 +150,7 @@ typedef struct SorvelSuite {
        With count 0 or less it returns 0 at once and leaves *result untouched.
        The two unused arguments are not read. It never polls for cancel. */
     ResultCode (*diffusePaths)(const ArtHandle* paths, int32_t count, const SorvelParams* params,
-                               PathProfiles* profiles, void* unused1, void* unused2,
-                               ArtHandle* result);
+                               PathProfiles* profiles, void* unused1, void* unused2, ArtHandle* result);
 } SorvelSuite;
 
 #ifdef __cplusplus

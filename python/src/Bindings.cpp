@@ -31,12 +31,12 @@ using Settings = std::map<std::string, std::string>;
 
 // The package's names of the command line's settings.
 const std::pair<const char*, std::optional<std::string> CommandLineSettings::*> kSettings[] = {
-    {"max_pixels", &CommandLineSettings::maxPixels}, {"resolution", &CommandLineSettings::resolution},
-    {"width", &CommandLineSettings::width},          {"height", &CommandLineSettings::height},
+    {"max_pixels", &CommandLineSettings::maxPixels},  {"resolution", &CommandLineSettings::resolution},
+    {"width", &CommandLineSettings::width},           {"height", &CommandLineSettings::height},
     {"iterations", &CommandLineSettings::iterations}, {"max_depth", &CommandLineSettings::maxDepth},
-    {"falloff", &CommandLineSettings::falloff},      {"value", &CommandLineSettings::value},
-    {"preset", &CommandLineSettings::preset},        {"distance", &CommandLineSettings::distance},
-    {"feather", &CommandLineSettings::feather},      {"flags", &CommandLineSettings::flags},
+    {"falloff", &CommandLineSettings::falloff},       {"value", &CommandLineSettings::value},
+    {"preset", &CommandLineSettings::preset},         {"distance", &CommandLineSettings::distance},
+    {"feather", &CommandLineSettings::feather},       {"flags", &CommandLineSettings::flags},
     {"background", &CommandLineSettings::background},
 };
 
@@ -88,8 +88,10 @@ py::dict toPython(Result&& result) {
 }
 
 py::dict diffuseCall(const std::string& pipeline, const std::string& kind, const std::string& name,
-                     const std::string& text, const Settings& settings, bool crop, const std::string& module) {
-    if (pipeline != "paths" && pipeline != "art") throw py::value_error("unknown pipeline '" + pipeline + "'");
+                     const std::string& text, const Settings& settings, bool crop,
+                     const std::string& module) {
+    if (pipeline != "paths" && pipeline != "art")
+        throw py::value_error("unknown pipeline '" + pipeline + "'");
     const SceneSource source = sourceOf(kind, name, text);
     const CommandLineSettings s = settingsOf(settings);
     Result result;
@@ -114,7 +116,8 @@ py::dict renderCall(const std::string& kind, const std::string& name, const std:
 
 using Bytes = py::array_t<uint8_t, py::array::c_style | py::array::forcecast>;
 
-py::dict maskCall(const Bytes& values, const Bytes& fixed, const Settings& settings, const std::string& module) {
+py::dict maskCall(const Bytes& values, const Bytes& fixed, const Settings& settings,
+                  const std::string& module) {
     if (values.ndim() != 3 || fixed.ndim() != 2 || values.shape(0) != fixed.shape(0) ||
         values.shape(1) != fixed.shape(1)) {
         throw py::value_error("expected values of height x width x channels and a mask of height x width");

@@ -28,9 +28,10 @@ class CallGuard {
 public:
     CallGuard() {
         if (callRunning.exchange(true)) {
-            throw Busy("another thread of this process is calling the module: the harness keeps "
-                       "one host per process, so calls cannot overlap; run them one after the "
-                       "other, or in processes of their own (sorvel.map, a Dask cluster)");
+            throw Busy(
+                "another thread of this process is calling the module: the harness keeps "
+                "one host per process, so calls cannot overlap; run them one after the "
+                "other, or in processes of their own (sorvel.map, a Dask cluster)");
         }
     }
     ~CallGuard() { callRunning = false; }
@@ -117,9 +118,10 @@ PathSegment corner(float x, float y) { return harness::cornerAnchor(PathPoint{x,
 std::vector<ArtHandle> maskArtwork(harness::Document& document, const std::vector<uint8_t>& values,
                                    const std::vector<uint8_t>& fixed, int32_t width, int32_t height,
                                    int32_t channels) {
-    std::vector<ArtHandle> arts{document.addPath(
-        {corner(0, 0), corner(float(width), 0), corner(float(width), float(height)), corner(0, float(height))},
-        true, harness::ArtStyle{})};
+    std::vector<ArtHandle> arts{
+        document.addPath({corner(0, 0), corner(float(width), 0), corner(float(width), float(height)),
+                          corner(0, float(height))},
+                         true, harness::ArtStyle{})};
     auto colourAt = [&](std::size_t k) {
         const uint8_t* p = &values[k * channels];
         return channels == 3 ? std::make_tuple(p[0], p[1], p[2]) : std::make_tuple(p[0], p[0], p[0]);
@@ -140,7 +142,8 @@ std::vector<ArtHandle> maskArtwork(harness::Document& document, const std::vecto
             const float left = float(x), right = float(end);
             path.push_back(corner(0, bottom));
             if (x > 0) path.push_back(corner(left, bottom));
-            for (PathSegment s : {corner(right, bottom), corner(right, top), corner(left, top), corner(left, bottom)}) {
+            for (PathSegment s :
+                 {corner(right, bottom), corner(right, top), corner(left, top), corner(left, bottom)}) {
                 path.push_back(s);
             }
             if (x > 0) path.push_back(corner(0, bottom));
@@ -159,8 +162,8 @@ std::vector<ArtHandle> maskArtwork(harness::Document& document, const std::vecto
 // Section - Calls
 // ===============
 
-Result diffuse(Pipeline pipeline, const SceneSource& source, const CommandLineSettings& settings,
-               bool crop, const std::string& module) {
+Result diffuse(Pipeline pipeline, const SceneSource& source, const CommandLineSettings& settings, bool crop,
+               const std::string& module) {
     CallGuard guard;
     // The scene is read into the host's document, so the module comes first.
     const std::unique_ptr<Session> session = startSession(module);
@@ -206,8 +209,8 @@ Result render(const SceneSource& source, const CommandLineSettings& settings) {
 Result diffuseMask(const std::vector<uint8_t>& values, const std::vector<uint8_t>& fixed, int32_t width,
                    int32_t height, int32_t channels, const CommandLineSettings& settings,
                    const std::string& module) {
-    if (channels != 1 && channels != 3) throw Refusal("the grid has " + std::to_string(channels) +
-                                                      " channels: expected 1 (gray) or 3 (RGB)");
+    if (channels != 1 && channels != 3)
+        throw Refusal("the grid has " + std::to_string(channels) + " channels: expected 1 (gray) or 3 (RGB)");
     if (std::none_of(fixed.begin(), fixed.end(), [](uint8_t f) { return f != 0; })) {
         throw Refusal("no pixel of the mask is fixed: the solve has no values to spread");
     }

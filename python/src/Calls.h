@@ -60,8 +60,8 @@ struct Result {
 
 // One pipeline on one scene with the command line's settings; `crop` as
 // --crop. Throws SceneError, Refusal, ModuleFailure, StartFailure, Busy.
-Result diffuse(Pipeline pipeline, const SceneSource& source, const CommandLineSettings& settings,
-               bool crop, const std::string& module);
+Result diffuse(Pipeline pipeline, const SceneSource& source, const CommandLineSettings& settings, bool crop,
+               const std::string& module);
 
 // The scene's artwork as the host's rasterizer draws it, RGBA with straight
 // colour: on the scene's canvas when it has one, else over the artwork's

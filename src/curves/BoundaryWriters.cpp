@@ -147,8 +147,8 @@ void writeChordOneSided(PlacedGrid& grid, float x0, float x1, float y0, float y1
 
 void writeChordTwoSided(PlacedGrid& grid, float x0, float x1, float y0, float y1, float a0, float a1,
                         float b0, float b1) {
-    require(finitePoints(x0, x1, y0, y1) && std::isfinite(a0) && std::isfinite(a1) &&
-            std::isfinite(b0) && std::isfinite(b1));
+    require(finitePoints(x0, x1, y0, y1) && std::isfinite(a0) && std::isfinite(a1) && std::isfinite(b0) &&
+            std::isfinite(b1));
     const float dx = x1 - x0;
     const float dy = y1 - y0;
     if (tooShortToStep(dx, dy)) return;
@@ -284,16 +284,16 @@ void walkPath(const PathSegment* segments, int32_t count, int32_t closed, WriteS
 
 }  // namespace
 
-void writePathOneSidedConstant(PlacedGrid& grid, const PathSegment* segments, float value,
-                               int32_t count, int32_t closed) {
+void writePathOneSidedConstant(PlacedGrid& grid, const PathSegment* segments, float value, int32_t count,
+                               int32_t closed) {
     walkPath(segments, count, closed, [&](int32_t from, int32_t to, bool) {
         writeSegmentOneSidedConstant(grid, xControls(segments[from], segments[to]),
                                      yControls(segments[from], segments[to]), value);
     });
 }
 
-void writePathOneSidedProfile(PlacedGrid& grid, const PathSegment* segments,
-                              const AnchorValues* profile, int32_t count, int32_t closed) {
+void writePathOneSidedProfile(PlacedGrid& grid, const PathSegment* segments, const AnchorValues* profile,
+                              int32_t count, int32_t closed) {
     require(profile != nullptr);
     walkPath(segments, count, closed, [&](int32_t from, int32_t to, bool pathStart) {
         writeSegmentOneSided(grid, xControls(segments[from], segments[to]),
@@ -302,9 +302,8 @@ void writePathOneSidedProfile(PlacedGrid& grid, const PathSegment* segments,
     });
 }
 
-void writePathTwoSidedProfiles(PlacedGrid& grid, const PathSegment* segments,
-                               const AnchorValues* profileA, float valueA,
-                               const AnchorValues* profileB, float valueB, int32_t count,
+void writePathTwoSidedProfiles(PlacedGrid& grid, const PathSegment* segments, const AnchorValues* profileA,
+                               float valueA, const AnchorValues* profileB, float valueB, int32_t count,
                                int32_t closed) {
     walkPath(segments, count, closed, [&](int32_t from, int32_t to, bool pathStart) {
         writeSegmentTwoSided(grid, xControls(segments[from], segments[to]),
@@ -314,8 +313,8 @@ void writePathTwoSidedProfiles(PlacedGrid& grid, const PathSegment* segments,
     });
 }
 
-void writePathTwoSidedConstants(PlacedGrid& grid, const PathSegment* segments, float valueA,
-                                float valueB, int32_t count, int32_t closed) {
+void writePathTwoSidedConstants(PlacedGrid& grid, const PathSegment* segments, float valueA, float valueB,
+                                int32_t count, int32_t closed) {
     walkPath(segments, count, closed, [&](int32_t from, int32_t to, bool) {
         writeSegmentTwoSidedConstants(grid, xControls(segments[from], segments[to]),
                                       yControls(segments[from], segments[to]), valueA, valueB);

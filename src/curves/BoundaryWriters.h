@@ -28,8 +28,7 @@
 // Chords, from (x0, y0) to (x1, y1). The value runs from value0 at the start to
 // value1 at the end, extended along the chord's line where a line visited lies
 // beyond an end.
-void writeChordOneSided(PlacedGrid& grid, float x0, float x1, float y0, float y1, float value0,
-                        float value1);
+void writeChordOneSided(PlacedGrid& grid, float x0, float x1, float y0, float y1, float value0, float value1);
 void writeChordTwoSided(PlacedGrid& grid, float x0, float x1, float y0, float y1, float a0, float a1,
                         float b0, float b1);
 
@@ -54,14 +53,13 @@ void writeSegmentTwoSidedConstants(PlacedGrid& grid, const CubicControls& x, con
 // its `second` and the control value before it its `first`; the control value
 // after it is its `second` again. Only the path's very first point takes the
 // `third` of anchor 0.
-void writePathOneSidedConstant(PlacedGrid& grid, const PathSegment* segments, float value,
-                               int32_t count, int32_t closed);
-void writePathOneSidedProfile(PlacedGrid& grid, const PathSegment* segments,
-                              const AnchorValues* profile, int32_t count, int32_t closed);
-// Either profile may be null: that side then takes its constant at every anchor.
-void writePathTwoSidedProfiles(PlacedGrid& grid, const PathSegment* segments,
-                               const AnchorValues* profileA, float valueA,
-                               const AnchorValues* profileB, float valueB, int32_t count,
+void writePathOneSidedConstant(PlacedGrid& grid, const PathSegment* segments, float value, int32_t count,
                                int32_t closed);
-void writePathTwoSidedConstants(PlacedGrid& grid, const PathSegment* segments, float valueA,
-                                float valueB, int32_t count, int32_t closed);
+void writePathOneSidedProfile(PlacedGrid& grid, const PathSegment* segments, const AnchorValues* profile,
+                              int32_t count, int32_t closed);
+// Either profile may be null: that side then takes its constant at every anchor.
+void writePathTwoSidedProfiles(PlacedGrid& grid, const PathSegment* segments, const AnchorValues* profileA,
+                               float valueA, const AnchorValues* profileB, float valueB, int32_t count,
+                               int32_t closed);
+void writePathTwoSidedConstants(PlacedGrid& grid, const PathSegment* segments, float valueA, float valueB,
+                                int32_t count, int32_t closed);

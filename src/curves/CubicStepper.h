@@ -39,7 +39,7 @@ struct CubicStepper {
     double value = 0;    // at the current parameter
     double delta1 = 0;
     double delta2 = 0;
-    double delta3 = 0;   // constant for a cubic
+    double delta3 = 0;  // constant for a cubic
 
     // 'CANT' unless 0 <= level < 32.
     void start(const CubicControls& controls, int32_t level);

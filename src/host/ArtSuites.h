@@ -57,8 +57,8 @@ struct ZTRasterizeSuite {
     // #2: renders the set inside `bounds` into a new raster art placed by
     // `placement` relative to `reference`.
     ResultCode (*rasterizeArtSet)(ArtSetHandle set, const RasterizeSettings* settings,
-                                  const GridBounds* bounds, int16_t placement,
-                                  ArtHandle reference, ArtHandle* raster, int32_t options);
+                                  const GridBounds* bounds, int16_t placement, ArtHandle reference,
+                                  ArtHandle* raster, int32_t options);
 };
 
 struct ZTRasterSuite {
@@ -83,7 +83,7 @@ struct ZTRealMathSuite {
     static constexpr const char* name = "ZT Real Math Suite";
     static constexpr int32_t version = 2;
     ReservedEntry reserved1To43[43];
-    void (*concatTranslation)(ArtMatrix* matrix, float x, float y);     // #44
+    void (*concatTranslation)(ArtMatrix* matrix, float x, float y);        // #44
     void (*concatScaling)(ArtMatrix* matrix, float xScale, float yScale);  // #45
 };
 

@@ -19,7 +19,7 @@ struct WBBlocksSuite {
     static constexpr const char* name = "WB Blocks Suite";
     static constexpr int32_t version = 2;
     ResultCode (*newBlock)(std::size_t size, const char* label, void** block);  // #1
-    ResultCode (*disposeBlock)(void* block);                                     // #2
+    ResultCode (*disposeBlock)(void* block);                                    // #2
 };
 
 struct WBSuitesSuite {
@@ -27,9 +27,8 @@ struct WBSuitesSuite {
     static constexpr int32_t version = 2;
     ReservedEntry reserved1To2[2];
     // #3: publishes a suite of the plug-in's; `procs` is the address of its function table.
-    ResultCode (*registerSuite)(void* unused, PluginHandle plugin, const char* suiteName,
-                                int32_t apiVersion, int32_t internalVersion, const void* procs,
-                                HostSuiteRef* suite);
+    ResultCode (*registerSuite)(void* unused, PluginHandle plugin, const char* suiteName, int32_t apiVersion,
+                                int32_t internalVersion, const void* procs, HostSuiteRef* suite);
 };
 
 struct WBAccessSuite {
@@ -56,8 +55,8 @@ struct ZTNotifierSuite {
     static constexpr const char* name = "ZT Notifier Suite";
     static constexpr int32_t version = 3;
     // #1: asks the host to send notifications of `type` to the plug-in.
-    ResultCode (*registerNotifier)(PluginHandle plugin, const char* notifierName,
-                                   const char* type, HostNotifierHandle* notifier);
+    ResultCode (*registerNotifier)(PluginHandle plugin, const char* notifierName, const char* type,
+                                   HostNotifierHandle* notifier);
 };
 
 struct ZTContextSuite {
@@ -71,18 +70,18 @@ struct ZTContextSuite {
 struct ZTUserSuite {
     static constexpr const char* name = "ZT User Suite";
     static constexpr int32_t version = 10;
-    int32_t (*userCancelled)();                            // #1: non-zero when the user asked to stop
+    int32_t (*userCancelled)();                           // #1: non-zero when the user asked to stop
     void (*reportProgress)(int32_t done, int32_t total);  // #2
     ReservedEntry reserved3To43[41];
-    ResultCode (*showAlert)(HostUnicodeStringRef text);   // #44
+    ResultCode (*showAlert)(HostUnicodeStringRef text);  // #44
 };
 
 struct ZTUnicodeStringSuite {
     static constexpr const char* name = "ZT Unicode String Suite";
     static constexpr int32_t version = 7;
     // #1: makes a host string from `byteCount` bytes in the encoding `encoding` (0 here).
-    ResultCode (*makeUnicodeString)(HostUnicodeStringRef* string, const char* bytes,
-                                    std::size_t byteCount, int32_t encoding);
+    ResultCode (*makeUnicodeString)(HostUnicodeStringRef* string, const char* bytes, std::size_t byteCount,
+                                    int32_t encoding);
     ReservedEntry reserved2To3[2];
     ResultCode (*disposeUnicodeString)(HostUnicodeStringRef* string);  // #4
 };
@@ -91,8 +90,8 @@ struct TUIBasicSuite {  // the dialog suite
     static constexpr const char* name = "TUI Basic Suite";
     static constexpr int32_t version = 12;
     // #1: entry `index` of string list `listId`; a non-zero result or an empty text means none.
-    ResultCode (*lookupIndexedString)(HostStringSource source, int32_t listId, int32_t index,
-                                      char* buffer, int32_t bufferSize);
+    ResultCode (*lookupIndexedString)(HostStringSource source, int32_t listId, int32_t index, char* buffer,
+                                      int32_t bufferSize);
     ReservedEntry reserved2To20[19];
     ResultCode (*showAboutBox)(PluginHandle plugin, const char* first, const char* second);  // #21
 };

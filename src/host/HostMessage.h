@@ -9,17 +9,17 @@ struct BasicSuite;
 
 // Read at fixed offsets: 64-bit pointers, little-endian.
 struct HostMessage {
-    void* hostPrivate;               // 0: not read
-    PluginHandle pluginHandle;       // 8: this plug-in inside the host
-    void* pluginData;                // 16: kept by the host between calls; holds the plug-in object
-    const BasicSuite* basicServices; // 24: obtain and return suites
+    void* hostPrivate;                // 0: not read
+    PluginHandle pluginHandle;        // 8: this plug-in inside the host
+    void* pluginData;                 // 16: kept by the host between calls; holds the plug-in object
+    const BasicSuite* basicServices;  // 24: obtain and return suites
 };
 
 // Messages whose caller is "ZT Notifier" carry the notifier's type as well.
 struct NotifierMessage {
     HostMessage base;
-    void* notifier;                  // 32: the host's notifier reference, not read
-    const char* notifierType;        // 40: NUL-terminated type text
+    void* notifier;            // 32: the host's notifier reference, not read
+    const char* notifierType;  // 40: NUL-terminated type text
 };
 
 // The host's offsets, with 64-bit pointers. A program of 32-bit pointers (the

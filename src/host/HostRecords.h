@@ -31,7 +31,7 @@ struct RasterizeSettings {
     float dotsPerInch;
     int16_t reserved8;
     uint8_t padding10[2];
-    int32_t options;     // the options word: decides the background of the rendering
+    int32_t options;  // the options word: decides the background of the rendering
     uint8_t reserved16[8];
 };
 
@@ -39,10 +39,10 @@ struct RasterizeSettings {
 struct RasterSlice {
     int32_t top;
     int32_t left;
-    int32_t bottom;      // row after the last
-    int32_t right;       // column after the last
+    int32_t bottom;  // row after the last
+    int32_t right;   // column after the last
     int32_t firstPlane;
-    int32_t endPlane;    // plane after the last
+    int32_t endPlane;  // plane after the last
 };
 
 // A pixel buffer of the module's and the box it stands for.
@@ -86,10 +86,8 @@ static_assert(sizeof(PathSegment) == 28);
 static_assert(offsetof(PathSegment, inHandle) == 8 && offsetof(PathSegment, outHandle) == 16 &&
               offsetof(PathSegment, hostFlags) == 24);
 static_assert(sizeof(RasterizeSettings) == 24);
-static_assert(offsetof(RasterizeSettings, dotsPerInch) == 4 &&
-              offsetof(RasterizeSettings, reserved8) == 8 &&
-              offsetof(RasterizeSettings, options) == 12 &&
-              offsetof(RasterizeSettings, reserved16) == 16);
+static_assert(offsetof(RasterizeSettings, dotsPerInch) == 4 && offsetof(RasterizeSettings, reserved8) == 8 &&
+              offsetof(RasterizeSettings, options) == 12 && offsetof(RasterizeSettings, reserved16) == 16);
 static_assert(sizeof(RasterSlice) == 24);
 static_assert(offsetof(RasterSlice, left) == 4 && offsetof(RasterSlice, bottom) == 8 &&
               offsetof(RasterSlice, right) == 12 && offsetof(RasterSlice, firstPlane) == 16 &&

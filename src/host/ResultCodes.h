@@ -16,10 +16,10 @@ constexpr ResultCode fourCharCode(const char (&text)[5]) {
 }
 
 constexpr ResultCode kNoError = 0;
-constexpr ResultCode kNoMemory = fourCharCode("!MEM");          // no memory
-constexpr ResultCode kCant = fourCharCode("CANT");              // failed condition or bad argument
-constexpr ResultCode kNotImplemented = fourCharCode("!IMP");    // unsupported constant path value
-constexpr ResultCode kMessageNotHandled = fourCharCode("!MSG"); // never an error for the host
+constexpr ResultCode kNoMemory = fourCharCode("!MEM");           // no memory
+constexpr ResultCode kCant = fourCharCode("CANT");               // failed condition or bad argument
+constexpr ResultCode kNotImplemented = fourCharCode("!IMP");     // unsupported constant path value
+constexpr ResultCode kMessageNotHandled = fourCharCode("!MSG");  // never an error for the host
 constexpr ResultCode kPurgeRefused = fourCharCode("pFls");
 
 static_assert(kNoMemory == 0x214D454D && kCant == 0x43414E54 && kNotImplemented == 0x21494D50 &&

@@ -120,9 +120,9 @@ struct OwnedTile {
 
 }  // namespace
 
-void maskPass(bool swapped, ArtSetHandle artSet, const RasterizeSettings& settings,
-              const GridBounds& bounds, const RasterTile& tile, const RasterSlice& rasterBox,
-              ValueGrid& grid, const SorvelParams& params, ArtHandle outputRaster) {
+void maskPass(bool swapped, ArtSetHandle artSet, const RasterizeSettings& settings, const GridBounds& bounds,
+              const RasterTile& tile, const RasterSlice& rasterBox, ValueGrid& grid,
+              const SorvelParams& params, ArtHandle outputRaster) {
     OwnedArt comparison;
     ArtHandle made = nullptr;
     checkHostResult(rasterizeSuite->rasterizeArtSet(artSet, &settings, &bounds, kPlaceAboveReference,

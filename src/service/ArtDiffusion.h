@@ -51,9 +51,9 @@ RasterizeSettings rasterizeSettingsFor(const SorvelParams& params);
 // options-0 rendering's byte minus the options-2 rendering's is 254 or more
 // (below 254 with invertMask). `swapped` says the output rendering is the
 // options-0 one. The comparison raster is removed again; nothing is left held.
-void maskPass(bool swapped, ArtSetHandle artSet, const RasterizeSettings& settings,
-              const GridBounds& bounds, const RasterTile& tile, const RasterSlice& rasterBox,
-              ValueGrid& grid, const SorvelParams& params, ArtHandle outputRaster);
+void maskPass(bool swapped, ArtSetHandle artSet, const RasterizeSettings& settings, const GridBounds& bounds,
+              const RasterTile& tile, const RasterSlice& rasterBox, ValueGrid& grid,
+              const SorvelParams& params, ArtHandle outputRaster);
 
 // The whole pipeline; raises on failure with nothing left held and nothing
 // left in the document. Requires count > 0 and arts.

@@ -3,8 +3,8 @@
 namespace {
 
 // Writes every field of a default set; bytes 22 and 23 are left as they are.
-void setDefaults(SorvelParams* params, float falloffDistance, float resolution,
-                 float featherAmount, uint16_t flags) {
+void setDefaults(SorvelParams* params, float falloffDistance, float resolution, float featherAmount,
+                 uint16_t flags) {
     params->falloffDistance = falloffDistance;
     params->resolution = resolution;
     params->featherAmount = featherAmount;
@@ -16,8 +16,7 @@ void setDefaults(SorvelParams* params, float falloffDistance, float resolution,
 
 }  // namespace
 
-ResultCode setFeatherDefaults(SorvelParams* params, float distance, float resolution,
-                              float featherAmount) {
+ResultCode setFeatherDefaults(SorvelParams* params, float distance, float resolution, float featherAmount) {
     // positiveWeight, featherLow, padBounds and bits 10, 12, 14.
     setDefaults(params, distance * resolution, resolution, featherAmount, 0x54A8);
     return 0;

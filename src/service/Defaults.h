@@ -3,7 +3,6 @@
 
 #include <sorvel/SorvelSuite.h>
 
-ResultCode setFeatherDefaults(SorvelParams* params, float distance, float resolution,
-                              float featherAmount);
+ResultCode setFeatherDefaults(SorvelParams* params, float distance, float resolution, float featherAmount);
 ResultCode setColorDefaults(SorvelParams* params, float distance, float resolution);
 ResultCode setFalloffDefaults(SorvelParams* params, float resolution);

@@ -202,8 +202,7 @@ void writeValueBoundaries(const ArtHandle* paths, int32_t count, const PathProfi
 namespace {
 
 bool isFinite(const GridBounds& b) {
-    return std::isfinite(b.left) && std::isfinite(b.top) && std::isfinite(b.right) &&
-           std::isfinite(b.bottom);
+    return std::isfinite(b.left) && std::isfinite(b.top) && std::isfinite(b.right) && std::isfinite(b.bottom);
 }
 
 // Everything one call holds. Leaving scope, on success or failure, it gives
@@ -211,8 +210,7 @@ bool isFinite(const GridBounds& b) {
 // values if they are still scaled.
 class PathDiffusion {
 public:
-    PathDiffusion(const ArtHandle* paths, int32_t count, const SorvelParams& params,
-                  PathProfiles& profiles)
+    PathDiffusion(const ArtHandle* paths, int32_t count, const SorvelParams& params, PathProfiles& profiles)
         : paths_(paths), count_(count), params_(params), profiles_(profiles) {}
     ~PathDiffusion();
     PathDiffusion(const PathDiffusion&) = delete;

@@ -24,8 +24,8 @@ ResultCode makeArt(ArtHandle* result, Pipeline pipeline) noexcept {
 
 }  // namespace
 
-ResultCode diffuseArt(const ArtHandle* arts, int32_t count, const SorvelParams* params,
-                      uint16_t placement, ArtHandle reference, ArtHandle* result) {
+ResultCode diffuseArt(const ArtHandle* arts, int32_t count, const SorvelParams* params, uint16_t placement,
+                      ArtHandle reference, ArtHandle* result) {
     if (count == 0 || arts == nullptr) return kNoError;
     return makeArt(result, [&] {
         require(params != nullptr);

@@ -3,7 +3,7 @@
 
 #include <sorvel/SorvelSuite.h>
 
-ResultCode diffuseArt(const ArtHandle* arts, int32_t count, const SorvelParams* params,
-                      uint16_t placement, ArtHandle reference, ArtHandle* result);
+ResultCode diffuseArt(const ArtHandle* arts, int32_t count, const SorvelParams* params, uint16_t placement,
+                      ArtHandle reference, ArtHandle* result);
 ResultCode diffusePaths(const ArtHandle* paths, int32_t count, const SorvelParams* params,
                         PathProfiles* profiles, void* unused1, void* unused2, ArtHandle* result);

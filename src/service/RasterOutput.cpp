@@ -31,7 +31,8 @@ template <class VisitRow>
 void walkTileRows(const RasterTile& tile, const ValueGrid& grid, VisitRow visit) {
     int64_t cell = 0;
     for (int32_t byte = 0; byte < tile.bufferBytes; byte += tile.rowBytes, cell += grid.width) {
-        const int32_t count = tile.bufferBytes - byte > tile.rowBytes ? tile.rowBytes : tile.bufferBytes - byte;
+        const int32_t count =
+            tile.bufferBytes - byte > tile.rowBytes ? tile.rowBytes : tile.bufferBytes - byte;
         visit(byte, cell, count);
     }
 }

@@ -12,11 +12,26 @@
 namespace {
 
 const ResultCode silentCodes[] = {
-    fourCharCode("FMT?"), fourCharCode("RFSE"), fourCharCode("AFTR"), fourCharCode("VALD"),
-    fourCharCode("MOOT"), fourCharCode("TRSH"), fourCharCode("CHEK"), fourCharCode("CHIT"),
-    fourCharCode("TLTK"), fourCharCode("pFls"), fourCharCode("S!Fd"), fourCharCode("!Acq"),
-    fourCharCode("Bchn"), fourCharCode("dsRP"), fourCharCode("skpE"), fourCharCode("DONE"),
-    fourCharCode("ASTR"), fourCharCode("STOP"), 361,                  0,
+    fourCharCode("FMT?"),
+    fourCharCode("RFSE"),
+    fourCharCode("AFTR"),
+    fourCharCode("VALD"),
+    fourCharCode("MOOT"),
+    fourCharCode("TRSH"),
+    fourCharCode("CHEK"),
+    fourCharCode("CHIT"),
+    fourCharCode("TLTK"),
+    fourCharCode("pFls"),
+    fourCharCode("S!Fd"),
+    fourCharCode("!Acq"),
+    fourCharCode("Bchn"),
+    fourCharCode("dsRP"),
+    fourCharCode("skpE"),
+    fourCharCode("DONE"),
+    fourCharCode("ASTR"),
+    fourCharCode("STOP"),
+    361,
+    0,
 };
 
 constexpr std::size_t kKeySize = 32;
@@ -45,8 +60,7 @@ ResultCode keyValue(const char* key) {
 
 bool lookupEntry(HostStringSource source, int32_t list, int32_t index, char* out, int32_t size) {
     out[0] = '\0';
-    return dialogSuite->lookupIndexedString(source, list, index, out, size) == kNoError &&
-           out[0] != '\0';
+    return dialogSuite->lookupIndexedString(source, list, index, out, size) == kNoError && out[0] != '\0';
 }
 
 // A suite obtained for the span of one report.
@@ -89,8 +103,7 @@ const char* findText(PluginHandle plugin, ResultCode code, char* bufferA, char* 
         hostInit.obtain();
         if (hostInit.suite) {
             HostStringSource source = hostInit.suite->hostStringSource();
-            if (lookupEntry(source, kHostMessageList, code, bufferB,
-                            kLineSize)) {
+            if (lookupEntry(source, kHostMessageList, code, bufferB, kLineSize)) {
                 text = bufferB;
                 isDefault = false;
             }
@@ -116,8 +129,7 @@ bool isSilent(ResultCode code) {
     return false;
 }
 
-const char* lookupMessage(PluginHandle plugin, ResultCode code, char* out, int32_t outSize,
-                          bool* isDefault) {
+const char* lookupMessage(PluginHandle plugin, ResultCode code, char* out, int32_t outSize, bool* isDefault) {
     if (isDefault) *isDefault = false;
     if (!dialogSuite) return nullptr;
     int32_t n = 1;
@@ -181,8 +193,7 @@ void showCode(PluginHandle plugin, ResultCode code) noexcept {
     user.giveBack();
 }
 
-HostUnicodeString::HostUnicodeString(const ZTUnicodeStringSuite* suite, const char* text)
-    : suite_(suite) {
+HostUnicodeString::HostUnicodeString(const ZTUnicodeStringSuite* suite, const char* text) : suite_(suite) {
     if (!text) return;
     ResultCode result = suite_->makeUnicodeString(&string_, text, std::strlen(text), 0);
     if (result != kNoError) {

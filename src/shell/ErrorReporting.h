@@ -19,8 +19,7 @@ bool isSilent(ResultCode code);
 // The message of `code` from list 16050 into `out`, or null when the list has
 // none. *isDefault (when given) tells whether the text is the list's default
 // (the last pair's message) rather than the code's own.
-const char* lookupMessage(PluginHandle plugin, ResultCode code, char* out, int32_t outSize,
-                          bool* isDefault);
+const char* lookupMessage(PluginHandle plugin, ResultCode code, char* out, int32_t outSize, bool* isDefault);
 
 // Shows `code` to the user, filtered by isSilent and not throttled. Obtains
 // for the report whatever suites it needs and is not given, and returns them

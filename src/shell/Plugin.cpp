@@ -51,8 +51,8 @@ ResultCode Plugin::onStartup(HostMessage*) {
     if (wantAppStartedNotifier) {
         char notifierName[kLineSize];
         formatLine(notifierName, "%s App Started Notifier", name);
-        if (ResultCode result = notifierSuite->registerNotifier(pluginHandle, notifierName,
-                                                                kAppStartedType, nullptr)) {
+        if (ResultCode result =
+                notifierSuite->registerNotifier(pluginHandle, notifierName, kAppStartedType, nullptr)) {
             return result;
         }
     }

@@ -34,8 +34,8 @@ ResultCode SorvelPlugin::setCurrentPlugin(Plugin* plugin) {
 }
 
 ResultCode SorvelPlugin::fillSuiteProcs() {
-    suiteProcs = SorvelSuite{&setFeatherDefaults, &setColorDefaults, &setFalloffDefaults,
-                             &diffuseArt, &diffusePaths};
+    suiteProcs =
+        SorvelSuite{&setFeatherDefaults, &setColorDefaults, &setFalloffDefaults, &diffuseArt, &diffusePaths};
     return kNoError;
 }
 

@@ -40,8 +40,7 @@ const SuiteRow pluginRows[] = {
 
 ResultCode obtainRow(const SuiteRow& row) {
     if (!row.place) return kNoError;
-    ResultCode result = basicServices ? basicServices->obtainSuite(row.name, row.version, row.place)
-                                      : kCant;
+    ResultCode result = basicServices ? basicServices->obtainSuite(row.name, row.version, row.place) : kCant;
     // A refused suite is not held, whatever the host left in the place, so
     // that a later release never returns it.
     if (result != kNoError) *row.place = nullptr;
@@ -61,9 +60,7 @@ const SuiteRow* endRow(const SuiteTables& tables) {
     return row;
 }
 
-bool hasOptionalRows(const SuiteRow* end) {
-    return end->version == kOptionalRowsFollow && end[1].name;
-}
+bool hasOptionalRows(const SuiteRow* end) { return end->version == kOptionalRowsFollow && end[1].name; }
 
 }  // namespace
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 
 struct SuiteRow {
-    const char* name;     // null ends a run of rows
-    int32_t version;      // in the end row of the required rows, 'OPTS' announces optional rows
-    const void** place;   // receives the suite pointer; a null place is skipped
+    const char* name;    // null ends a run of rows
+    int32_t version;     // in the end row of the required rows, 'OPTS' announces optional rows
+    const void** place;  // receives the suite pointer; a null place is skipped
 };
 
 constexpr int32_t kOptionalRowsFollow = fourCharCode("OPTS");
@@ -38,10 +38,10 @@ ResultCode releaseSuites(const SuiteTables& tables = moduleSuiteTables);
 
 // How a plug-in object holds its suites. Lives in object memory.
 struct SuiteSet {
-    ResultCode error;       // outcome of the acquisition made when it was built
-    uint16_t optionalCount; // optional rows in the table
-    uint16_t requiredCount; // required plug-in rows
-    uint16_t optionalHeld;  // optional suites now held
+    ResultCode error;        // outcome of the acquisition made when it was built
+    uint16_t optionalCount;  // optional rows in the table
+    uint16_t requiredCount;  // required plug-in rows
+    uint16_t optionalHeld;   // optional suites now held
     const SuiteTables* tables;
 };
 

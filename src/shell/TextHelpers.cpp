@@ -48,6 +48,4 @@ int copyBounded(char* destination, std::size_t size, const char* source, std::si
     }
 }
 
-bool sameText(const char* text, const char* expected) {
-    return text && std::strcmp(text, expected) == 0;
-}
+bool sameText(const char* text, const char* expected) { return text && std::strcmp(text, expected) == 0; }

@@ -37,7 +37,9 @@ uint64_t eightFlags(const uint8_t* flags) {
 
 #if defined(__SSE2__)
 // Sixteen flag bytes at once, and all ones in each of them that is fixed.
-__m128i sixteenFlags(const uint8_t* flags) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags)); }
+__m128i sixteenFlags(const uint8_t* flags) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags));
+}
 __m128i fixedBytes(__m128i flags) {
     const __m128i fixedBits = _mm_set1_epi8(static_cast<char>(kFixedFlag));
     return _mm_cmpeq_epi8(_mm_and_si128(flags, fixedBits), fixedBits);
@@ -87,10 +89,10 @@ namespace {
 // arithmetic: (sum + n / 2) / n, with each divisor a constant.
 uint32_t meanOfFixed(uint32_t sum, uint32_t n) {
     switch (n) {
-        case 1: return sum;
-        case 2: return (sum + 1) / 2;
-        case 3: return (sum + 1) / 3;
-        default: return (sum + 2) / 4;
+    case 1: return sum;
+    case 2: return (sum + 1) / 2;
+    case 3: return (sum + 1) / 3;
+    default: return (sum + 2) / 4;
     }
 }
 
@@ -241,17 +243,19 @@ struct HoleFiller {
     uint32_t fineValue(int32_t column, int32_t row) const {
         return static_cast<uint32_t>(fine.values[row * fine.width + column]);
     }
-    bool fineFixed(int32_t column, int32_t row) const { return isFixed(fine.flags[row * fine.width + column]); }
+    bool fineFixed(int32_t column, int32_t row) const {
+        return isFixed(fine.flags[row * fine.width + column]);
+    }
 
     // Succeeds when the fixed neighbour in `direction` shows a step in value
     // across itself; the near pair's mean becomes the candidate.
     bool neighbourTest(int32_t c, int32_t r, Direction direction) {
         int32_t nc = c, nr = r;
         switch (direction) {
-            case Direction::previousRow: --nr; break;
-            case Direction::nextRow: ++nr; break;
-            case Direction::previousColumn: --nc; break;
-            case Direction::nextColumn: ++nc; break;
+        case Direction::previousRow: --nr; break;
+        case Direction::nextRow: ++nr; break;
+        case Direction::previousColumn: --nc; break;
+        case Direction::nextColumn: ++nc; break;
         }
         // A remainder neighbour has no children. It copies a cell of H's own
         // row or column, unfixed whenever H is a hole, so this never decides.
@@ -351,7 +355,8 @@ struct HoleFiller {
         const int32_t lastRow = coarse.rows() - 1, lastColumn = coarse.width - 1;
         for (Direction direction : edge ? edgeOrder : innerOrder) {
             // Only edge cells can lack a neighbour.
-            if ((direction == Direction::previousRow && r == 0) || (direction == Direction::nextRow && r == lastRow) ||
+            if ((direction == Direction::previousRow && r == 0) ||
+                (direction == Direction::nextRow && r == lastRow) ||
                 (direction == Direction::previousColumn && c == 0) ||
                 (direction == Direction::nextColumn && c == lastColumn))
                 continue;
@@ -413,8 +418,8 @@ namespace {
 // Fine cells [2 first, 2 end) of a row: every unfixed one takes its parent's
 // value. Branch-free and with the planes declared apart, the compiler runs it
 // in vectors.
-void prolongPairs(int32_t* __restrict values, const uint8_t* __restrict flags, const int32_t* __restrict parents,
-                  int32_t first, int32_t end) {
+void prolongPairs(int32_t* __restrict values, const uint8_t* __restrict flags,
+                  const int32_t* __restrict parents, int32_t first, int32_t end) {
     for (int32_t c = first; c < end; ++c) {
         const int32_t parent = parents[c];
         const int32_t keepLeft = -static_cast<int32_t>(flags[2 * c] & kFixedFlag);
@@ -441,8 +446,9 @@ void prolongRow(int32_t* values, const uint8_t* flags, const int32_t* parents, i
         __m128i* out = reinterpret_cast<__m128i*>(values + 2 * c);
         if (kept != 0) {
             const __m128i keepLow = _mm_unpacklo_epi8(keep, keep), keepHigh = _mm_unpackhi_epi8(keep, keep);
-            const __m128i masks[4] = {_mm_unpacklo_epi16(keepLow, keepLow), _mm_unpackhi_epi16(keepLow, keepLow),
-                                      _mm_unpacklo_epi16(keepHigh, keepHigh), _mm_unpackhi_epi16(keepHigh, keepHigh)};
+            const __m128i masks[4] = {
+                _mm_unpacklo_epi16(keepLow, keepLow), _mm_unpackhi_epi16(keepLow, keepLow),
+                _mm_unpacklo_epi16(keepHigh, keepHigh), _mm_unpackhi_epi16(keepHigh, keepHigh)};
             for (int i = 0; i < 4; ++i)
                 taken[i] = _mm_or_si128(_mm_and_si128(masks[i], _mm_loadu_si128(out + i)),
                                         _mm_andnot_si128(masks[i], taken[i]));
@@ -461,8 +467,8 @@ void prolong(CoarseLevel& level) {
     const ValueGrid& coarse = level.coarse;
     const int32_t rows = 2 * level.mainRows;
     for (int32_t y = 0; y < rows; ++y)
-        prolongRow(fine.values + y * fine.width, fine.flags + y * fine.width, coarse.values + (y / 2) * coarse.width,
-                   level.halfWidth);
+        prolongRow(fine.values + y * fine.width, fine.flags + y * fine.width,
+                   coarse.values + (y / 2) * coarse.width, level.halfWidth);
 }
 
 void releaseCoarse(CoarseLevel& level) {

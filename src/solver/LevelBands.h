@@ -47,7 +47,9 @@ public:
     // order.
     static bool suits(const ValueGrid& grid) { return grid.width >= kMinWidth && grid.rows() >= H; }
 
-    static uint64_t scratchBytes(const ValueGrid& grid) { return uint64_t{H} * uint64_t(grid.width) * sizeof(int32_t); }
+    static uint64_t scratchBytes(const ValueGrid& grid) {
+        return uint64_t{H} * uint64_t(grid.width) * sizeof(int32_t);
+    }
 
     // Every band of every plane back into rows; `scratch` holds one band.
     static void leave(ValueGrid& grid, void* scratch) {
@@ -61,7 +63,8 @@ public:
     // at hand. Without either, the grid is in band order before and after.
     // False when a check failed: the sweep has then gone on in rows, and the
     // grid is in rows.
-    static bool sweep(ValueGrid& grid, int32_t weightTerm, bool forward, void* scratch, bool enter, bool leave) {
+    static bool sweep(ValueGrid& grid, int32_t weightTerm, bool forward, void* scratch, bool enter,
+                      bool leave) {
         const Reorder reorder{scratch, enter, leave};
         if (grid.bias)
             return forward ? Sweep<true, kBiasSource>(grid, weightTerm, reorder).run()
@@ -201,7 +204,8 @@ private:
                     for (int32_t i = 0; i < L && s + i < w; ++i)
                         for (int32_t j = 0; j < L; ++j) {
                             const int32_t q = v * L + j;
-                            const int32_t inRows = q * w + wrap(int64_t{s} + i - q * L, w), inBands = (s + i) * H + q;
+                            const int32_t inRows = q * w + wrap(int64_t{s} + i - q * L, w),
+                                          inBands = (s + i) * H + q;
                             if (toBands)
                                 band[inBands] = aside[inRows];
                             else
@@ -270,7 +274,7 @@ private:
         // A neighbour row of the band: none, or a row read through the order.
         struct Beside {
             const int32_t* cells = nullptr;  // column 0's cell when shift is 0
-            int32_t stride = 0, shift = 0;  // cell x at slot (x + shift) modulo w, stride apart
+            int32_t stride = 0, shift = 0;   // cell x at slot (x + shift) modulo w, stride apart
         };
 
         Beside besideRow(int32_t row) const {
@@ -333,7 +337,8 @@ private:
         // order allows it: every cell on the swept side is updated, none on
         // the other.
         void finishInRows(int32_t swept) {
-            for (int32_t b = order_.first; b < order_.end; ++b) reorderBand<false>(grid_, b, reorder_.scratch);
+            for (int32_t b = order_.first; b < order_.end; ++b)
+                reorderBand<false>(grid_, b, reorder_.scratch);
             order_.first = order_.end;
             if (forward)
                 relaxCells(grid_, weightTerm_, swept * w_, grid_.cellCount, true);
@@ -365,11 +370,12 @@ private:
             int32_t* v = grid_.values;
             if (flag & kFixedFlag) return v[k];
             auto at = [&](int32_t row, int32_t column) -> int64_t {
-                return row == before.row && column == before.column ? before.value : v[order_.at(row, column)];
+                return row == before.row && column == before.column ? before.value
+                                                                    : v[order_.at(row, column)];
             };
-            const int64_t mean =
-                flag == 0 ? neighbourMean<WideArithmetic>(at(y - 1, x), at(y, x - 1), at(y, x + 1), at(y + 1, x))
-                          : edgeMeanAt(at, y, x, w_, order_.rows);
+            const int64_t mean = flag == 0 ? neighbourMean<WideArithmetic>(at(y - 1, x), at(y, x - 1),
+                                                                           at(y, x + 1), at(y + 1, x))
+                                           : edgeMeanAt(at, y, x, w_, order_.rows);
             int64_t source = weightTerm_;
             if (hasBias) source += grid_.bias[k];
             const int64_t value = relaxedValue(mean, source, v[k]);
@@ -391,10 +397,11 @@ private:
             auto cut = [&](int64_t t) {
                 if (t > 0 && t < steps) cuts[count++] = static_cast<int32_t>(t);
             };
-            cut((H - 1) * L);  // every lane in its row from here
-            cut(w);            // until here
-            for (int32_t v = 1; v < Vectors; ++v) cut(int64_t{v} * L * L);           // vector v enters
-            for (int32_t v = 0; v + 1 < Vectors; ++v) cut(int64_t{w} + (v * L + L - 1) * L);  // vector v is done
+            cut((H - 1) * L);                                               // every lane in its row from here
+            cut(w);                                                         // until here
+            for (int32_t v = 1; v < Vectors; ++v) cut(int64_t{v} * L * L);  // vector v enters
+            for (int32_t v = 0; v + 1 < Vectors; ++v)
+                cut(int64_t{w} + (v * L + L - 1) * L);  // vector v is done
             for (int64_t start = 0; start < steps; start += w) {
                 cut(start + L);
                 cut(start + w - L);
@@ -418,7 +425,8 @@ private:
                 // Lanes not in their rows yet, or done with them.
                 const bool rising = a < (H - 1) * L, falling = a >= w;
                 int32_t firstVector = 0, endVector = Vectors;
-                while (firstVector < Vectors && int64_t{a} >= int64_t{w} + (firstVector * L + L - 1) * L) ++firstVector;
+                while (firstVector < Vectors && int64_t{a} >= int64_t{w} + (firstVector * L + L - 1) * L)
+                    ++firstVector;
                 while (endVector > 0 && a < (endVector - 1) * L * L) --endVector;
                 const int32_t from = forward ? a : b - 1, to = forward ? b : a - 1;
                 // Lane 0 is in its row before step w, lane H - 1 from step
@@ -507,7 +515,8 @@ private:
                 constexpr int64_t kSlotsAhead = 32, kSlotBytes = H * int64_t{sizeof(int32_t)};
                 const int64_t offset = (slot + (forward ? kSlotsAhead : -kSlotsAhead)) * kSlotBytes;
                 auto ask = [](const int32_t* plane, int64_t at) {
-                    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(plane) + at));
+                    __builtin_prefetch(
+                        reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(plane) + at));
                 };
                 for (int64_t line = 0; line < kSlotBytes; line += 64) {
                     ask(values, offset + line);
@@ -602,8 +611,8 @@ private:
         // everything it carries in locals, so that the last results stay in
         // registers from step to step.
         template <Form form, bool wraps, bool asking>
-        [[gnu::noinline]] void stepsOf(Cursor& cursor, NextBand* next, V (&lastOut)[Vectors], const Beside& above,
-                                       const Beside& below, const Run& run) const {
+        [[gnu::noinline]] void stepsOf(Cursor& cursor, NextBand* next, V (&lastOut)[Vectors],
+                                       const Beside& above, const Beside& below, const Run& run) const {
             const int32_t from = run.from, to = run.to;
             if (from == to) return;
             constexpr bool masked = form != kInRows;
@@ -652,7 +661,8 @@ private:
                     const V old = Lanes::load(hereCells + v * L);
                     const V side = Lanes::load(aside + v * L);
                     const V upper = Lanes::shiftUp(upRow[v], v > 0 ? upRow[v - 1] : aboveCell);
-                    const V lower = Lanes::shiftDown(downRow[v], v + 1 < Vectors ? downRow[v + 1] : belowCell);
+                    const V lower =
+                        Lanes::shiftDown(downRow[v], v + 1 < Vectors ? downRow[v + 1] : belowCell);
                     V update = Lanes::equal(Lanes::loadBytes(c.flags + here * H + v * L), zero);
                     if (form == kRising || form == kRisingAndFalling)
                         update = Lanes::bitAndNot(Lanes::shiftRight(column[v], 31), update);
@@ -665,7 +675,8 @@ private:
                     V cellSource = source;
                     if (hasBias) {
                         const V sum = Lanes::add(weight, Lanes::load(c.bias + here * H + v * L));
-                        cellSource = Lanes::min(Lanes::max(sum, Lanes::splat(-(1 << 29))), Lanes::splat(1 << 29));
+                        cellSource =
+                            Lanes::min(Lanes::max(sum, Lanes::splat(-(1 << 29))), Lanes::splat(1 << 29));
                     }
                     // The update as relaxedValue has it, with the last
                     // result as the only operand on the chain from step to

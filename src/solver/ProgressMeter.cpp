@@ -12,8 +12,8 @@ constexpr int32_t kProgressThreshold = 40000;
 
 int32_t saturatingAdd(int32_t total, int64_t amount) {
     const int64_t sum = int64_t{total} + amount;
-    return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace

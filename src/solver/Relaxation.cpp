@@ -8,8 +8,8 @@
 int64_t edgeMean(const ValueGrid& grid, int32_t k) {
     const int32_t* v = grid.values;
     const int32_t w = grid.width;
-    return edgeMeanAt([&](int32_t row, int32_t column) -> int64_t { return v[row * w + column]; }, k / w, k % w, w,
-                      grid.rows());
+    return edgeMeanAt([&](int32_t row, int32_t column) -> int64_t { return v[row * w + column]; }, k / w,
+                      k % w, w, grid.rows());
 }
 
 // Relaxation - The plain path
@@ -20,8 +20,8 @@ void relaxCell(ValueGrid& grid, int32_t weightTerm, int32_t k) {
     if (flag & kFixedFlag) return;
     int32_t* v = grid.values;
     const int32_t w = grid.width;
-    const int64_t mean = flag == 0 ? neighbourMean<WideArithmetic>(v[k - w], v[k - 1], v[k + 1], v[k + w])
-                                   : edgeMean(grid, k);
+    const int64_t mean =
+        flag == 0 ? neighbourMean<WideArithmetic>(v[k - w], v[k - 1], v[k + 1], v[k + w]) : edgeMean(grid, k);
     int64_t source = weightTerm;
     if (grid.bias) source += grid.bias[k];
     v[k] = static_cast<int32_t>(relaxedValue(mean, source, v[k]));
@@ -43,26 +43,27 @@ void relaxSweepReference(ValueGrid& grid, int32_t weightTerm, bool forward) {
 
 const char* sweepIsaName(SweepIsa isa) {
     switch (isa) {
-        case SweepIsa::plain: return "plain";
-        case SweepIsa::sse2: return "sse2";
-        case SweepIsa::avx2: return "avx2";
-        case SweepIsa::avx512: return "avx512";
+    case SweepIsa::plain: return "plain";
+    case SweepIsa::sse2: return "sse2";
+    case SweepIsa::avx2: return "avx2";
+    case SweepIsa::avx512: return "avx512";
     }
     return "?";
 }
 
 bool sweepIsaSupported(SweepIsa isa) {
     switch (isa) {
-        case SweepIsa::plain:
-        case SweepIsa::sse2: return true;
+    case SweepIsa::plain:
+    case SweepIsa::sse2:
+        return true;
         // Also asks whether the system saves the wide registers. WebAssembly
         // has no such lanes; its 128-bit ones run the sse2 sweep.
 #if defined(__x86_64__) || defined(__i386__)
-        case SweepIsa::avx2: return __builtin_cpu_supports("avx2");
-        case SweepIsa::avx512: return __builtin_cpu_supports("avx512f");
+    case SweepIsa::avx2: return __builtin_cpu_supports("avx2");
+    case SweepIsa::avx512: return __builtin_cpu_supports("avx512f");
 #else
-        case SweepIsa::avx2:
-        case SweepIsa::avx512: return false;
+    case SweepIsa::avx2:
+    case SweepIsa::avx512: return false;
 #endif
     }
     return false;
@@ -91,10 +92,10 @@ void useSweepIsa(SweepIsa isa) {
 
 void relaxSweepWith(SweepIsa isa, ValueGrid& grid, int32_t weightTerm, bool forward) {
     switch (isa) {
-        case SweepIsa::plain: relaxSweepReference(grid, weightTerm, forward); return;
-        case SweepIsa::sse2: relaxSweepSse2(grid, weightTerm, forward); return;
-        case SweepIsa::avx2: relaxSweepAvx2(grid, weightTerm, forward); return;
-        case SweepIsa::avx512: relaxSweepAvx512(grid, weightTerm, forward); return;
+    case SweepIsa::plain: relaxSweepReference(grid, weightTerm, forward); return;
+    case SweepIsa::sse2: relaxSweepSse2(grid, weightTerm, forward); return;
+    case SweepIsa::avx2: relaxSweepAvx2(grid, weightTerm, forward); return;
+    case SweepIsa::avx512: relaxSweepAvx512(grid, weightTerm, forward); return;
     }
 }
 
@@ -123,10 +124,10 @@ namespace {
 
 const BandKit* bandKitFor(SweepIsa isa) {
     switch (isa) {
-        case SweepIsa::plain: return nullptr;
-        case SweepIsa::sse2: return &bandKitSse2();
-        case SweepIsa::avx2: return &bandKitAvx2();
-        case SweepIsa::avx512: return &bandKitAvx512();
+    case SweepIsa::plain: return nullptr;
+    case SweepIsa::sse2: return &bandKitSse2();
+    case SweepIsa::avx2: return &bandKitAvx2();
+    case SweepIsa::avx512: return &bandKitAvx512();
     }
     return nullptr;
 }

@@ -42,7 +42,8 @@ struct WideArithmetic {
     static int64_t clampToValue(int64_t c) {
         // Values rarely leave the range, so a predicted branch keeps the clamp
         // off the chain from one cell to the next.
-        if (__builtin_expect(static_cast<uint64_t>(c) > static_cast<uint64_t>(ValueOne), 0)) return c < 0 ? 0 : ValueOne;
+        if (__builtin_expect(static_cast<uint64_t>(c) > static_cast<uint64_t>(ValueOne), 0))
+            return c < 0 ? 0 : ValueOne;
         return c;
     }
 };

@@ -128,13 +128,15 @@ public:
         // The edge columns go the plain way: the first one before the front
         // (after it going back), the last one after it (before it going back).
         const int32_t leading = forward ? 0 : w - 1, trailing = forward ? w - 1 : 0;
-        for (int32_t i = 0; i < active_; ++i) relaxCell(grid_, weightTerm_, cellOf(forward ? i : active_ - 1 - i, leading));
+        for (int32_t i = 0; i < active_; ++i)
+            relaxCell(grid_, weightTerm_, cellOf(forward ? i : active_ - 1 - i, leading));
         // Band row q of the block at c starts at cell c + q (w - L) from the
         // band's first cell. Kept in locals: vector stores may alias anything
         // in memory, the grid record included.
         const int32_t first = top * w;
-        const Rows rows{grid_.values + first, grid_.flags + first, hasBias ? grid_.bias + first : nullptr,
-                        grid_.values + first - w, grid_.values + first + H * w, w};
+        const Rows rows{
+            grid_.values + first,     grid_.flags + first,          hasBias ? grid_.bias + first : nullptr,
+            grid_.values + first - w, grid_.values + first + H * w, w};
         // The front starts and ends with blocks whose lanes off the band's
         // inner columns take no update; the first block, all of whose lanes
         // are outside, only loads the last step's values.
@@ -160,7 +162,8 @@ public:
             }
         }
         finishPlain(c);
-        for (int32_t i = 0; i < active_; ++i) relaxCell(grid_, weightTerm_, cellOf(forward ? i : active_ - 1 - i, trailing));
+        for (int32_t i = 0; i < active_; ++i)
+            relaxCell(grid_, weightTerm_, cellOf(forward ? i : active_ - 1 - i, trailing));
     }
 
 private:
@@ -249,7 +252,8 @@ private:
                 block.update[v][i] = update;
                 if (hasBias) {
                     const V sum = Lanes::add(weight_, block.source[v][i]);
-                    block.source[v][i] = Lanes::min(Lanes::max(sum, Lanes::splat(-(1 << 29))), Lanes::splat(1 << 29));
+                    block.source[v][i] =
+                        Lanes::min(Lanes::max(sum, Lanes::splat(-(1 << 29))), Lanes::splat(1 << 29));
                 }
             }
         }
@@ -294,11 +298,15 @@ private:
                 const V settled = nextStep[v][nextIndex];
                 V freshRow, settledRow;
                 if (forward) {
-                    freshRow = Lanes::shiftUp(before.done[v][i], v > 0 ? before.done[v - 1][i] : block.above[i]);
-                    settledRow = Lanes::shiftDown(ahead.old[v][i], v + 1 < Vectors ? ahead.old[v + 1][i] : block.below[i]);
+                    freshRow =
+                        Lanes::shiftUp(before.done[v][i], v > 0 ? before.done[v - 1][i] : block.above[i]);
+                    settledRow = Lanes::shiftDown(ahead.old[v][i],
+                                                  v + 1 < Vectors ? ahead.old[v + 1][i] : block.below[i]);
                 } else {
-                    freshRow = Lanes::shiftDown(before.done[v][i], v + 1 < Vectors ? before.done[v + 1][i] : block.below[i]);
-                    settledRow = Lanes::shiftUp(ahead.old[v][i], v > 0 ? ahead.old[v - 1][i] : block.above[i]);
+                    freshRow = Lanes::shiftDown(before.done[v][i],
+                                                v + 1 < Vectors ? before.done[v + 1][i] : block.below[i]);
+                    settledRow =
+                        Lanes::shiftUp(ahead.old[v][i], v > 0 ? ahead.old[v - 1][i] : block.above[i]);
                 }
                 const V old = block.old[v][i];
                 const V mean = neighbourMean<Lanes>(last[v], freshRow, settled, settledRow);
@@ -327,9 +335,11 @@ private:
             const int32_t q = forward ? s : active_ - 1 - s;
             int32_t from = forward ? c - q * L : c + L - 1 - q * L;
             if (forward) {
-                for (from = from < 1 ? 1 : from; from <= w - 2; ++from) relaxCell(grid_, weightTerm_, cellOf(q, from));
+                for (from = from < 1 ? 1 : from; from <= w - 2; ++from)
+                    relaxCell(grid_, weightTerm_, cellOf(q, from));
             } else {
-                for (from = from > w - 2 ? w - 2 : from; from >= 1; --from) relaxCell(grid_, weightTerm_, cellOf(q, from));
+                for (from = from > w - 2 ? w - 2 : from; from >= 1; --from)
+                    relaxCell(grid_, weightTerm_, cellOf(q, from));
             }
         }
     }

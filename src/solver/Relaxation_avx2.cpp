@@ -81,7 +81,8 @@ struct Avx2Lanes {
         transposeToPairs(in, pairs);
         for (int m = 0; m < 4; ++m) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out[2 * m]), pairs[m]);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out[2 * m + 1]), _mm_unpackhi_epi64(pairs[m], pairs[m]));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out[2 * m + 1]),
+                             _mm_unpackhi_epi64(pairs[m], pairs[m]));
         }
     }
 

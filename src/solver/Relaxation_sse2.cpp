@@ -37,7 +37,9 @@ struct Sse2Lanes {
         const Value one = splat(ValueOne);
         return _mm_and_si128(_mm_or_si128(positive, _mm_cmpgt_epi32(positive, one)), one);
     }
-    static bool anyBits(Value a) { return _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) != 0xFFFF; }
+    static bool anyBits(Value a) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) != 0xFFFF;
+    }
 
     static Value shiftUp(Value v, Value above) {
         const __m128 a = _mm_castsi128_ps(above), x = _mm_castsi128_ps(v);

@@ -51,8 +51,7 @@ int32_t* toFalloffBias(ValueGrid& grid, float scale, bool positive) {
     return values;
 }
 
-void createPlacedWithBias(PlacedGrid& placed, const GridBounds& bounds, ValueGrid& previous,
-                          float scale) {
+void createPlacedWithBias(PlacedGrid& placed, const GridBounds& bounds, ValueGrid& previous, float scale) {
     placed.coverBounds(bounds);
     if (!previous.values) return;
     require(previous.width == placed.width && previous.cellCount == placed.cellCount);
@@ -65,7 +64,8 @@ void multiplyBy(ValueGrid& grid, const ValueGrid& other) {
     if (vectorCells())
         productCellsAvx2(grid.values, other.values, grid.cellCount);
     else
-        for (int32_t k = 0; k < grid.cellCount; ++k) grid.values[k] = productCell(grid.values[k], other.values[k]);
+        for (int32_t k = 0; k < grid.cellCount; ++k)
+            grid.values[k] = productCell(grid.values[k], other.values[k]);
 }
 
 void easeValues(ValueGrid& grid) {

@@ -34,8 +34,7 @@ int32_t* toFalloffBias(ValueGrid& grid, float scale, bool positive);
 // falloff bias, as its bias plane. The plane stays owned by `previous`.
 // No values in `previous`: no bias. A size other than placed's raises 'CANT'
 // with placed's planes left allocated.
-void createPlacedWithBias(PlacedGrid& placed, const GridBounds& bounds, ValueGrid& previous,
-                          float scale);
+void createPlacedWithBias(PlacedGrid& placed, const GridBounds& bounds, ValueGrid& previous, float scale);
 
 // The fixed-point product of the two grids, cell by cell, into `grid`.
 // Requires equal width and cell count ('CANT' otherwise).

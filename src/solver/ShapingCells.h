@@ -30,8 +30,8 @@ inline int32_t easeCell(int32_t value) {
 }
 
 inline int32_t productCell(int32_t value, int32_t other) {
-    const double product = static_cast<double>(static_cast<uint32_t>(other)) *
-                           static_cast<double>(static_cast<uint32_t>(value));
+    const double product =
+        static_cast<double>(static_cast<uint32_t>(other)) * static_cast<double>(static_cast<uint32_t>(value));
     return truncateToValue(product * kPerValueOne);
 }
 

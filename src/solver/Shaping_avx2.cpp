@@ -27,7 +27,8 @@ __m256d unsignedToDouble(__m128i v) {
 
 // Four 64-bit lane masks as four 32-bit ones.
 __m128i narrowMask(__m256d mask) {
-    const __m256i evens = _mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+    const __m256i evens =
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
     return _mm256_castsi256_si128(evens);
 }
 
@@ -102,7 +103,8 @@ void productCellsAvx2(int32_t* values, const int32_t* other, int32_t count) {
     int32_t k = 0;
     for (; k + 8 <= count; k += 8) {
         const __m256i v = load(values + k), o = load(other + k);
-        store(values + k, joinHalves(productHalf(lowHalf(v), lowHalf(o)), productHalf(highHalf(v), highHalf(o))));
+        store(values + k,
+              joinHalves(productHalf(lowHalf(v), lowHalf(o)), productHalf(highHalf(v), highHalf(o))));
     }
     for (; k < count; ++k) values[k] = productCell(values[k], other[k]);
 }

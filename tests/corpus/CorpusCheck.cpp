@@ -73,7 +73,8 @@ std::vector<std::string> warningsIn(const std::string& err) {
         const std::size_t at = line.find("warning: ");
         if (at == std::string::npos) continue;
         std::string text = line.substr(at + 9);
-        if (const std::size_t colon = text.find(".svg: "); colon != std::string::npos) text.erase(0, colon + 6);
+        if (const std::size_t colon = text.find(".svg: "); colon != std::string::npos)
+            text.erase(0, colon + 6);
         if (std::find(warnings.begin(), warnings.end(), text) == warnings.end()) warnings.push_back(text);
     }
     return warnings;
@@ -95,18 +96,22 @@ std::string pictureName(const std::string& name) {
     return fs::path(flat).replace_extension(".png").string();
 }
 
-FileOutcome measure(const CorpusFile& file, const fs::path& scratch, const std::optional<fs::path>& pictures) {
+FileOutcome measure(const CorpusFile& file, const fs::path& scratch,
+                    const std::optional<fs::path>& pictures) {
     FileOutcome outcome;
-    const std::string oursPng = (scratch / "ours.png").string(), referencePng = (scratch / "rsvg.png").string();
+    const std::string oursPng = (scratch / "ours.png").string(),
+                      referencePng = (scratch / "rsvg.png").string();
     fs::remove(oursPng);
     fs::remove(referencePng);
-    const ProcessOutcome ours = runProcess(ourRenderCommand(file.path.string(), oursPng, file.width, file.height),
-                                           (scratch / "ours.err").string(), kSecondsPerRendering);
+    const ProcessOutcome ours =
+        runProcess(ourRenderCommand(file.path.string(), oursPng, file.width, file.height),
+                   (scratch / "ours.err").string(), kSecondsPerRendering);
     outcome.oursSeconds = ours.seconds;
     outcome.warnings = warningsIn(ours.err);
     if (ours.timedOut) {
         outcome.status = Status::hung;
-        outcome.message = "still running after " + std::to_string(static_cast<int>(kSecondsPerRendering)) + " s";
+        outcome.message =
+            "still running after " + std::to_string(static_cast<int>(kSecondsPerRendering)) + " s";
         return outcome;
     }
     if (ours.signal != 0) {
@@ -196,7 +201,8 @@ struct SetRun {
     std::optional<std::size_t> worstShapes, worstColours;
 };
 
-std::map<std::string, SetRun> runsOf(const std::vector<CorpusFile>& files, const std::vector<FileOutcome>& outcomes) {
+std::map<std::string, SetRun> runsOf(const std::vector<CorpusFile>& files,
+                                     const std::vector<FileOutcome>& outcomes) {
     std::map<std::string, SetRun> runs;
     std::map<std::string, std::vector<double>> ious, colours;
     for (std::size_t k = 0; k < files.size(); ++k) {
@@ -206,22 +212,22 @@ std::map<std::string, SetRun> runsOf(const std::vector<CorpusFile>& files, const
         run.oursSeconds += o.oursSeconds;
         run.referenceSeconds += o.referenceSeconds;
         switch (o.status) {
-            case Status::measured:
-                ++run.measured;
-                if (!run.worstShapes || o.agreement.iou < outcomes[*run.worstShapes].agreement.iou) {
-                    run.worstShapes = k;
-                }
-                if (!run.worstColours ||
-                    o.agreement.colourDifference > outcomes[*run.worstColours].agreement.colourDifference) {
-                    run.worstColours = k;
-                }
-                ious[files[k].set].push_back(o.agreement.iou);
-                colours[files[k].set].push_back(o.agreement.colourDifference);
-                break;
-            case Status::refused: ++run.figures.refused; break;
-            case Status::crashed: ++run.crashed; break;
-            case Status::hung: ++run.hung; break;
-            case Status::noReference: ++run.noReference; break;
+        case Status::measured:
+            ++run.measured;
+            if (!run.worstShapes || o.agreement.iou < outcomes[*run.worstShapes].agreement.iou) {
+                run.worstShapes = k;
+            }
+            if (!run.worstColours ||
+                o.agreement.colourDifference > outcomes[*run.worstColours].agreement.colourDifference) {
+                run.worstColours = k;
+            }
+            ious[files[k].set].push_back(o.agreement.iou);
+            colours[files[k].set].push_back(o.agreement.colourDifference);
+            break;
+        case Status::refused: ++run.figures.refused; break;
+        case Status::crashed: ++run.crashed; break;
+        case Status::hung: ++run.hung; break;
+        case Status::noReference: ++run.noReference; break;
         }
     }
     for (auto& [set, run] : runs) {
@@ -270,11 +276,13 @@ void writeThresholds(const fs::path& file, const std::map<std::string, SetRun>& 
         << "# corpus_check --write-thresholds, after a change that makes a set agree better.\n"
         << "# set         files  IoU: median   mean  worst  colour: median   mean  worst  refused\n";
     for (const auto& [set, run] : runs) {
-        out << std::left << std::setw(14) << set << std::right << std::setw(5) << run.figures.files << "      ";
+        out << std::left << std::setw(14) << set << std::right << std::setw(5) << run.figures.files
+            << "      ";
         for (const Figure& figure : kFigures) {
             const double scale = std::pow(10.0, figure.digits), v = run.figures.*figure.value;
             out << std::setw(figure.higherIsBetter ? 7 : 8)
-                << fixed(std::max(0.0, figure.higherIsBetter ? std::floor(v * scale) - 1 : std::ceil(v * scale) + 1) /
+                << fixed(std::max(0.0, figure.higherIsBetter ? std::floor(v * scale) - 1
+                                                             : std::ceil(v * scale) + 1) /
                              scale,
                          figure.digits);
             if (&figure == &kFigures[2]) out << "        ";
@@ -294,7 +302,8 @@ void pinFonts(const fs::path& scratch) {
     }
     const fs::path config = scratch / "fonts.conf";
     std::ofstream out(config);
-    out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+    out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM "
+           "\"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
         << "  <dir>" << fonts.string() << "</dir>\n  <cachedir>" << (scratch / "fontconfig").string()
         << "</cachedir>\n  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n</fontconfig>\n";
     setenv("FONTCONFIG_FILE", config.c_str(), 1);
@@ -302,7 +311,8 @@ void pinFonts(const fs::path& scratch) {
 
 Options parse(int argc, char** argv) {
     Options o;
-    if (const char* pictures = std::getenv("SORVEL_CORPUS_PICTURES"); pictures && *pictures) o.pictures = pictures;
+    if (const char* pictures = std::getenv("SORVEL_CORPUS_PICTURES"); pictures && *pictures)
+        o.pictures = pictures;
     for (int k = 1; k < argc; ++k) {
         const std::string a = argv[k];
         auto value = [&]() -> std::string {
@@ -314,15 +324,24 @@ Options parse(int argc, char** argv) {
             if (n < 1 || n > 1024) throw CorpusError(a + " takes 1 to 1024, not '" + text + "'");
             return static_cast<unsigned>(n);
         };
-        if (a == "--corpus") o.corpus = value();
-        else if (a == "--sets") o.sets = value();
-        else if (a == "--thresholds") o.thresholds = value();
-        else if (a == "--pictures") o.pictures = value();
-        else if (a == "--write-thresholds") o.writeThresholds = value();
-        else if (a == "--only") o.only.insert(value());
-        else if (a == "--jobs" || a == "-j") o.jobs = count(value());
-        else if (a == "--worst") o.worst = count(value());
-        else throw CorpusError("unknown option " + a + "\n" + kUsage);
+        if (a == "--corpus")
+            o.corpus = value();
+        else if (a == "--sets")
+            o.sets = value();
+        else if (a == "--thresholds")
+            o.thresholds = value();
+        else if (a == "--pictures")
+            o.pictures = value();
+        else if (a == "--write-thresholds")
+            o.writeThresholds = value();
+        else if (a == "--only")
+            o.only.insert(value());
+        else if (a == "--jobs" || a == "-j")
+            o.jobs = count(value());
+        else if (a == "--worst")
+            o.worst = count(value());
+        else
+            throw CorpusError("unknown option " + a + "\n" + kUsage);
     }
     return o;
 }
@@ -366,27 +385,32 @@ int check(const Options& o) {
 
     const std::map<std::string, SetRun> runs = runsOf(files, outcomes);
     std::cout << std::left << std::setw(14) << "set" << std::right << std::setw(6) << "files" << std::setw(8)
-              << "refused" << std::setw(8) << "crashed" << std::setw(7) << "no ref" << "   IoU: median   mean  worst"
-              << "   colour: median  mean  worst" << std::setw(9) << "ours s" << std::setw(9) << "rsvg s" << "\n";
+              << "refused" << std::setw(8) << "crashed" << std::setw(7) << "no ref"
+              << "   IoU: median   mean  worst"
+              << "   colour: median  mean  worst" << std::setw(9) << "ours s" << std::setw(9) << "rsvg s"
+              << "\n";
     std::size_t total = 0;
     for (const auto& [set, run] : runs) {
         const SetFigures& f = run.figures;
         total += f.files;
-        std::cout << std::left << std::setw(14) << set << std::right << std::setw(6) << f.files << std::setw(8)
-                  << f.refused << std::setw(8) << run.crashed + run.hung << std::setw(7) << run.noReference
-                  << std::setw(14) << fixed(f.iouMedian, 4) << std::setw(7) << fixed(f.iouMean, 4) << std::setw(7)
-                  << fixed(f.iouWorst, 4) << std::setw(17) << fixed(f.colourMedian, 2) << std::setw(6)
-                  << fixed(f.colourMean, 2) << std::setw(7) << fixed(f.colourWorst, 2) << std::setw(9)
-                  << fixed(run.oursSeconds, 1) << std::setw(9) << fixed(run.referenceSeconds, 1) << "\n";
+        std::cout << std::left << std::setw(14) << set << std::right << std::setw(6) << f.files
+                  << std::setw(8) << f.refused << std::setw(8) << run.crashed + run.hung << std::setw(7)
+                  << run.noReference << std::setw(14) << fixed(f.iouMedian, 4) << std::setw(7)
+                  << fixed(f.iouMean, 4) << std::setw(7) << fixed(f.iouWorst, 4) << std::setw(17)
+                  << fixed(f.colourMedian, 2) << std::setw(6) << fixed(f.colourMean, 2) << std::setw(7)
+                  << fixed(f.colourWorst, 2) << std::setw(9) << fixed(run.oursSeconds, 1) << std::setw(9)
+                  << fixed(run.referenceSeconds, 1) << "\n";
     }
-    std::cout << total << " files in " << fixed(seconds, 1) << " s on " << o.jobs << " jobs\nEach set's worst:\n";
+    std::cout << total << " files in " << fixed(seconds, 1) << " s on " << o.jobs
+              << " jobs\nEach set's worst:\n";
     for (const auto& [set, run] : runs) {
         if (!run.worstShapes) continue;
         const std::size_t shapes = *run.worstShapes, colours = *run.worstColours;
         std::cout << "  " << std::left << std::setw(14) << set << std::right << "IoU "
                   << fixed(outcomes[shapes].agreement.iou, 4) << "  " << files[shapes].name << "\n"
                   << "  " << std::setw(18) << "colour " << std::setw(6)
-                  << fixed(outcomes[colours].agreement.colourDifference, 2) << "  " << files[colours].name << "\n";
+                  << fixed(outcomes[colours].agreement.colourDifference, 2) << "  " << files[colours].name
+                  << "\n";
     }
 
     static const char* const kStatusNames[] = {"measured", "refused", "CRASHED", "HUNG", "no reference"};
@@ -407,8 +431,8 @@ int check(const Options& o) {
     for (const std::size_t k : order) {
         const FileOutcome& f = outcomes[k];
         std::cout << std::fixed << std::setprecision(4) << "  " << f.agreement.iou << std::setprecision(2)
-                  << std::setw(7) << f.agreement.colourDifference << "  " << files[k].set << " " << files[k].name
-                  << "\n";
+                  << std::setw(7) << f.agreement.colourDifference << "  " << files[k].set << " "
+                  << files[k].name << "\n";
         for (const std::string& w : f.warnings) std::cout << "      warned: " << w << "\n";
     }
 
@@ -420,7 +444,8 @@ int check(const Options& o) {
     std::size_t failed = 0;
     for (const auto& [set, run] : runs) {
         const auto t = thresholds.find(set);
-        const std::vector<std::string> lines = shortfalls(set, run, t == thresholds.end() ? nullptr : &t->second);
+        const std::vector<std::string> lines =
+            shortfalls(set, run, t == thresholds.end() ? nullptr : &t->second);
         for (const std::string& line : lines) std::cout << "FAILED: " << line << "\n";
         failed += !lines.empty();
     }

@@ -129,7 +129,8 @@ harness::Picture sideBySide(const Rendering& a, const Rendering& b) {
     const std::vector<uint8_t> nearA = grownByAPixel(paintedA, w, h);
     const std::vector<uint8_t> nearB = grownByAPixel(paintedB, w, h);
     auto put = [&](int32_t panel, int32_t x, int32_t y, const uint8_t* rgb) {
-        uint8_t* p = &picture.bytes[3 * (static_cast<std::size_t>(y) * picture.width + panel * (w + kGap) + x)];
+        uint8_t* p =
+            &picture.bytes[3 * (static_cast<std::size_t>(y) * picture.width + panel * (w + kGap) + x)];
         std::copy(rgb, rgb + 3, p);
     };
     for (int32_t y = 0; y < h; ++y) {
@@ -146,7 +147,8 @@ harness::Picture sideBySide(const Rendering& a, const Rendering& b) {
             } else if (paintedB[k] && !nearA[k]) {
                 shown = kBlue;
             } else if (a.at(k, 3) == 255 && b.at(k, 3) == 255 &&
-                       std::min(nearestColourDifference(a, b, x, y), nearestColourDifference(b, a, x, y)) > 32) {
+                       std::min(nearestColourDifference(a, b, x, y), nearestColourDifference(b, a, x, y)) >
+                           32) {
                 shown = kOrange;
             } else if (paintedA[k] || paintedB[k]) {
                 shown = kGray;

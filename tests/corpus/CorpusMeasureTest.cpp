@@ -62,7 +62,8 @@ TEST(CorpusMeasure, ColourDifferenceForgivesAMovedEdgeButNotAnotherColour) {
     const Rendering red = picture({{10, 10, 10, 255, 0, 0}, {20, 10, 10, 0, 0, 255}});
     // A red and a blue square side by side, their shared edge a pixel off.
     EXPECT_DOUBLE_EQ(
-        compareWithinAPixel(red, picture({{10, 10, 11, 255, 0, 0}, {21, 10, 9, 0, 0, 255}})).colourDifference, 0.0);
+        compareWithinAPixel(red, picture({{10, 10, 11, 255, 0, 0}, {21, 10, 9, 0, 0, 255}})).colourDifference,
+        0.0);
     // The red square blue: each of its 100 pixels 170 from the nearest colour
     // around it (blue or white); the other way, its column beside the blue
     // square finds blue, so 90 pixels; over 1,600 opaque pixels both ways.
@@ -105,7 +106,8 @@ TEST(CorpusMeasure, PicturesOfEveryChannelCountComeOverWhite) {
         EXPECT_EQ(r.rgba, c.rgba) << c.why;
     }
     EXPECT_THROW(overWhite(harness::Picture{2, 2, 3, {1, 2, 3}}), std::invalid_argument) << "bytes missing";
-    EXPECT_THROW(compareWithinAPixel(picture({}), overWhite(harness::Picture{1, 1, 1, {0}})), std::invalid_argument);
+    EXPECT_THROW(compareWithinAPixel(picture({}), overWhite(harness::Picture{1, 1, 1, {0}})),
+                 std::invalid_argument);
 }
 
 TEST(CorpusMeasure, TheDifferencePanelShowsWhichSidePaintedAlone) {
@@ -178,11 +180,11 @@ TEST_F(CorpusFolder, ListsTheSvgFilesOfEachRowButLinksAndSkippedFolders) {
 
 TEST_F(CorpusFolder, RefusesRowsItCannotRead) {
     const char* const rows[] = {
-        "icons deb/theme icons - all\n",              // a word missing
-        "icons deb/theme icons - some 256x256\n",      // a sample that is no number
-        "icons deb/theme icons - 10 256\n",            // a box without its height
-        "icons deb/theme icons - 10 0x256\n",          // a box of no pixels
-        "icons deb/theme icons - -3 256x256\n",        // a negative sample
+        "icons deb/theme icons - all\n",           // a word missing
+        "icons deb/theme icons - some 256x256\n",  // a sample that is no number
+        "icons deb/theme icons - 10 256\n",        // a box without its height
+        "icons deb/theme icons - 10 0x256\n",      // a box of no pixels
+        "icons deb/theme icons - -3 256x256\n",    // a negative sample
     };
     for (const char* row : rows) {
         write("sets.tsv", row);

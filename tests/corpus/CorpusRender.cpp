@@ -49,7 +49,8 @@ ProcessOutcome runProcess(const std::vector<std::string>& argv, const std::strin
         return outcome;
     }
     int status = 0;
-    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(2 * pause, std::chrono::milliseconds(20))) {
+    for (auto pause = std::chrono::milliseconds(1);;
+         pause = std::min(2 * pause, std::chrono::milliseconds(20))) {
         if (waitpid(child, &status, WNOHANG) == child) break;
         if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds)) {
             kill(child, SIGKILL);
@@ -68,12 +69,19 @@ ProcessOutcome runProcess(const std::vector<std::string>& argv, const std::strin
 
 std::vector<std::string> ourRenderCommand(const std::string& file, const std::string& png, int32_t width,
                                           int32_t height) {
-    return {harness::executableFolder() + "sorvel", "render", file, "-o", png, "--width",
-            std::to_string(width), "--height", std::to_string(height)};
+    return {harness::executableFolder() + "sorvel",
+            "render",
+            file,
+            "-o",
+            png,
+            "--width",
+            std::to_string(width),
+            "--height",
+            std::to_string(height)};
 }
 
-std::vector<std::string> referenceRenderCommand(const std::string& file, const std::string& png, int32_t width,
-                                                int32_t height) {
+std::vector<std::string> referenceRenderCommand(const std::string& file, const std::string& png,
+                                                int32_t width, int32_t height) {
     return {kReferenceRenderer, "-w", std::to_string(width), "-h", std::to_string(height), "-o", png, file};
 }
 

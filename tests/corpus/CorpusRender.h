@@ -10,11 +10,11 @@
 namespace sorvel::corpus {
 
 struct ProcessOutcome {
-    int exitCode = -1;  // -1: it did not exit
-    int signal = 0;     // the signal that ended it
+    int exitCode = -1;      // -1: it did not exit
+    int signal = 0;         // the signal that ended it
     bool timedOut = false;  // killed after the time it was given
     double seconds = 0;
-    std::string err;        // what it wrote to its standard error
+    std::string err;  // what it wrote to its standard error
 };
 
 // `argv` run with no standard input and its output dropped, its standard
@@ -30,7 +30,7 @@ std::vector<std::string> ourRenderCommand(const std::string& file, const std::st
 
 // The command that renders `file` to `png` with rsvg-convert at exactly
 // `width` x `height` pixels.
-std::vector<std::string> referenceRenderCommand(const std::string& file, const std::string& png, int32_t width,
-                                                int32_t height);
+std::vector<std::string> referenceRenderCommand(const std::string& file, const std::string& png,
+                                                int32_t width, int32_t height);
 
 }  // namespace sorvel::corpus

@@ -93,7 +93,8 @@ std::vector<SetSource> readSets(const std::filesystem::path& file) {
         if (row[3] != "-") source.skip = splitOnCommas(row[3]);
         if (row[4] != "all") source.sample = wholeNumber(row[4], where);
         const std::size_t by = row[5].find('x');
-        if (by == std::string::npos) throw CorpusError(where + ": a box is WIDTHxHEIGHT, not '" + row[5] + "'");
+        if (by == std::string::npos)
+            throw CorpusError(where + ": a box is WIDTHxHEIGHT, not '" + row[5] + "'");
         const std::size_t width = wholeNumber(row[5].substr(0, by), where);
         const std::size_t height = wholeNumber(row[5].substr(by + 1), where);
         if (width < 1 || height < 1 || width > 8192 || height > 8192) {
@@ -118,7 +119,8 @@ std::vector<std::string> sampleByHash(std::vector<std::string> names, std::size_
     return names;
 }
 
-std::vector<CorpusFile> listFiles(const std::vector<SetSource>& sources, const std::filesystem::path& corpus) {
+std::vector<CorpusFile> listFiles(const std::vector<SetSource>& sources,
+                                  const std::filesystem::path& corpus) {
     std::vector<CorpusFile> files;
     for (const SetSource& source : sources) {
         const std::filesystem::path package = corpus / source.package;
@@ -142,7 +144,8 @@ std::vector<CorpusFile> listFiles(const std::vector<SetSource>& sources, const s
         if (source.sample) names = sampleByHash(std::move(names), *source.sample);
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
-            files.push_back({source.set, package / name, source.package + "/" + name, source.width, source.height});
+            files.push_back(
+                {source.set, package / name, source.package + "/" + name, source.width, source.height});
         }
     }
     return files;
@@ -153,7 +156,8 @@ std::map<std::string, SetFigures> readThresholds(const std::filesystem::path& fi
     for (const auto& [line, row] : rowsOf(file)) {
         const std::string where = file.string() + ":" + std::to_string(line);
         if (row.size() != 9) {
-            throw CorpusError(where + ": expected set, files, the IoU's median, mean and worst, the "
+            throw CorpusError(where +
+                              ": expected set, files, the IoU's median, mean and worst, the "
                               "colour difference's median, mean and worst and refused, found " +
                               std::to_string(row.size()) + " words");
         }

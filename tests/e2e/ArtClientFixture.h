@@ -58,6 +58,6 @@ protected:
 
 // The byte of plane `plane` at (column, row) of a raster, row 0 at the top.
 inline uint8_t pixelAt(const harness::RasterArt& raster, int plane, int32_t column, int32_t row) {
-    return raster.planes.at(static_cast<size_t>(plane)).at(static_cast<size_t>(row) * raster.width() +
-                                                         static_cast<size_t>(column));
+    return raster.planes.at(static_cast<size_t>(plane))
+        .at(static_cast<size_t>(row) * raster.width() + static_cast<size_t>(column));
 }

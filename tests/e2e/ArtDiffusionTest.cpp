@@ -73,12 +73,14 @@ TEST_F(ArtClientTest, TheColourSetKeepsThePaintAndSpreadsTowardWhite) {
 TEST_F(ArtClientTest, TheFalloffSetKeepsTheShapeAndFadesOutwardToBlack) {
     ASSERT_EQ(client.suite().setFalloffDefaults(&params, 1), 0);
     // Two black dots far out widen the raster; between them the background shows.
-    const std::vector<ArtHandle> arts{addEllipse(0, 0, 40, 25, {200, 200, 200}), addEllipse(-90, -70, 1, 1, {0, 0, 0}),
+    const std::vector<ArtHandle> arts{addEllipse(0, 0, 40, 25, {200, 200, 200}),
+                                      addEllipse(-90, -70, 1, 1, {0, 0, 0}),
                                       addEllipse(90, 70, 1, 1, {0, 0, 0})};
     const harness::RasterArt& art = diffuseOk(arts);
     ASSERT_EQ(art.planes.size(), 1u);
     EXPECT_EQ(at(art, 0, 0, 0), 200) << "the shape as painted";
-    for (float x = 41; x < 80; x += 1) EXPECT_LE(at(art, 0, x + 1, 0), at(art, 0, x, 0)) << "fading at x = " << x;
+    for (float x = 41; x < 80; x += 1)
+        EXPECT_LE(at(art, 0, x + 1, 0), at(art, 0, x, 0)) << "fading at x = " << x;
     EXPECT_LT(at(art, 0, 75, 0), 20) << "black a few tens of units out";
 }
 
@@ -134,7 +136,8 @@ TEST_F(ArtClientTest, InvertOutputAloneTurnsEveryByteOver) {
     const std::vector<std::vector<uint8_t>> inverted = diffuseOk(arts).planes;
     ASSERT_EQ(inverted.size(), plain.size());
     for (size_t p = 0; p < plain.size(); ++p) {
-        for (size_t k = 0; k < plain[p].size(); ++k) ASSERT_EQ(inverted[p][k], 255 - plain[p][k]) << p << ", " << k;
+        for (size_t k = 0; k < plain[p].size(); ++k)
+            ASSERT_EQ(inverted[p][k], 255 - plain[p][k]) << p << ", " << k;
     }
 }
 
@@ -181,8 +184,8 @@ TEST_F(ArtClientTest, ProgressReachesTheHostOnlyPastFortyThousand) {
 
 TEST_F(ArtClientTest, ARasterOnePixelWideIsRefusedAndRemoved) {
     client.suite().setFalloffDefaults(&params, 1);
-    const ArtHandle sliver =
-        harness::addPolyline(host.document(), {{0, 0}, {0.5f, 0}, {0.5f, 30}, {0, 30}}, true, {255, 255, 255});
+    const ArtHandle sliver = harness::addPolyline(host.document(), {{0, 0}, {0.5f, 0}, {0.5f, 30}, {0, 30}},
+                                                  true, {255, 255, 255});
     const std::size_t arts = host.document().artCount();
     ArtHandle result = sentinel();
     EXPECT_EQ(diffuse({sliver}, &result), kCant);
@@ -193,8 +196,8 @@ TEST_F(ArtClientTest, ARasterOnePixelWideIsRefusedAndRemoved) {
 TEST_F(ArtClientTest, AResolutionThatIsNoPositiveNumberIsRefusedBeforeRendering) {
     const std::vector<ArtHandle> arts = scene();
     const std::size_t artCount = host.document().artCount();
-    for (float resolution : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
-                             std::numeric_limits<float>::infinity()}) {
+    for (float resolution :
+         {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         client.suite().setColorDefaults(&params, 3, resolution);
         ArtHandle result = sentinel();
         EXPECT_EQ(diffuse(arts, &result), kCant) << resolution;
@@ -216,7 +219,10 @@ TEST_F(ArtClientTest, TheSameInputGivesTheSameBytesWhateverTheHostsMemoryHeld) {
         int32_t width, height;
     } cases[] = {
         {"an ellipse", {addEllipse(0.5f, 0, 20.3f, 13.6f, {255, 255, 255})}, 41, 28},
-        {"five by three", {harness::addPolyline(host.document(), {{0, 0}, {5, 0}, {2, 3}}, true, {255, 255, 255})}, 5, 3},
+        {"five by three",
+         {harness::addPolyline(host.document(), {{0, 0}, {5, 0}, {2, 3}}, true, {255, 255, 255})},
+         5,
+         3},
     };
     for (const Case& c : cases) {
         const harness::RasterArt& art = diffuseOk(c.arts);
@@ -234,11 +240,12 @@ TEST_F(ArtClientTest, TheSameInputGivesTheSameBytesWhateverTheHostsMemoryHeld) {
 
 TEST_F(ArtClientTest, EveryFailingHostCallEndsTheCallWithItsCodeAndNothingLeft) {
     client.suite().setColorDefaults(&params, 3, 1);
-    const std::vector<ArtHandle> arts{addEllipse(0, 0, 12, 8, {200, 60, 30}), addStar(20, 0, 9, 4, {40, 90, 220})};
+    const std::vector<ArtHandle> arts{addEllipse(0, 0, 12, 8, {200, 60, 30}),
+                                      addStar(20, 0, 9, 4, {40, 90, 220})};
     // A cancel poll that answers is a cancel; a progress report returns nothing.
-    const WalkCounts walk = walkEveryHostCall(host, {"userCancelled", "reportProgress"},
-                                              [&](ArtHandle* result) { return diffuse(arts, result); },
-                                              [&](int k) { EXPECT_EQ(host.document().artSetCount(), 0u) << "call " << k; });
+    const WalkCounts walk = walkEveryHostCall(
+        host, {"userCancelled", "reportProgress"}, [&](ArtHandle* result) { return diffuse(arts, result); },
+        [&](int k) { EXPECT_EQ(host.document().artSetCount(), 0u) << "call " << k; });
     ASSERT_GT(walk.failures, 40);
     RecordProperty("host_calls_walked", walk.calls);
     RecordProperty("calls_failed", walk.failures);

@@ -14,7 +14,8 @@
 #include <cstdlib>
 #include <string>
 
-inline void expectGoldenPicture(const harness::Document& document, ArtHandle raster, const std::string& name) {
+inline void expectGoldenPicture(const harness::Document& document, ArtHandle raster,
+                                const std::string& name) {
     ASSERT_NE(raster, nullptr) << name;
     if (const char* folder = std::getenv("SORVEL_WRITE_GOLDEN")) {
         ASSERT_TRUE(harness::exportPng(document, raster, std::string(folder) + "/" + name + ".png")) << name;

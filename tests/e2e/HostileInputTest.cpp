@@ -52,10 +52,10 @@ struct HostileCase {
     const char* reason;
     Pipeline pipeline;
     std::function<void(HostileCall&)> make;
-    ResultCode answer;       // 0: a sound raster art
-    int32_t width = 0;       // of the raster, when the row fixes it
+    ResultCode answer;  // 0: a sound raster art
+    int32_t width = 0;  // of the raster, when the row fixes it
     int32_t height = 0;
-    bool allocates = true;   // false: refused before any block is asked for
+    bool allocates = true;  // false: refused before any block is asked for
 };
 
 std::vector<uint8_t> bytesOf(const std::vector<AnchorValues>& entries) {
@@ -336,8 +336,8 @@ TEST_F(HostileInputTest, EveryRowAnswersItsCodeOrASoundRasterAndLeavesNothingBeh
 
         // Falloff distances ---------------------------------------------------------------------
         {"distances of zero", P::kPaths,
-         [&](HostileCall& c) { c.profiles.falloffA.constant = c.profiles.falloffB.constant = 0; }, kCant, 0, 0,
-         false},
+         [&](HostileCall& c) { c.profiles.falloffA.constant = c.profiles.falloffB.constant = 0; }, kCant, 0,
+         0, false},
         {"a distance that is not a number on side A", P::kPaths,
          [&](HostileCall& c) { c.profiles.falloffA.constant = kNaN; }, kCant, 0, 0, false},
         {"a distance that is not a number on side B alone: the range passes it over", P::kPaths,
@@ -345,11 +345,11 @@ TEST_F(HostileInputTest, EveryRowAnswersItsCodeOrASoundRasterAndLeavesNothingBeh
         {"an infinite distance", P::kPaths, [&](HostileCall& c) { c.profiles.falloffB.constant = kInfinity; },
          kCant, 0, 0, false},
         {"the largest distance", P::kPaths,
-         [&](HostileCall& c) { c.profiles.falloffA.constant = c.profiles.falloffB.constant = huge; }, kCant, 0,
-         0, false},
+         [&](HostileCall& c) { c.profiles.falloffA.constant = c.profiles.falloffB.constant = huge; }, kCant,
+         0, 0, false},
         {"the smallest distance: its reciprocal overflows", P::kPaths,
-         [&](HostileCall& c) { c.profiles.falloffA.constant = c.profiles.falloffB.constant = tiny; }, kCant, 0,
-         0, false},
+         [&](HostileCall& c) { c.profiles.falloffA.constant = c.profiles.falloffB.constant = tiny; }, kCant,
+         0, 0, false},
         {"a distance far below the largest: scaled, it overflows", P::kPaths,
          [&](HostileCall& c) {
              c.a = {{-huge, 1.0f / 64, 1.0f / 64}, {1.0f / 64, 1.0f / 64, 1.0f / 64}};
@@ -402,7 +402,8 @@ TEST_F(HostileInputTest, EveryRowAnswersItsCodeOrASoundRasterAndLeavesNothingBeh
         {"an art falloff of zero", P::kArt, [&](HostileCall& c) { c.params.falloffDistance = 0; }, 0},
         {"an art falloff that is not a number: its weight is 1", P::kArt,
          [&](HostileCall& c) { c.params.falloffDistance = kNaN; }, 0},
-        {"an infinite art falloff", P::kArt, [&](HostileCall& c) { c.params.falloffDistance = kInfinity; }, 0},
+        {"an infinite art falloff", P::kArt, [&](HostileCall& c) { c.params.falloffDistance = kInfinity; },
+         0},
         {"a feather amount that is not a number", P::kArt,
          [&](HostileCall& c) {
              client.suite().setFeatherDefaults(&c.params, 3, 1, 0.25f);
@@ -425,11 +426,12 @@ TEST_F(HostileInputTest, EveryRowAnswersItsCodeOrASoundRasterAndLeavesNothingBeh
          kBadArgument, 0, 0, false},
         {"an art raster of one column", P::kArt, [&](HostileCall& c) { c.arts = {shape(0, 0, 0.5f, 30)}; },
          kCant},
-        {"an art raster of one row", P::kArt, [&](HostileCall& c) { c.arts = {shape(0, 0, 30, 0.5f)}; }, kCant},
-        {"an art raster of two columns", P::kArt, [&](HostileCall& c) { c.arts = {shape(0, 0, 1.5f, 30)}; }, 0,
-         2, 30},
-        {"an art raster of two rows", P::kArt, [&](HostileCall& c) { c.arts = {shape(0, 0, 30, 1.5f)}; }, 0, 30,
-         2},
+        {"an art raster of one row", P::kArt, [&](HostileCall& c) { c.arts = {shape(0, 0, 30, 0.5f)}; },
+         kCant},
+        {"an art raster of two columns", P::kArt, [&](HostileCall& c) { c.arts = {shape(0, 0, 1.5f, 30)}; },
+         0, 2, 30},
+        {"an art raster of two rows", P::kArt, [&](HostileCall& c) { c.arts = {shape(0, 0, 30, 1.5f)}; }, 0,
+         30, 2},
 
         // Solver settings and resolution --------------------------------------------------------
         {"paths with iterations 0", P::kPaths, [&](HostileCall& c) { c.params.iterations = 0; }, 0},
@@ -440,10 +442,12 @@ TEST_F(HostileInputTest, EveryRowAnswersItsCodeOrASoundRasterAndLeavesNothingBeh
         {"art with iterations -1", P::kArt, [&](HostileCall& c) { c.params.iterations = -1; }, 0},
         {"art with maxDepth 0", P::kArt, [&](HostileCall& c) { c.params.maxDepth = 0; }, 0},
         {"art with maxDepth -32768", P::kArt, [&](HostileCall& c) { c.params.maxDepth = -32768; }, 0},
-        {"paths do not read the resolution: 0", P::kPaths, [&](HostileCall& c) { c.params.resolution = 0; }, 0},
+        {"paths do not read the resolution: 0", P::kPaths, [&](HostileCall& c) { c.params.resolution = 0; },
+         0},
         {"paths do not read the resolution: not a number", P::kPaths,
          [&](HostileCall& c) { c.params.resolution = kNaN; }, 0},
-        {"art at resolution 0", P::kArt, [&](HostileCall& c) { c.params.resolution = 0; }, kCant, 0, 0, false},
+        {"art at resolution 0", P::kArt, [&](HostileCall& c) { c.params.resolution = 0; }, kCant, 0, 0,
+         false},
         {"art at a resolution that is not a number", P::kArt,
          [&](HostileCall& c) { c.params.resolution = kNaN; }, kCant, 0, 0, false},
     };

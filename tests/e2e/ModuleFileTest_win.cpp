@@ -58,7 +58,8 @@ std::string modulePath() { return harness::executableFolder() + "Sorvel.ztp"; }
 TEST(ModuleFileTest, CarriesThePropertyListByteForByte) {
     HMODULE file = LoadLibraryExA(modulePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(file, nullptr);
-    HRSRC resource = FindResourceExA(file, "DSCR", MAKEINTRESOURCEA(1), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+    HRSRC resource =
+        FindResourceExA(file, "DSCR", MAKEINTRESOURCEA(1), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
     ASSERT_NE(resource, nullptr);
     DWORD size = SizeofResource(file, resource);
     const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(file, resource)));

@@ -40,10 +40,10 @@ protected:
 // The 18 suites in the order the module obtains and returns them.
 inline const std::vector<std::string>& moduleSuites() {
     static const std::vector<std::string> names{
-        "WB Access Suite",   "WB Plug-ins Suite",       "ZT Notifier Suite",  "ZT Context Suite",
-        "TUI Basic Suite",   "WB Blocks Suite",         "ZT Art Suite",       "ZT Art Set Suite",
-        "ZT Art Style Suite", "ZT Path Suite",          "ZT Path Style Suite", "ZT Raster Suite",
-        "ZT Rasterize Suite", "ZT Real Math Suite",     "ZT User Suite",      "ZT Unicode String Suite",
-        "WB Suites Suite",   "WB Interface Suite"};
+        "WB Access Suite",    "WB Plug-ins Suite",  "ZT Notifier Suite",   "ZT Context Suite",
+        "TUI Basic Suite",    "WB Blocks Suite",    "ZT Art Suite",        "ZT Art Set Suite",
+        "ZT Art Style Suite", "ZT Path Suite",      "ZT Path Style Suite", "ZT Raster Suite",
+        "ZT Rasterize Suite", "ZT Real Math Suite", "ZT User Suite",       "ZT Unicode String Suite",
+        "WB Suites Suite",    "WB Interface Suite"};
     return names;
 }

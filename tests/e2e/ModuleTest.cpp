@@ -133,7 +133,8 @@ TEST_F(ModuleTest, NotifierRecordsWithOddFieldsAreAnsweredAndLeaveNothingEntered
     std::string error;
     void* library = harness::openLibrary(harness::executableFolder() + "Sorvel.ztp", error);
     ASSERT_NE(library, nullptr) << error;
-    const auto entry = reinterpret_cast<harness::PluginModule::EntryPoint>(harness::findSymbol(library, "main"));
+    const auto entry =
+        reinterpret_cast<harness::PluginModule::EntryPoint>(harness::findSymbol(library, "main"));
     ASSERT_NE(entry, nullptr);
     void* const garbage = reinterpret_cast<void*>(uintptr_t{0xDEAD0BAD0});
     struct Case {
@@ -153,7 +154,8 @@ TEST_F(ModuleTest, NotifierRecordsWithOddFieldsAreAnsweredAndLeaveNothingEntered
         {"an empty type text", nullptr, module.handle(), true, true, nullptr, "", 1},
         {"an unknown plug-in handle", nullptr, static_cast<PluginHandle>(garbage), true, true, nullptr,
          "ZT Application Started Notifier", 1},
-        {"no basic suite", garbage, module.handle(), true, false, garbage, "ZT Application Started Notifier", 1},
+        {"no basic suite", garbage, module.handle(), true, false, garbage, "ZT Application Started Notifier",
+         1},
         {"no plug-in data: not started, nothing done", garbage, module.handle(), false, true, garbage,
          "ZT Application Started Notifier", 0},
     };
@@ -170,7 +172,8 @@ TEST_F(ModuleTest, NotifierRecordsWithOddFieldsAreAnsweredAndLeaveNothingEntered
         EXPECT_EQ(record.base.pluginData, c.started ? module.pluginData() : nullptr) << c.reason;
         EXPECT_EQ(host.contextsEntered() - entered, c.contexts) << c.reason;
         EXPECT_EQ(host.contextDepth(), 0) << c.reason;
-        EXPECT_EQ(module.notify("ZT Notify", "ZT Application Started Notifier"), 0) << c.reason << ": the next";
+        EXPECT_EQ(module.notify("ZT Notify", "ZT Application Started Notifier"), 0)
+            << c.reason << ": the next";
     }
     EXPECT_TRUE(host.alerts().empty());
     harness::closeLibrary(library);

@@ -150,7 +150,8 @@ TEST_F(PathClientTest, BlocksCarryTheirLabelsAndAreAllGivenBack) {
     setConstants(10, 20, 1.0f);
     profiles.spreadPathValue = 1;
     diffuseOk({addLine(0, 0, 40, 0)});
-    for (const char* label : {"segement copy", "air brsh tile", "32 bit raster", "mask raster", "bias raster"}) {
+    for (const char* label :
+         {"segement copy", "air brsh tile", "32 bit raster", "mask raster", "bias raster"}) {
         EXPECT_GT(labelCount(label), 0u) << label;
     }
     EXPECT_EQ(host.leakReport(), "");
@@ -247,7 +248,8 @@ TEST_F(PathClientTest, EveryFailingHostCallEndsTheCallWithItsCodeAndNothingLeft)
     const std::vector<ArtHandle> paths{addCurve({{0, 0}, {20, 12}, {40, 0}}), addLine(5, 20, 35, 20)};
     std::vector<AnchorValues> a{{4, 4, 4}, {6, 6, 6}, {5, 5, 5}, {4, 4, 4}, {4, 4, 4}};
     std::vector<AnchorValues> b{{8, 8, 8}, {8, 8, 8}, {7, 7, 7}, {6, 6, 6}, {8, 8, 8}};
-    std::vector<AnchorValues> v{{0.5f, 0.5f, 0.3f}, {1, 1, 1}, {0.7f, 0.7f, 0.7f}, {1, 1, 1}, {0.9f, 0.9f, 0.9f}};
+    std::vector<AnchorValues> v{
+        {0.5f, 0.5f, 0.3f}, {1, 1, 1}, {0.7f, 0.7f, 0.7f}, {1, 1, 1}, {0.9f, 0.9f, 0.9f}};
     setConstants(0, 0, 0);
     useProfile(profiles.falloffA, profiles.falloffAIsProfile, a);
     useProfile(profiles.falloffB, profiles.falloffBIsProfile, b);
@@ -257,7 +259,8 @@ TEST_F(PathClientTest, EveryFailingHostCallEndsTheCallWithItsCodeAndNothingLeft)
     const PathProfiles keptProfiles = profiles;
 
     const WalkCounts walk = walkEveryHostCall(
-        host, {"concatTranslation", "concatScaling"}, [&](ArtHandle* result) { return diffuse(paths, 2, result); },
+        host, {"concatTranslation", "concatScaling"},
+        [&](ArtHandle* result) { return diffuse(paths, 2, result); },
         [&](int k) {
             EXPECT_EQ(std::memcmp(&keptProfiles, &profiles, sizeof profiles), 0) << "call " << k;
             EXPECT_EQ(std::memcmp(a.data(), keptA.data(), a.size() * sizeof a[0]), 0) << "call " << k;

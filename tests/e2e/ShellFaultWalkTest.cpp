@@ -102,8 +102,8 @@ const WalkRow kWalks[] = {
          return r.is("namePlugin") || r.is("registerNotifier") || r.is("registerSuite") ? 1 : 0;
      }},
     // The SuiteSet's block and 18 suites.
-    {"ReloadAfterUnload", State::unloaded, "WB Access", "Reload", nullptr, 0, 0, 19, 0,
-     plantedOrNoMemory, reportOfPlanted, keepsNone},
+    {"ReloadAfterUnload", State::unloaded, "WB Access", "Reload", nullptr, 0, 0, 19, 0, plantedOrNoMemory,
+     reportOfPlanted, keepsNone},
     // The SuiteSet is kept and nothing is asked of the host.
     {"ReloadWhileRunning", State::running, "WB Access", "Reload", nullptr, 0, 0, 0, 0, answersZero,
      showsNothing, keepsNone},
@@ -115,16 +115,16 @@ const WalkRow kWalks[] = {
      keepsNone},
     // The object's block. From Running the suites stay held for the host to take
     // back when it drops the module, and so does the SuiteSet's block.
-    {"ShutdownWhileRunning", State::running, "WB Interface", "Shutdown", nullptr, 0, 0, 1, 0,
-     answersZero, showsNothing, [](const Refusal&) { return 1; }},
-    {"ShutdownAfterUnload", State::unloaded, "WB Interface", "Shutdown", nullptr, 0, 0, 1, 0,
-     answersZero, showsNothing, keepsNone},
+    {"ShutdownWhileRunning", State::running, "WB Interface", "Shutdown", nullptr, 0, 0, 1, 0, answersZero,
+     showsNothing, [](const Refusal&) { return 1; }},
+    {"ShutdownAfterUnload", State::unloaded, "WB Interface", "Shutdown", nullptr, 0, 0, 1, 0, answersZero,
+     showsNothing, keepsNone},
     // Startup refused at its third suite: 2 suites returned, 2 blocks freed, then
     // the report: its 2 suites, 4 entries of list 16050 (the last a default), the
     // host's list 257 through its string source, the string borrowed, made, shown
     // and disposed, and the 3 suites returned.
-    {"ReportOfAFailedStartup", State::notStarted, "WB Interface", "Startup", "obtainSuite", 3,
-     kHostRefusal, 21, 2, [](const Refusal&) { return kHostRefusal; },
+    {"ReportOfAFailedStartup", State::notStarted, "WB Interface", "Startup", "obtainSuite", 3, kHostRefusal,
+     21, 2, [](const Refusal&) { return kHostRefusal; },
      [](const Refusal& r) -> std::string {
          if (reportStopped(r)) return "";
          // Without the host's list the plug-in's default message takes the code.
@@ -138,11 +138,9 @@ const WalkRow kWalks[] = {
     // Reload from Unloaded with no memory for the SuiteSet: the report through
     // the throttle, the plug-in's own message for '!MEM' (2 entries), the string
     // borrowed; no host list for a four-character code.
-    {"ReportOfAFailedReload", State::unloaded, "WB Access", "Reload", "WBBasicAllocateBlock", 1, 99,
-     11, 0, [](const Refusal&) { return kNoMemory; },
-     [](const Refusal& r) {
-         return reportStopped(r) || r.is("lookupIndexedString") ? "" : kMemoryText;
-     },
+    {"ReportOfAFailedReload", State::unloaded, "WB Access", "Reload", "WBBasicAllocateBlock", 1, 99, 11, 0,
+     [](const Refusal&) { return kNoMemory; },
+     [](const Refusal& r) { return reportStopped(r) || r.is("lookupIndexedString") ? "" : kMemoryText; },
      keepsNone},
 };
 
@@ -177,8 +175,8 @@ protected:
         int returns = 0;
         triggerAt = 0;
         for (std::size_t i = 0; i < log.size(); ++i) {
-            const bool trigger = row.triggerOperation && log[i] == row.triggerOperation &&
-                                 ++seen == row.triggerNth;
+            const bool trigger =
+                row.triggerOperation && log[i] == row.triggerOperation && ++seen == row.triggerNth;
             Call call{log[i], "", i ? log[i - 1] : "", false};
             // A refused call never reaches the suite registry, so it has no event.
             if (!trigger && (call.operation == "obtainSuite" || call.operation == "returnSuite")) {
@@ -223,9 +221,9 @@ TEST_P(ShellFaultWalkTest, EveryRefusedHostCallEndsWithTheLifecyclesCodeAndLeave
     int triggerAt = 0;
     std::map<std::string, int32_t> versions;
     for (int k = 0; k == 0 || k <= static_cast<int>(calls.size()) - triggerAt; ++k) {
-        SCOPED_TRACE(k == 0 ? "clean run" : "call " + std::to_string(k) + ", " +
-                                                calls[triggerAt + k - 1].operation + " " +
-                                                calls[triggerAt + k - 1].suite);
+        SCOPED_TRACE(k == 0 ? "clean run"
+                            : "call " + std::to_string(k) + ", " + calls[triggerAt + k - 1].operation + " " +
+                                  calls[triggerAt + k - 1].suite);
         const int blocksBefore = WBBasicLiveBlockCount();
         bringTo(row.from);
         host.clearFaults();
@@ -246,8 +244,8 @@ TEST_P(ShellFaultWalkTest, EveryRefusedHostCallEndsWithTheLifecyclesCodeAndLeave
         }
         EXPECT_EQ(answer, row.answer(refusal));
         const std::string alert = row.alert(refusal);
-        EXPECT_EQ(host.alerts(), alert.empty() ? std::vector<std::string>{}
-                                               : std::vector<std::string>{alert});
+        EXPECT_EQ(host.alerts(),
+                  alert.empty() ? std::vector<std::string>{} : std::vector<std::string>{alert});
 
         finish();
         // A suite returned by the module that it no longer held would show here.

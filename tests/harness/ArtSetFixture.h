@@ -27,8 +27,7 @@ protected:
 
     // A rectangle from (left, bottom) to (right, top), filled with `fill`.
     ArtHandle addBox(float left, float bottom, float right, float top, harness::Rgb fill) {
-        return harness::addPolyline(document, {{left, bottom}, {right, bottom}, {right, top},
-                                               {left, top}},
+        return harness::addPolyline(document, {{left, bottom}, {right, bottom}, {right, top}, {left, top}},
                                     true, fill);
     }
 
@@ -36,8 +35,7 @@ protected:
         ArtSetHandle set = nullptr;
         EXPECT_EQ(sets.createArtSet(&set), 0);
         static const ArtHandle none = nullptr;  // an empty list still has an array
-        EXPECT_EQ(sets.loadArtSet(set, arts.empty() ? &none : arts.data(),
-                                  static_cast<int64_t>(arts.size())),
+        EXPECT_EQ(sets.loadArtSet(set, arts.empty() ? &none : arts.data(), static_cast<int64_t>(arts.size())),
                   0);
         return set;
     }
@@ -51,8 +49,8 @@ protected:
     }
 
     // The raster rendered from `arts` inside `bounds`; null when refused.
-    const harness::RasterArt* render(const harness::ArtList& arts, const GridBounds& bounds,
-                                     int32_t kind, float dotsPerInch, int32_t options) {
+    const harness::RasterArt* render(const harness::ArtList& arts, const GridBounds& bounds, int32_t kind,
+                                     float dotsPerInch, int32_t options) {
         ArtSetHandle set = setOf(arts);
         const RasterizeSettings given = settings(kind, dotsPerInch, options);
         ArtHandle raster = nullptr;

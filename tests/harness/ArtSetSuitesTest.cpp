@@ -97,8 +97,8 @@ TEST_F(ArtSetTest, TheSetsBoundsUniteItsPathsTightBoundsAndItsRastersThroughThei
     // An ellipse's bounds are its radii, short of nothing: the handles stay inside.
     const ArtHandle ellipse = harness::addEllipse(document, {0, 0}, 20, 10, {});
     // 4 x 2 pixels, 3 units each, row 0 at y = 50 going down: x 30 ... 42, y 44 ... 50.
-    const ArtHandle raster = document.addRaster(4, 2, {std::vector<uint8_t>(8)},
-                                                ArtMatrix{3, 0, 0, 3, 30, 50});
+    const ArtHandle raster =
+        document.addRaster(4, 2, {std::vector<uint8_t>(8)}, ArtMatrix{3, 0, 0, 3, 30, 50});
     const ArtHandle noAnchors = document.addPath({}, false);
     const ArtSetHandle set = setOf({ellipse, raster, noAnchors});
     GridBounds bounds{};
@@ -119,8 +119,7 @@ TEST_F(ArtSetTest, TheSetsBoundsUniteItsPathsTightBoundsAndItsRastersThroughThei
     };
     for (const Case& c : cases) {
         GridBounds untouched{1, 2, 3, 4};
-        EXPECT_EQ(rasterize.readArtSetBounds(setOf(c.arts), &untouched, c.options), c.code)
-            << c.reason;
+        EXPECT_EQ(rasterize.readArtSetBounds(setOf(c.arts), &untouched, c.options), c.code) << c.reason;
         EXPECT_EQ(untouched.top, 2) << c.reason;
     }
     EXPECT_EQ(rasterize.readArtSetBounds(set, nullptr, 0), harness::kBadArgument);
@@ -194,14 +193,12 @@ TEST_F(ArtSetTest, TheHostsMemoryBudgetRefusesARasterOfMorePixelsAndMakesNothing
     host.setAllocationBudget(299, kNoMemory);
     const RasterizeSettings colour = settings(kThreePlanes, 72, kOverWhite);
     ArtHandle raster = box;
-    EXPECT_EQ(rasterize.rasterizeArtSet(set, &colour, &bounds, 5, nullptr, &raster, 0),
-              kNoMemory)
+    EXPECT_EQ(rasterize.rasterizeArtSet(set, &colour, &bounds, 5, nullptr, &raster, 0), kNoMemory)
         << "three planes of 10 x 10 pass 299 bytes";
     EXPECT_EQ(raster, nullptr);
     EXPECT_EQ(document.artCount(), 1u);
     const RasterizeSettings gray = settings(kOnePlane, 72, kOverWhite);
-    EXPECT_EQ(rasterize.rasterizeArtSet(set, &gray, &bounds, 5, nullptr, &raster, 0), 0)
-        << "one plane fits";
+    EXPECT_EQ(rasterize.rasterizeArtSet(set, &gray, &bounds, 5, nullptr, &raster, 0), 0) << "one plane fits";
     EXPECT_EQ(document.artCount(), 2u);
     host.clearAllocationBudget();
     EXPECT_EQ(sets.removeArtSet(&set), 0);

@@ -36,13 +36,15 @@ TEST_F(ArtworkTest, AContainerTakesOnlyLiveArtsThatNoOtherHolds) {
         bool compoundTakes, groupTakes;
     } cases[] = {
         {"a free path", [&] { return std::vector<ArtHandle>{path()}; }, true, true},
-        {"two free paths", [&] { return std::vector<ArtHandle>{path(), path()}; }, true, true},
-        {"a path another container holds", [&] { return std::vector<ArtHandle>{held}; }, false,
-         false},
+        {"two free paths",
+         [&] {
+             return std::vector<ArtHandle>{path(), path()};
+         },
+         true, true},
+        {"a path another container holds", [&] { return std::vector<ArtHandle>{held}; }, false, false},
         {"a removed art", [&] { return std::vector<ArtHandle>{gone}; }, false, false},
         {"a handle never made",
-         [&] { return std::vector<ArtHandle>{reinterpret_cast<ArtHandle>(uintptr_t{0x5EE})}; },
-         false, false},
+         [&] { return std::vector<ArtHandle>{reinterpret_cast<ArtHandle>(uintptr_t{0x5EE})}; }, false, false},
         {"a raster art", [&] { return std::vector<ArtHandle>{raster}; }, false, false},
         {"the same path twice",
          [&] {
@@ -50,9 +52,8 @@ TEST_F(ArtworkTest, AContainerTakesOnlyLiveArtsThatNoOtherHolds) {
              return std::vector<ArtHandle>{twice, twice};
          },
          false, false},
-        {"a compound path",
-         [&] { return std::vector<ArtHandle>{document.addCompoundPath({path()}, {})}; }, false,
-         true},
+        {"a compound path", [&] { return std::vector<ArtHandle>{document.addCompoundPath({path()}, {})}; },
+         false, true},
         {"a group", [&] { return std::vector<ArtHandle>{addGroup({path()})}; }, false, true},
     };
     for (const Case& c : cases) {
@@ -174,7 +175,9 @@ TEST_F(ArtworkTest, AnArtsBoundsAreWhatItShows) {
         GridBounds bounds;  // left, top, right, bottom
     } cases[] = {
         {"a line, butt caps: half the width across, nothing along",
-         [&] { return addShape({{0, 10}, {20, 10}}, false, strokeOf(4, miter, butt)); },
+         [&] {
+             return addShape({{0, 10}, {20, 10}}, false, strokeOf(4, miter, butt));
+         },
          {0, 12, 20, 8}},
         {"a line, square caps: half the width along too",
          [&] {
@@ -204,7 +207,9 @@ TEST_F(ArtworkTest, AnArtsBoundsAreWhatItShows) {
          [&] { return addShape(rectangle(0, 0, 20, 10), true, strokeOf(4, miter, butt)); },
          {-2, 12, 22, -2}},
         {"a sharp corner's miter reaches past half the width",
-         [&] { return addShape({{0, 0}, {10, 20}, {20, 0}}, false, strokeOf(2, miter, butt)); },
+         [&] {
+             return addShape({{0, 0}, {10, 20}, {20, 0}}, false, strokeOf(2, miter, butt));
+         },
          // The tip lies 1 / sin(θ / 2) = √5 from the corner, θ = 2 atan(1 / 2).
          {-0.8944f, 22.2361f, 20.8944f, -0.4472f}},
         {"the same past its miter limit: a bevel",
@@ -214,15 +219,19 @@ TEST_F(ArtworkTest, AnArtsBoundsAreWhatItShows) {
              return addShape({{0, 0}, {10, 20}, {20, 0}}, false, style);
          },
          {-0.8944f, 20.4472f, 20.8944f, -0.4472f}},
-        {"a circle's stroke", [&] { return addCircle({50, 50}, 10, stroked(kBlack, 2)); },
+        {"a circle's stroke",
+         [&] {
+             return addCircle({50, 50}, 10, stroked(kBlack, 2));
+         },
          {39, 61, 61, 39}},
         {"a fill of no paint and no stroke: still its geometry",
-         [&] { return addShape(rectangle(1, 2, 3, 4), true, harness::ArtStyle{}); }, {1, 4, 3, 2}},
+         [&] { return addShape(rectangle(1, 2, 3, 4), true, harness::ArtStyle{}); },
+         {1, 4, 3, 2}},
         {"a compound path: its paths united, with its own stroke",
          [&] {
-             return document.addCompoundPath({addShape(rectangle(0, 0, 10, 10), true, {}),
-                                              addShape(rectangle(20, 5, 30, 8), true, {})},
-                                             strokeOf(2, harness::LineJoin::round, butt));
+             return document.addCompoundPath(
+                 {addShape(rectangle(0, 0, 10, 10), true, {}), addShape(rectangle(20, 5, 30, 8), true, {})},
+                 strokeOf(2, harness::LineJoin::round, butt));
          },
          {-1, 11, 31, -1}},
         {"a group: its arts united",
@@ -263,9 +272,8 @@ TEST_F(ArtworkTest, AnArtsBoundsAreWhatItShows) {
     }
 
     // Arts that show nothing have no bounds.
-    const ArtHandle clippedAway =
-        addGroup({addShape(rectangle(0, 0, 10, 10), true, filled(kBlack))}, 1,
-                 addShape(rectangle(20, 20, 30, 30), true, {}));
+    const ArtHandle clippedAway = addGroup({addShape(rectangle(0, 0, 10, 10), true, filled(kBlack))}, 1,
+                                           addShape(rectangle(20, 20, 30, 30), true, {}));
     const ArtHandle empty = addGroup({});
     for (ArtHandle none : {clippedAway, empty, document.addCompoundPath({}, filled(kBlack))}) {
         GridBounds bounds{};
@@ -274,8 +282,7 @@ TEST_F(ArtworkTest, AnArtsBoundsAreWhatItShows) {
     }
     GridBounds both{};
     ASSERT_EQ(rasterize.readArtSetBounds(
-                  setOf({clippedAway, addShape({{0, 10}, {20, 10}}, false, stroked(kBlack, 4))}),
-                  &both, 0),
+                  setOf({clippedAway, addShape({{0, 10}, {20, 10}}, false, stroked(kBlack, 4))}), &both, 0),
               0);
     expectBounds(both, {0, 12, 20, 8}, "a set: what shows, what does not adds nothing");
 }

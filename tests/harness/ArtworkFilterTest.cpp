@@ -210,8 +210,8 @@ TEST_F(FilterTest, AConvexClipAroundAFilterCutsItsResultNotItsArts) {
     filtered.children.push_back(addShape(rectangle(25, 5, 35, 15), true, filled(kBlack)));
     filtered.filter = harness::Filter{{0, 0, 40, 20}, {offset}};
     const ArtHandle clip = addShape(rectangle(0, 0, 20, 20), true, filled(kBlack));
-    const harness::RasterArt& raster =
-        *render({addGroup({document.addGroup(filtered)}, 1, clip)}, {0, 20, 40, 0}, kThreePlanes, 72, kOverWhite);
+    const harness::RasterArt& raster = *render({addGroup({document.addGroup(filtered)}, 1, clip)},
+                                               {0, 20, 40, 0}, kThreePlanes, 72, kOverWhite);
     EXPECT_EQ(at(raster, 0, 17.5f, 10.5f), 0) << "moved into the clip";
     EXPECT_EQ(at(raster, 0, 22.5f, 10.5f), 255) << "moved, but outside the clip";
     EXPECT_EQ(at(raster, 0, 27.5f, 10.5f), 255) << "where the square was";

@@ -27,8 +27,7 @@ protected:
         if (clockwise) return {{left, bottom}, {left, top}, {right, top}, {right, bottom}};
         return {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
     }
-    ArtHandle addShape(const std::vector<PathPoint>& points, bool closed,
-                       const harness::ArtStyle& style) {
+    ArtHandle addShape(const std::vector<PathPoint>& points, bool closed, const harness::ArtStyle& style) {
         return document.addPath(corners(points), closed, style);
     }
     // A circle of four cubic arcs with the given style.
@@ -55,8 +54,8 @@ protected:
         paint.gradient = gradient;
         return paint;
     }
-    ArtHandle addGroup(std::vector<ArtHandle> children, double opacity = 1,
-                       ArtHandle clip = nullptr, ArtHandle mask = nullptr) {
+    ArtHandle addGroup(std::vector<ArtHandle> children, double opacity = 1, ArtHandle clip = nullptr,
+                       ArtHandle mask = nullptr) {
         harness::GroupArt group;
         group.children = std::move(children);
         group.opacity = opacity;

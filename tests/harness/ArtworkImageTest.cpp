@@ -70,7 +70,8 @@ TEST_F(ArtworkTest, AnImageInAGroupIsClippedAndFadedWithIt) {
     const GridBounds bounds{0, 20, 20, 0};
     const ArtHandle image = document.addImage(quarters(kOntoSquare, false));
     const ArtHandle clip = addShape(rectangle(0, 0, 10, 20), true, filled({0, 0, 0}));
-    const harness::RasterArt& raster = *render({addGroup({image}, 0.5, clip)}, bounds, kThreePlanes, 72, kOverWhite);
+    const harness::RasterArt& raster =
+        *render({addGroup({image}, 0.5, clip)}, bounds, kThreePlanes, 72, kOverWhite);
     EXPECT_EQ(pixelAt(raster, 0, 2, 2), 255);
     EXPECT_EQ(pixelAt(raster, 1, 2, 2), 127) << "red at half over white";
     EXPECT_EQ(pixelAt(raster, 0, 17, 2), 255) << "green clipped away";

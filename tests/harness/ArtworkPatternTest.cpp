@@ -27,8 +27,8 @@ protected:
     const harness::RasterArt& renderFilled(const harness::Paint& paint) {
         harness::ArtStyle style;
         style.fill = paint;
-        return *render({addShape(rectangle(0, 0, 40, 20), true, style)}, {0, 20, 40, 0}, kThreePlanes,
-                       72, kOverWhite);
+        return *render({addShape(rectangle(0, 0, 40, 20), true, style)}, {0, 20, 40, 0}, kThreePlanes, 72,
+                       kOverWhite);
     }
 };
 
@@ -64,8 +64,8 @@ TEST_F(PatternTest, AStrokeTakesAPatternToo) {
     harness::ArtStyle style;
     style.stroke = quarterPattern();
     style.strokeStyle.width = 4;
-    const harness::RasterArt& raster =
-        *render({addShape(rectangle(2, 2, 38, 18), true, style)}, {0, 20, 40, 0}, kThreePlanes, 72, kOverWhite);
+    const harness::RasterArt& raster = *render({addShape(rectangle(2, 2, 38, 18), true, style)},
+                                               {0, 20, 40, 0}, kThreePlanes, 72, kOverWhite);
     EXPECT_EQ(probe(raster, 1, 2.5f, 2.5f, 1, 0, 20), 0) << "on the stroke, in a red quarter";
     EXPECT_EQ(probe(raster, 1, 7.5f, 2.5f, 1, 0, 20), 255) << "on the stroke, in an empty quarter";
     EXPECT_EQ(probe(raster, 1, 22.5f, 12.5f, 1, 0, 20), 255) << "inside: no fill";
@@ -81,8 +81,8 @@ TEST_F(PatternTest, ATileThatPaintsWithItselfIsDrawnToABoundedDepth) {
     path->style.fill.pattern = harness::Pattern{tile, 0, 0, 10, 10, {}};
     harness::ArtStyle outer;
     outer.fill = path->style.fill;
-    const harness::RasterArt* raster =
-        render({addShape(rectangle(0, 0, 40, 20), true, outer)}, {0, 20, 40, 0}, kThreePlanes, 72, kOverWhite);
+    const harness::RasterArt* raster = render({addShape(rectangle(0, 0, 40, 20), true, outer)},
+                                              {0, 20, 40, 0}, kThreePlanes, 72, kOverWhite);
     ASSERT_NE(raster, nullptr);
     EXPECT_EQ(probe(*raster, 1, 7, 7, 1, 0, 20), 255) << "the empty quarter stays empty";
 }

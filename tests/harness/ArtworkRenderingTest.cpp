@@ -42,20 +42,18 @@ harness::GradientStop stop(double offset, harness::Rgb colour, double opacity = 
 TEST_F(ArtworkTest, ACompoundPathIsFilledInOnePassUnderItsFillRule) {
     struct Case {
         const char* reason;
-        bool star;             // a pentagram, else a square with a square hole
-        bool holeClockwise;    // the hole's winding against the outer square's
+        bool star;           // a pentagram, else a square with a square hole
+        bool holeClockwise;  // the hole's winding against the outer square's
         harness::FillRule rule;
-        bool middlePainted;    // the hole, or the pentagon inside the star
+        bool middlePainted;  // the hole, or the pentagon inside the star
     } cases[] = {
         {"donut, opposite winding, non-zero: a hole", false, true, harness::FillRule::nonZero, false},
         {"donut, opposite winding, even-odd: a hole", false, true, harness::FillRule::evenOdd, false},
         {"donut, same winding, even-odd: a hole", false, false, harness::FillRule::evenOdd, false},
-        {"donut, same winding, non-zero: wound twice, filled", false, false,
-         harness::FillRule::nonZero, true},
-        {"star, non-zero: the pentagon wound twice is filled", true, false,
-         harness::FillRule::nonZero, true},
-        {"star, even-odd: the pentagon is left empty", true, false, harness::FillRule::evenOdd,
-         false},
+        {"donut, same winding, non-zero: wound twice, filled", false, false, harness::FillRule::nonZero,
+         true},
+        {"star, non-zero: the pentagon wound twice is filled", true, false, harness::FillRule::nonZero, true},
+        {"star, even-odd: the pentagon is left empty", true, false, harness::FillRule::evenOdd, false},
     };
     const GridBounds bounds{0, 40, 40, 0};
     for (const Case& c : cases) {
@@ -66,8 +64,7 @@ TEST_F(ArtworkTest, ACompoundPathIsFilledInOnePassUnderItsFillRule) {
             art = document.addCompoundPath({addShape(pentagram(20, 20, 18), true, {})}, style);
         } else {
             art = document.addCompoundPath({addShape(rectangle(2, 2, 38, 38), true, {}),
-                                            addShape(rectangle(12, 12, 28, 28, c.holeClockwise),
-                                                     true, {})},
+                                            addShape(rectangle(12, 12, 28, 28, c.holeClockwise), true, {})},
                                            style);
         }
         const harness::RasterArt& raster = *render({art}, bounds, kOnePlane, 72, kOverWhite);
@@ -89,32 +86,59 @@ TEST_F(ArtworkTest, StrokesShowTheirJoinsAndCapsWhereTheyReach) {
         PathPoint at;
         bool painted;
     } cases[] = {
-        {"miter: the corner's tip", harness::LineJoin::miter, 4, harness::LineCap::butt,
-         {32.6f, 7.4f}, true},
-        {"miter past its limit falls back to a bevel", harness::LineJoin::miter, 1.2,
-         harness::LineCap::butt, {32.6f, 7.4f}, false},
-        {"round: not the corner's tip", harness::LineJoin::round, 4, harness::LineCap::butt,
-         {32.6f, 7.4f}, false},
-        {"round: the arc, 2.7 from the corner", harness::LineJoin::round, 4,
-         harness::LineCap::butt, {31.9f, 8.1f}, true},
-        {"bevel: not past the line across the corner", harness::LineJoin::bevel, 4,
-         harness::LineCap::butt, {31.9f, 8.1f}, false},
-        {"bevel: inside that line", harness::LineJoin::bevel, 4, harness::LineCap::butt,
-         {31, 9}, true},
-        {"butt: nothing before the start", harness::LineJoin::miter, 4, harness::LineCap::butt,
-         {9.5f, 10}, false},
-        {"butt: the start itself", harness::LineJoin::miter, 4, harness::LineCap::butt,
-         {10.5f, 10}, true},
-        {"square: half the width before the start", harness::LineJoin::miter, 4,
-         harness::LineCap::square, {7.5f, 10}, true},
-        {"square: its corner", harness::LineJoin::miter, 4, harness::LineCap::square,
-         {7.4f, 12.6f}, true},
-        {"square: no further", harness::LineJoin::miter, 4, harness::LineCap::square,
-         {6.5f, 10}, false},
-        {"round: half the width before the start", harness::LineJoin::miter, 4,
-         harness::LineCap::round, {7.5f, 10}, true},
-        {"round: not the square's corner", harness::LineJoin::miter, 4, harness::LineCap::round,
-         {7.4f, 12.6f}, false},
+        {"miter: the corner's tip", harness::LineJoin::miter, 4, harness::LineCap::butt, {32.6f, 7.4f}, true},
+        {"miter past its limit falls back to a bevel",
+         harness::LineJoin::miter,
+         1.2,
+         harness::LineCap::butt,
+         {32.6f, 7.4f},
+         false},
+        {"round: not the corner's tip",
+         harness::LineJoin::round,
+         4,
+         harness::LineCap::butt,
+         {32.6f, 7.4f},
+         false},
+        {"round: the arc, 2.7 from the corner",
+         harness::LineJoin::round,
+         4,
+         harness::LineCap::butt,
+         {31.9f, 8.1f},
+         true},
+        {"bevel: not past the line across the corner",
+         harness::LineJoin::bevel,
+         4,
+         harness::LineCap::butt,
+         {31.9f, 8.1f},
+         false},
+        {"bevel: inside that line", harness::LineJoin::bevel, 4, harness::LineCap::butt, {31, 9}, true},
+        {"butt: nothing before the start",
+         harness::LineJoin::miter,
+         4,
+         harness::LineCap::butt,
+         {9.5f, 10},
+         false},
+        {"butt: the start itself", harness::LineJoin::miter, 4, harness::LineCap::butt, {10.5f, 10}, true},
+        {"square: half the width before the start",
+         harness::LineJoin::miter,
+         4,
+         harness::LineCap::square,
+         {7.5f, 10},
+         true},
+        {"square: its corner", harness::LineJoin::miter, 4, harness::LineCap::square, {7.4f, 12.6f}, true},
+        {"square: no further", harness::LineJoin::miter, 4, harness::LineCap::square, {6.5f, 10}, false},
+        {"round: half the width before the start",
+         harness::LineJoin::miter,
+         4,
+         harness::LineCap::round,
+         {7.5f, 10},
+         true},
+        {"round: not the square's corner",
+         harness::LineJoin::miter,
+         4,
+         harness::LineCap::round,
+         {7.4f, 12.6f},
+         false},
     };
     const GridBounds bounds{0, 40, 40, 0};
     for (const Case& c : cases) {
@@ -221,18 +245,32 @@ TEST_F(ArtworkTest, ADashThroughAClosedPathsStartIsOneDashJoinedThere) {
         {"not past it", {6, 3}, 3, harness::LineJoin::miter, {13.5f, 9}, false},
         {"round: the arc", {6, 3}, 3, harness::LineJoin::round, {8.9f, 8.9f}, true},
         {"round: not the miter's tip", {6, 3}, 3, harness::LineJoin::round, {8.2f, 8.2f}, false},
-        {"bevel: not past the line across the corner", {6, 3}, 3, harness::LineJoin::bevel,
-         {8.7f, 8.7f}, false},
-        {"off at the end: the first dash starts with its cap", {6, 3}, 0,
-         harness::LineJoin::miter, {9, 9}, false},
-        {"off at the end: the first dash itself", {6, 3}, 0, harness::LineJoin::miter,
-         {11, 9}, true},
-        {"off at the start: the last dash ends with its cap", {6, 3}, 7,
-         harness::LineJoin::miter, {9, 9}, false},
-        {"off at the start: the last dash itself", {6, 3}, 7, harness::LineJoin::miter,
-         {9, 11}, true},
-        {"a dash longer than the path: closed, joined at the start", {100, 1}, 0,
-         harness::LineJoin::miter, {9, 9}, true},
+        {"bevel: not past the line across the corner",
+         {6, 3},
+         3,
+         harness::LineJoin::bevel,
+         {8.7f, 8.7f},
+         false},
+        {"off at the end: the first dash starts with its cap",
+         {6, 3},
+         0,
+         harness::LineJoin::miter,
+         {9, 9},
+         false},
+        {"off at the end: the first dash itself", {6, 3}, 0, harness::LineJoin::miter, {11, 9}, true},
+        {"off at the start: the last dash ends with its cap",
+         {6, 3},
+         7,
+         harness::LineJoin::miter,
+         {9, 9},
+         false},
+        {"off at the start: the last dash itself", {6, 3}, 7, harness::LineJoin::miter, {9, 11}, true},
+        {"a dash longer than the path: closed, joined at the start",
+         {100, 1},
+         0,
+         harness::LineJoin::miter,
+         {9, 9},
+         true},
         {"and the inside stays open", {100, 1}, 0, harness::LineJoin::miter, {20, 20}, false},
     };
     const GridBounds bounds{0, 40, 40, 0};
@@ -307,8 +345,7 @@ TEST_F(ArtworkTest, AGradientsColourFollowsItsStopsItsSpreadAndItsUnits) {
         {"pad: before the start, the first stop", middle, 0, 100, 10, {0, 0, 0}},
         {"pad: past the end, the last", middle, 0, 100, 90, {255, 255, 255}},
         {"reflect: 1.525 goes back to 0.475", reflect, 0, 100, 70, {121, 121, 121}},
-        {"reflect: -1.475 mirrored about 0 and then 1 is 0.525", reflect, 0, 100, 10,
-         {134, 134, 134}},
+        {"reflect: -1.475 mirrored about 0 and then 1 is 0.525", reflect, 0, 100, 10, {134, 134, 134}},
         {"repeat: 1.525 is 0.525", repeat, 0, 100, 70, {134, 134, 134}},
         {"repeat: -0.975 is 0.025", repeat, 0, 100, 20, {6, 6, 6}},
         {"bounding box: the middle of the box", unit, 20, 80, 49, {125, 125, 125}},
@@ -317,21 +354,23 @@ TEST_F(ArtworkTest, AGradientsColourFollowsItsStopsItsSpreadAndItsUnits) {
         // Colour and opacity each interpolated straight: half way to blue at
         // 0.505 (premultiplied, the transparent stop would add no blue and
         // leave red at 0.505, {255, 126, 126}).
-        {"stops of different opacities: the colours mix straight", fadingHue, 0, 100, 49,
-         {191, 126, 190}},
+        {"stops of different opacities: the colours mix straight", fadingHue, 0, 100, 49, {191, 126, 190}},
         {"radial: 0.7 from the centre, the first stop", radial, 0, 100, 50, {251, 251, 251}},
         {"radial: near the circle, the last", radial, 0, 100, 89, {3, 3, 3}},
         {"radial: past it, padded", radial, 0, 100, 95, {0, 0, 0}},
         {"focal point: the first stop there", focal, 0, 100, 30, {253, 253, 253}},
-        {"focal point: half way from it to the circle on the near side", focal, 0, 100, 19,
-         {121, 121, 121}},
-        {"focal point: the centre, a third of the way to the far side", focal, 0, 100, 50,
-         {168, 168, 168}},
+        {"focal point: half way from it to the circle on the near side", focal, 0, 100, 19, {121, 121, 121}},
+        {"focal point: the centre, a third of the way to the far side", focal, 0, 100, 50, {168, 168, 168}},
         {"one stop: its colour everywhere", single, 0, 100, 5, {0, 0, 255}},
         {"no stop: nothing painted", none, 0, 100, 50, {255, 255, 255}},
         {"an axis of no length: the last stop", flat, 0, 100, 50, {0, 0, 255}},
-        {"bounding-box units on a line of no height (stroked): nothing", unit, 20, 80, 49,
-         {255, 255, 255}, true},
+        {"bounding-box units on a line of no height (stroked): nothing",
+         unit,
+         20,
+         80,
+         49,
+         {255, 255, 255},
+         true},
     };
     const GridBounds bounds{0, 20, 100, 0};
     for (const Case& c : cases) {
@@ -368,10 +407,8 @@ TEST_F(ArtworkTest, AClipShowsItsGroupOnlyInsideItsAreaUnderItsOwnFillRule) {
     } cases[] = {
         {"inside the clip", harness::FillRule::nonZero, {8.5f, 20.5f}, true},
         {"outside the clip: background", harness::FillRule::nonZero, {2.5f, 20.5f}, false},
-        {"the clip's hole wound twice, non-zero: shows", harness::FillRule::nonZero,
-         {20.5f, 20.5f}, true},
-        {"the clip's hole, even-odd: background", harness::FillRule::evenOdd, {20.5f, 20.5f},
-         false},
+        {"the clip's hole wound twice, non-zero: shows", harness::FillRule::nonZero, {20.5f, 20.5f}, true},
+        {"the clip's hole, even-odd: background", harness::FillRule::evenOdd, {20.5f, 20.5f}, false},
     };
     const GridBounds bounds{0, 40, 40, 0};
     for (const Case& c : cases) {
@@ -380,8 +417,7 @@ TEST_F(ArtworkTest, AClipShowsItsGroupOnlyInsideItsAreaUnderItsOwnFillRule) {
         const ArtHandle clip = document.addCompoundPath(
             {addShape(rectangle(5, 5, 35, 35), true, {}), addShape(rectangle(15, 15, 25, 25), true, {})},
             clipStyle);
-        const ArtHandle group =
-            addGroup({addShape(rectangle(0, 0, 40, 40), true, filled(kBlack))}, 1, clip);
+        const ArtHandle group = addGroup({addShape(rectangle(0, 0, 40, 40), true, filled(kBlack))}, 1, clip);
         const harness::RasterArt& raster = *render({group}, bounds, kOnePlane, 72, kOverWhite);
         EXPECT_EQ(probe(raster, 0, c.at.x, c.at.y, 1, 0, 40), c.shows ? 0 : 255) << c.reason;
     }
@@ -405,7 +441,8 @@ TEST_F(ArtworkTest, ContentMeetingARotatedClipsEdgeKeepsTheCoverageOfTheirInters
         std::vector<PathPoint> points;
         for (const PathPoint& p : rectangle(left, bottom, right, top)) {
             const double x = p.x - 20.0, y = p.y - 20.0;
-            points.push_back({static_cast<float>(20.0 + c * x - s * y), static_cast<float>(20.0 + s * x + c * y)});
+            points.push_back(
+                {static_cast<float>(20.0 + c * x - s * y), static_cast<float>(20.0 + s * x + c * y)});
         }
         return points;
     };
@@ -424,12 +461,12 @@ TEST_F(ArtworkTest, ContentMeetingARotatedClipsEdgeKeepsTheCoverageOfTheirInters
         {"the clip is the content's own outline", turned(14, 16, 26, 24), turned(14, 16, 26, 24), area},
         {"the clip is the content's left half: edges shared and crossed", turned(14, 16, 26, 24),
          turned(14, 10, 20, 30), area / 2},
-        {"the content lies beside the clip: nothing shows", turned(20, 16, 26, 24),
-         turned(14, 16, 20, 24), 0},
+        {"the content lies beside the clip: nothing shows", turned(20, 16, 26, 24), turned(14, 16, 20, 24),
+         0},
     };
     for (const Case& c : cases) {
-        const ArtHandle group = addGroup({addShape(c.content, true, filled(kBlack))}, 1,
-                                         addShape(c.clip, true, {}));
+        const ArtHandle group =
+            addGroup({addShape(c.content, true, filled(kBlack))}, 1, addShape(c.clip, true, {}));
         const harness::RasterArt& raster = *render({group}, bounds, kOnePlane, 144, kOverWhite);
         EXPECT_NEAR(covered(raster), c.expected, 1.0) << c.reason;
     }
@@ -489,8 +526,7 @@ TEST_F(ArtworkTest, AGroupsOpacityAppliesToItsLayerAsAWhole) {
     EXPECT_EQ(pixelAt(layered, 2, 15, 5), 255);
     EXPECT_EQ(pixelAt(layered, 1, 5, 5), 127) << "the red box alone at half";
     EXPECT_EQ(pixelAt(each, 2, 25, 5), 255);
-    EXPECT_EQ(pixelAt(each, 2, 15, 5), 191)
-        << "two boxes at half each: red shows through the overlap";
+    EXPECT_EQ(pixelAt(each, 2, 15, 5), 191) << "two boxes at half each: red shows through the overlap";
 
     const ArtHandle hidden = addGroup({addShape(rectangle(0, 0, 30, 10), true, filled(kBlack))}, 0);
     const harness::RasterArt& none = *render({hidden}, bounds, kOnePlane, 72, kOverWhite);
@@ -525,12 +561,12 @@ TEST_F(ArtworkTest, AnythingDrawnAtAllLeavesTheTwoBackgroundsAtMost253Apart) {
          },
          true},
         {"a hairline stroke",
-         [&] { return addShape({{0, 4.5f}, {10, 4.5f}}, false, stroked(kBlack, 0.01)); }, true},
-        {"a group at opacity 0.002 over a sliver",
          [&] {
-             return addGroup({addShape(rectangle(5, 0, 5.01f, 10), true, filled(kBlack))}, 0.002);
+             return addShape({{0, 4.5f}, {10, 4.5f}}, false, stroked(kBlack, 0.01));
          },
          true},
+        {"a group at opacity 0.002 over a sliver",
+         [&] { return addGroup({addShape(rectangle(5, 0, 5.01f, 10), true, filled(kBlack))}, 0.002); }, true},
         {"a clip's anti-aliased edge",
          [&] {
              return addGroup({addShape(rectangle(0, 0, 10, 10), true, filled(kBlack))}, 1,
@@ -582,12 +618,11 @@ TEST_F(ArtworkTest, LayersCountAgainstTheRasterByteLimitAndARefusedRenderingMake
     // unless it is one convex polygon, which cuts the geometry instead.
     const GridBounds bounds{0, 100, 100, 0};
     const ArtHandle plain = addShape(rectangle(0, 0, 100, 100), true, filled(kBlack));
-    const ArtHandle faded =
-        addGroup({addShape(rectangle(0, 0, 100, 100), true, filled(kBlack))}, 0.5);
+    const ArtHandle faded = addGroup({addShape(rectangle(0, 0, 100, 100), true, filled(kBlack))}, 0.5);
     const ArtHandle halves = document.addCompoundPath(
         {addShape(rectangle(0, 0, 50, 100), true, {}), addShape(rectangle(50, 0, 100, 100), true, {})}, {});
-    const ArtHandle clipped = addGroup({addShape(rectangle(0, 0, 100, 100), true, filled(kBlack))},
-                                       0.5, halves);
+    const ArtHandle clipped =
+        addGroup({addShape(rectangle(0, 0, 100, 100), true, filled(kBlack))}, 0.5, halves);
     const ArtHandle cut = addGroup({addShape(rectangle(0, 0, 100, 100), true, filled(kBlack))}, 0.5,
                                    addShape(rectangle(0, 0, 100, 100), true, {}));
     struct Case {
@@ -636,12 +671,12 @@ TEST_F(ArtworkTest, RandomArtworkLeavesNoPixel254ApartAndPaintsOnlyInsideItsBoun
     auto paint = [&]() {
         harness::Paint made;
         switch (pick(3)) {
-            case 0: return made;
-            case 1: {
-                const harness::Rgb solid = colour();
-                return harness::Paint::solidColour(solid, pick(2) ? 1.0 : uniform(0, 1));
-            }
-            default: break;
+        case 0: return made;
+        case 1: {
+            const harness::Rgb solid = colour();
+            return harness::Paint::solidColour(solid, pick(2) ? 1.0 : uniform(0, 1));
+        }
+        default: break;
         }
         harness::Gradient gradient;
         gradient.kind = pick(2) ? harness::GradientKind::linear : harness::GradientKind::radial;

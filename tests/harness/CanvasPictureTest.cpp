@@ -41,41 +41,27 @@ TEST(CanvasPictureTest, TheRasterLandsWhereItsMatrixPutsItAndTheRestIsTransparen
         {"the module's placement (row 0 at the bottom, at x 1, y 1) on a 5 x 4 canvas from 0, 0",
          {1, 0, 0, -1, 1, 1},
          {0, 4, 1, 5, 4},
-         {_, _, _, _, _,
-          _, 11, 12, 13, _,
-          _, 1, 2, 3, _,
-          _, _, _, _, _}},
+         {_, _, _, _, _, _, 11, 12, 13, _, _, 1, 2, 3, _, _, _, _, _, _}},
         {"cut to the canvas: a frame that starts inside the raster",
          {1, 0, 0, -1, 1, 1},
          {2, 3, 1, 2, 2},
-         {12, 13,
-          2, 3}},
+         {12, 13, 2, 3}},
         {"a canvas of twice the raster's resolution shows each pixel as 2 x 2",
          {1, 0, 0, -1, 0, 0},
          {0, 2, 2, 6, 4},
-         {11, 11, 12, 12, 13, 13,
-          11, 11, 12, 12, 13, 13,
-          1, 1, 2, 2, 3, 3,
-          1, 1, 2, 2, 3, 3}},
+         {11, 11, 12, 12, 13, 13, 11, 11, 12, 12, 13, 13, 1, 1, 2, 2, 3, 3, 1, 1, 2, 2, 3, 3}},
         {"a raster of two document units a pixel, the art pipeline's at a resolution of 0.5",
          {2, 0, 0, 2, 0, 4},
          {0, 4, 1, 6, 4},
-         {1, 1, 2, 2, 3, 3,
-          1, 1, 2, 2, 3, 3,
-          11, 11, 12, 12, 13, 13,
-          11, 11, 12, 12, 13, 13}},
+         {1, 1, 2, 2, 3, 3, 1, 1, 2, 2, 3, 3, 11, 11, 12, 12, 13, 13, 11, 11, 12, 12, 13, 13}},
         {"a quarter turn: the raster's rows run across the canvas and its columns up it",
          {0, 1, 1, 0, 0, 0},
          {-2, 3, 1, 2, 3},
-         {13, 3,
-          12, 2,
-          11, 1}},
+         {13, 3, 12, 2, 11, 1}},
         {"pixel centres sampled at a fractional offset and resolution: 1.5 pixels a unit from (0.25, 2.1)",
          {1, 0, 0, -1, 0, 0},
          {0.25, 2.1, 1.5, 4, 3},
-         {11, 12, 12, 13,
-          11, 12, 12, 13,
-          1, 2, 2, 3}},
+         {11, 12, 12, 13, 11, 12, 12, 13, 1, 2, 2, 3}},
         {"a raster entirely off the canvas leaves it transparent",
          {1, 0, 0, -1, 100, 100},
          {0, 2, 1, 2, 2},
@@ -94,8 +80,8 @@ TEST(CanvasPictureTest, TheRasterLandsWhereItsMatrixPutsItAndTheRestIsTransparen
 
 TEST(CanvasPictureTest, ThreePlanesGiveRgbaAndNoRasterGivesNoPicture) {
     harness::Host host;
-    const ArtHandle colour = host.document().addRaster(
-        1, 1, {{10}, {20}, {30}}, ArtMatrix{1, 0, 0, -1, 0, 0});
+    const ArtHandle colour =
+        host.document().addRaster(1, 1, {{10}, {20}, {30}}, ArtMatrix{1, 0, 0, -1, 0, 0});
     const harness::Picture picture = harness::canvasPicture(host.document(), colour, {0, 1, 1, 1, 1});
     EXPECT_EQ(picture.channels, 4);
     EXPECT_EQ(picture.bytes, (std::vector<uint8_t>{10, 20, 30, 255}));

@@ -42,8 +42,7 @@ TEST_F(DocumentTest, AHandleNeverMadeRemovedOrOfTheOtherKindGetsItsCodeAndNothin
     const ArtHandle removed = harness::addPolyline(document, {{1, 1}, {2, 2}});
     ASSERT_EQ(art.removeArt(removed), 0);
     const ArtHandle neverMade = reinterpret_cast<ArtHandle>(uintptr_t{0x5EE});
-    const ArtHandle pastTheLast =
-        reinterpret_cast<ArtHandle>(reinterpret_cast<uintptr_t>(removed) + 16);
+    const ArtHandle pastTheLast = reinterpret_cast<ArtHandle>(reinterpret_cast<uintptr_t>(removed) + 16);
     const ArtHandle between = reinterpret_cast<ArtHandle>(reinterpret_cast<uintptr_t>(path) + 1);
 
     struct Case {
@@ -76,8 +75,7 @@ TEST_F(DocumentTest, AHandleNeverMadeRemovedOrOfTheOtherKindGetsItsCodeAndNothin
         EXPECT_EQ(rasters.readRasterInfo(c.handle, &info), c.asRaster) << c.reason;
         EXPECT_EQ(rasters.readRasterMatrix(c.handle, &matrix), c.asRaster) << c.reason;
         if (c.asRaster != 0) {
-            EXPECT_EQ(rasters.writeRasterMatrix(c.handle, &harness::kIdentityMatrix), c.asRaster)
-                << c.reason;
+            EXPECT_EQ(rasters.writeRasterMatrix(c.handle, &harness::kIdentityMatrix), c.asRaster) << c.reason;
         }
         const bool live = c.asPath == 0 || c.asRaster == 0;
         GridBounds bounds{};
@@ -109,8 +107,7 @@ TEST_F(DocumentTest, CreateArtMakesOnlyRasterArtsAndRecordsWhereTheyGo) {
     EXPECT_EQ(raster->reference, path);
     EXPECT_TRUE(raster->planes.empty()) << "no pixels until its size is written";
     const ArtMatrix& m = raster->matrix;
-    EXPECT_EQ((std::vector<float>{m.a, m.b, m.c, m.d, m.tx, m.ty}),
-              (std::vector<float>{1, 0, 0, 1, 0, 0}));
+    EXPECT_EQ((std::vector<float>{m.a, m.b, m.c, m.d, m.tx, m.ty}), (std::vector<float>{1, 0, 0, 1, 0, 0}));
 }
 
 TEST_F(DocumentTest, PathBoundsAreTheExtremesOfTheCurvesNotOfTheControlPoints) {
@@ -130,11 +127,9 @@ TEST_F(DocumentTest, PathBoundsAreTheExtremesOfTheCurvesNotOfTheControlPoints) {
         {"an S bends out on both sides",
          cubic({0, 0}, {-40, 10}, {40, 20}, {0, 30}),
          false,
-         {static_cast<float>(-20 / std::sqrt(3.0)), 30, static_cast<float>(20 / std::sqrt(3.0)),
-          0}},
+         {static_cast<float>(-20 / std::sqrt(3.0)), 30, static_cast<float>(20 / std::sqrt(3.0)), 0}},
         {"straight segments: the anchors",
-         {harness::cornerAnchor({-3, 2}), harness::cornerAnchor({5, -1}),
-          harness::cornerAnchor({1, 7})},
+         {harness::cornerAnchor({-3, 2}), harness::cornerAnchor({5, -1}), harness::cornerAnchor({1, 7})},
          false,
          {-3, 7, 5, -1}},
         // The closing segment runs from (30, 0) back to (0, 0) through handles
@@ -201,8 +196,7 @@ TEST_F(DocumentTest, SegmentsAreReadByRangeAndARangeOutsideThePathIsRefused) {
             const bool copied = c.result == 0 && k < c.count;
             EXPECT_EQ(read[k].anchor.x, copied ? stored[c.first + k].anchor.x : -9.0f)
                 << c.reason << " " << k;
-            EXPECT_EQ(read[k].outHandle.y, copied ? stored[c.first + k].outHandle.y : -9.0f)
-                << c.reason;
+            EXPECT_EQ(read[k].outHandle.y, copied ? stored[c.first + k].outHandle.y : -9.0f) << c.reason;
         }
     }
     // The middle anchor's handles lie a sixth of the way toward its neighbours.
@@ -212,8 +206,7 @@ TEST_F(DocumentTest, SegmentsAreReadByRangeAndARangeOutsideThePathIsRefused) {
 
 TEST_F(DocumentTest, TheShapeBuildersMakeClosedFilledPathsOnTheirOutlines) {
     const harness::Rgb fill{200, 60, 30};
-    const harness::PathArt& ellipse =
-        *document.pathArt(harness::addEllipse(document, {10, 5}, 8, 4, fill));
+    const harness::PathArt& ellipse = *document.pathArt(harness::addEllipse(document, {10, 5}, 8, 4, fill));
     EXPECT_TRUE(ellipse.closed);
     EXPECT_EQ(ellipse.style.fill.colour.green, 60);
     ASSERT_EQ(ellipse.segments.size(), 4u);
@@ -225,15 +218,12 @@ TEST_F(DocumentTest, TheShapeBuildersMakeClosedFilledPathsOnTheirOutlines) {
     // The first arc's middle lies on the ellipse, at 45 degrees of its parameter.
     const PathSegment& from = ellipse.segments[0];
     const PathSegment& to = ellipse.segments[1];
-    const float middleX =
-        (from.anchor.x + 3 * from.outHandle.x + 3 * to.inHandle.x + to.anchor.x) / 8;
-    const float middleY =
-        (from.anchor.y + 3 * from.outHandle.y + 3 * to.inHandle.y + to.anchor.y) / 8;
+    const float middleX = (from.anchor.x + 3 * from.outHandle.x + 3 * to.inHandle.x + to.anchor.x) / 8;
+    const float middleY = (from.anchor.y + 3 * from.outHandle.y + 3 * to.inHandle.y + to.anchor.y) / 8;
     EXPECT_NEAR(middleX, 10 + 8 * std::sqrt(0.5f), 1e-4f);
     EXPECT_NEAR(middleY, 5 + 4 * std::sqrt(0.5f), 1e-4f);
 
-    const harness::PathArt& star =
-        *document.pathArt(harness::addStar(document, {0, 0}, 10, 4, 5, fill));
+    const harness::PathArt& star = *document.pathArt(harness::addStar(document, {0, 0}, 10, 4, 5, fill));
     EXPECT_TRUE(star.closed);
     ASSERT_EQ(star.segments.size(), 10u) << "a tip and a notch per point";
     EXPECT_NEAR(star.segments[0].anchor.x, 0, 1e-5f) << "the first tip straight above";

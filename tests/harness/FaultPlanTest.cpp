@@ -40,9 +40,8 @@ TEST_F(FaultPlanTest, TheNthCallOfOneOperationFailsAndNoOtherCall) {
     EXPECT_EQ(readOne(), 0) << "a fault that came due is spent";
     EXPECT_EQ(host.callCount("readSegments"), 4);
     EXPECT_EQ(host.callCount("readSegmentCount"), 1);
-    EXPECT_EQ(host.callLog(),
-              (std::vector<std::string>{"readSegments", "readSegmentCount", "readSegments",
-                                        "readSegments", "readSegments"}));
+    EXPECT_EQ(host.callLog(), (std::vector<std::string>{"readSegments", "readSegmentCount", "readSegments",
+                                                        "readSegments", "readSegments"}));
 }
 
 TEST_F(FaultPlanTest, TheNthCallOfAnyOperationFailsWhateverItIs) {
@@ -87,9 +86,8 @@ TEST_F(FaultPlanTest, TheBasicLibraryIsRefusedThroughTheSamePlan) {
     EXPECT_EQ(WBBasicLiveBlockCount(), live + 1) << "a refused free keeps the block";
     EXPECT_EQ(WBBasicFreeBlock(first), 0);
     EXPECT_EQ(WBBasicLiveBlockCount(), live);
-    EXPECT_EQ(host.callLog(),
-              (std::vector<std::string>{"WBBasicAllocateBlock", "WBBasicAllocateBlock",
-                                        "WBBasicFreeBlock", "WBBasicFreeBlock"}));
+    EXPECT_EQ(host.callLog(), (std::vector<std::string>{"WBBasicAllocateBlock", "WBBasicAllocateBlock",
+                                                        "WBBasicFreeBlock", "WBBasicFreeBlock"}));
 }
 
 TEST(FaultPlanWithoutHostTest, TheBasicLibraryServesWhenNoHostPlansAnything) {

@@ -74,7 +74,8 @@ TEST(HarnessHostTest, AFreedLargeBlockIsKeptOutOfEveryCountAndPoisonedWhenHanded
     EXPECT_EQ(host.liveBytes(), 0u);
     EXPECT_EQ(host.leakReport(), "");
     EXPECT_EQ(host.blocks().keptBytes(), large);
-    EXPECT_EQ(blocks.disposeBlock(first), harness::kUnknownBlock) << "a kept block is no block of the module's";
+    EXPECT_EQ(blocks.disposeBlock(first), harness::kUnknownBlock)
+        << "a kept block is no block of the module's";
 
     // The budget counts live bytes only: the kept block takes none of it.
     host.faults().setAllocationBudget(large, kNoMemory);

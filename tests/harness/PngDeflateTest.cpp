@@ -46,17 +46,22 @@ TEST(PngDeflateTest, MakesStbsOwnStreamByteForByte) {
     const Case cases[] = {
         {"nothing", {}},
         {"shorter than a hash", {7, 7, 7}},
-        {"one byte throughout: matches as long as any, the most recent place", filled(100000, [](std::size_t) { return 0u; })},
+        {"one byte throughout: matches as long as any, the most recent place",
+         filled(100000, [](std::size_t) { return 0u; })},
         {"noise: literals, and stored blocks where they come out longer",
          filled(70000, [](std::size_t k) { return unsigned((k * 2654435761u) >> 13); })},
-        {"a ramp of rows: matches at a row's distance", filled(90000, [](std::size_t k) { return unsigned(k % 301 / 3); })},
+        {"a ramp of rows: matches at a row's distance",
+         filled(90000, [](std::size_t k) { return unsigned(k % 301 / 3); })},
         {"runs of two lengths: the lazy step takes the longer one",
          filled(50000, [](std::size_t k) { return unsigned((k % 97 < 40) ? k % 5 : (k * 7) % 11); })},
-        {"repeats farther than the window", filled(200000, [](std::size_t k) { return unsigned((k % 40000) * 31 >> 7); })},
-        {"full chains in a few buckets", filled(60000, [](std::size_t k) { return unsigned((k / 3) % 4 * 64 + k % 3); })},
+        {"repeats farther than the window",
+         filled(200000, [](std::size_t k) { return unsigned((k % 40000) * 31 >> 7); })},
+        {"full chains in a few buckets",
+         filled(60000, [](std::size_t k) { return unsigned((k / 3) % 4 * 64 + k % 3); })},
     };
     for (const Case& c : cases)
         for (int quality : {5, 8, 12})
-            EXPECT_EQ(compressed(harness::deflatePngData, c.data, quality), compressed(stbi_zlib_compress, c.data, quality))
+            EXPECT_EQ(compressed(harness::deflatePngData, c.data, quality),
+                      compressed(stbi_zlib_compress, c.data, quality))
                 << c.why << ", quality " << quality;
 }

@@ -25,21 +25,13 @@ TEST(PngExportTest, RowsAndColumnsAreTurnedByTheMatrixSoThatYGoesUp) {
         int32_t width, height;
         std::vector<uint8_t> picture;  // top row first
     } cases[] = {
-        {"identity: row r at y = -r, so row 0 on top",
-         {1, 0, 0, 1, 0, 0},
-         3,
-         2,
-         {0, 1, 2, 10, 11, 12}},
+        {"identity: row r at y = -r, so row 0 on top", {1, 0, 0, 1, 0, 0}, 3, 2, {0, 1, 2, 10, 11, 12}},
         {"scaled (1, -1) and moved, as the module places its art: row 0 at the bottom",
          {1, 0, 0, -1, -12, 7},
          3,
          2,
          {10, 11, 12, 0, 1, 2}},
-        {"scaled (-1, 1): columns run to the left",
-         {-1, 0, 0, 1, 0, 0},
-         3,
-         2,
-         {2, 1, 0, 12, 11, 10}},
+        {"scaled (-1, 1): columns run to the left", {-1, 0, 0, 1, 0, 0}, 3, 2, {2, 1, 0, 12, 11, 10}},
         {"a larger scale keeps one picture pixel per raster pixel",
          {4, 0, 0, -4, 0, 0},
          3,
@@ -83,8 +75,7 @@ TEST(PngExportTest, AnExportedPictureReadsBackAsTheSameBytes) {
         ArtHandle raster;
         int32_t channels;
     } cases[] = {
-        {"one plane: gray", host.document().addRaster(64, 48, {ramp}, ArtMatrix{1, 0, 0, -1, 3, 4}),
-         1},
+        {"one plane: gray", host.document().addRaster(64, 48, {ramp}, ArtMatrix{1, 0, 0, -1, 3, 4}), 1},
         {"three planes: red, green, blue",
          host.document().addRaster(2, 2, {red, green, blue}, ArtMatrix{1, 0, 0, 1, 0, 0}), 3},
     };

@@ -28,9 +28,7 @@ RasterInfo rasterInfo(int32_t left, int32_t top, int32_t right, int32_t bottom, 
     return info;
 }
 
-RasterInfo grayInfo(int32_t width, int32_t height) {
-    return rasterInfo(0, 0, width, height, width);
-}
+RasterInfo grayInfo(int32_t width, int32_t height) { return rasterInfo(0, 0, width, height, width); }
 
 RasterSlice slice(int32_t top, int32_t left, int32_t bottom, int32_t right, int32_t firstPlane = 0,
                   int32_t endPlane = 1) {
@@ -61,9 +59,7 @@ protected:
         EXPECT_EQ(rasters.writeRasterInfo(made, &info), 0);
         return made;
     }
-    const harness::RasterArt& raster(ArtHandle handle) {
-        return *host.document().rasterArt(handle);
-    }
+    const harness::RasterArt& raster(ArtHandle handle) { return *host.document().rasterArt(handle); }
 };
 
 }  // namespace
@@ -79,8 +75,7 @@ TEST_F(RasterSuiteTest, TheRasterTakesTheSizeWrittenAndRefusesNonsense) {
 
     const RasterInfo colour = rasterInfo(0, 0, 2, 2, 2, 1);
     ASSERT_EQ(rasters.writeRasterInfo(handle, &colour), 0);
-    EXPECT_EQ(raster(handle).planes,
-              std::vector<std::vector<uint8_t>>(3, std::vector<uint8_t>(4, 0)))
+    EXPECT_EQ(raster(handle).planes, std::vector<std::vector<uint8_t>>(3, std::vector<uint8_t>(4, 0)))
         << "three planes made anew";
 
     struct Case {
@@ -128,15 +123,14 @@ TEST_F(RasterSuiteTest, ATileWithWiderRowsCopiesOnlyTheBoxWidthOfEachRow) {
     RasterTile tile = tileOver(buffer, 6);
     tile.bounds = slice(0, 0, 3, 4);
     ASSERT_EQ(rasters.writeTile(handle, &tile.bounds, &tile, &tile.bounds), 0);
-    EXPECT_EQ(raster(handle).planes[0],
-              (std::vector<uint8_t>{1, 2, 3, 4, 7, 8, 9, 10, 13, 14, 15, 16}));
+    EXPECT_EQ(raster(handle).planes[0], (std::vector<uint8_t>{1, 2, 3, 4, 7, 8, 9, 10, 13, 14, 15, 16}));
 
     std::vector<uint8_t> back(18, 0xEE);
     RasterTile readBack = tileOver(back, 6);
     readBack.bounds = tile.bounds;
     ASSERT_EQ(rasters.readTile(handle, &tile.bounds, &readBack, &tile.bounds), 0);
-    EXPECT_EQ(back, (std::vector<uint8_t>{1, 2, 3, 4, 0xEE, 0xEE, 7, 8, 9, 10, 0xEE, 0xEE, 13, 14,
-                                          15, 16, 0xEE, 0xEE}))
+    EXPECT_EQ(back, (std::vector<uint8_t>{1, 2, 3, 4, 0xEE, 0xEE, 7, 8, 9, 10, 0xEE, 0xEE, 13, 14, 15, 16,
+                                          0xEE, 0xEE}))
         << "reading leaves the bytes past the box alone";
 }
 
@@ -171,14 +165,12 @@ TEST_F(RasterSuiteTest, ABoxLandsAtTheTileBoxAndOneOutsideIsRefusedWithNothingWr
     const std::vector<uint8_t> before = raster(handle).planes[0];
     for (const Case& c : cases) {
         tile.bufferBytes = c.bufferBytes;
-        EXPECT_EQ(rasters.writeTile(handle, &c.box, &tile, &c.tileBox), harness::kOutOfRange)
-            << c.reason;
+        EXPECT_EQ(rasters.writeTile(handle, &c.box, &tile, &c.tileBox), harness::kOutOfRange) << c.reason;
         EXPECT_EQ(raster(handle).planes[0], before) << c.reason;
         std::vector<uint8_t> untouched(16, 0xEE);
         RasterTile target = tileOver(untouched, 4);
         target.bufferBytes = c.bufferBytes;
-        EXPECT_EQ(rasters.readTile(handle, &c.box, &target, &c.tileBox), harness::kOutOfRange)
-            << c.reason;
+        EXPECT_EQ(rasters.readTile(handle, &c.box, &target, &c.tileBox), harness::kOutOfRange) << c.reason;
         EXPECT_EQ(untouched, std::vector<uint8_t>(16, 0xEE)) << c.reason;
     }
 }
@@ -193,8 +185,7 @@ TEST_F(RasterSuiteTest, TheChannelMapNamesTheRasterPlaneOfEachInterleavedChannel
     tile.channelMap[1] = 0;
     tile.channelMap[2] = 1;
     ASSERT_EQ(rasters.writeTile(handle, &tile.bounds, &tile, &tile.bounds), 0);
-    EXPECT_EQ(raster(handle).planes,
-              (std::vector<std::vector<uint8_t>>{{20, 21}, {30, 31}, {10, 11}}));
+    EXPECT_EQ(raster(handle).planes, (std::vector<std::vector<uint8_t>>{{20, 21}, {30, 31}, {10, 11}}));
 
     // A map entry naming a plane outside the box falls back to the box's own
     // plane for that channel: planes 1 ... 2 with channelMap (0, 2) take
@@ -205,8 +196,7 @@ TEST_F(RasterSuiteTest, TheChannelMapNamesTheRasterPlaneOfEachInterleavedChannel
     two.channelMap[1] = 2;
     const RasterSlice planes1To2 = slice(0, 0, 1, 2, 1, 3);
     ASSERT_EQ(rasters.writeTile(handle, &planes1To2, &two, &planes1To2), 0);
-    EXPECT_EQ(raster(handle).planes,
-              (std::vector<std::vector<uint8_t>>{{20, 21}, {40, 41}, {50, 51}}));
+    EXPECT_EQ(raster(handle).planes, (std::vector<std::vector<uint8_t>>{{20, 21}, {40, 41}, {50, 51}}));
 }
 
 TEST_F(RasterSuiteTest, ChannelsSharingAPlaneWriteItInChannelOrderAndReadItEach) {
@@ -251,8 +241,7 @@ TEST_F(RasterSuiteTest, APlaneIsReadWithAnAllZeroMapAndWrittenBackWithItsOwnNumb
         tile.channelMap[0] = static_cast<int16_t>(i);
         ASSERT_EQ(rasters.writeTile(handle, &box, &tile, &tile.bounds), 0) << i;
     }
-    EXPECT_EQ(stored->planes,
-              (std::vector<std::vector<uint8_t>>{{101, 102}, {103, 104}, {105, 106}}));
+    EXPECT_EQ(stored->planes, (std::vector<std::vector<uint8_t>>{{101, 102}, {103, 104}, {105, 106}}));
 
     std::vector<uint8_t> one(2, 0xEE);
     RasterTile tile = tileOver(one, 2);

@@ -34,11 +34,16 @@ TEST_F(ArtSetTest, TheRasterIsTheBoundsSnappedOutwardToWholePixelsOfItsResolutio
         {"72 dpi: a pixel per unit", {10, 60, 110, 10}, 72, 100, 50, 1, 10, 60},
         {"144 dpi: two per unit", {10, 60, 110, 10}, 144, 200, 100, 0.5f, 10, 60},
         {"36 dpi: half a pixel per unit", {10, 60, 110, 10}, 36, 50, 25, 2, 10, 60},
-        {"100 dpi: columns 13 to 153, rows 84 down to 13", {10, 60, 110, 10}, 100, 140, 71, 0.72f,
-         13 * 0.72f, 84 * 0.72f},
+        {"100 dpi: columns 13 to 153, rows 84 down to 13",
+         {10, 60, 110, 10},
+         100,
+         140,
+         71,
+         0.72f,
+         13 * 0.72f,
+         84 * 0.72f},
         {"a part of a pixel is a whole one", {10, 60, 20.25f, 59.5f}, 72, 11, 1, 1, 10, 60},
-        {"fractional bounds grow to the pixels they touch", {3.3f, 21.5f, 33.3f, 19.5f}, 72, 31, 3, 1,
-         3, 22},
+        {"fractional bounds grow to the pixels they touch", {3.3f, 21.5f, 33.3f, 19.5f}, 72, 31, 3, 1, 3, 22},
     };
     for (const Case& c : cases) {
         const harness::RasterArt* raster = render({box}, c.bounds, kOnePlane, c.dotsPerInch, 0);
@@ -81,36 +86,72 @@ TEST_F(ArtSetTest, WhatCannotBeRenderedIsRefusedAndNothingIsMade) {
         int32_t options;  // the function's own last argument
         ResultCode code;
     } cases[] = {
-        {"no dots per inch", {box}, settings(kOnePlane, 0, 0), bounds, nullptr, 0,
+        {"no dots per inch", {box}, settings(kOnePlane, 0, 0), bounds, nullptr, 0, harness::kBadArgument},
+        {"negative dots per inch",
+         {box},
+         settings(kOnePlane, -72, 0),
+         bounds,
+         nullptr,
+         0,
          harness::kBadArgument},
-        {"negative dots per inch", {box}, settings(kOnePlane, -72, 0), bounds, nullptr, 0,
+        {"dots per inch not a number",
+         {box},
+         settings(kOnePlane, kNan, 0),
+         bounds,
+         nullptr,
+         0,
          harness::kBadArgument},
-        {"dots per inch not a number", {box}, settings(kOnePlane, kNan, 0), bounds, nullptr, 0,
+        {"bounds that run backward",
+         {box},
+         settings(kOnePlane, 72, 0),
+         {10, 10, 0, 0},
+         nullptr,
+         0,
          harness::kBadArgument},
-        {"bounds that run backward", {box}, settings(kOnePlane, 72, 0), {10, 10, 0, 0}, nullptr,
-         0, harness::kBadArgument},
-        {"bounds of no height", {box}, settings(kOnePlane, 72, 0), {0, 5, 10, 5}, nullptr, 0,
+        {"bounds of no height",
+         {box},
+         settings(kOnePlane, 72, 0),
+         {0, 5, 10, 5},
+         nullptr,
+         0,
          harness::kBadArgument},
-        {"bounds not a number", {box}, settings(kOnePlane, 72, 0), {kNan, 10, 10, 0}, nullptr, 0,
+        {"bounds not a number",
+         {box},
+         settings(kOnePlane, 72, 0),
+         {kNan, 10, 10, 0},
+         nullptr,
+         0,
          harness::kBadArgument},
-        {"a plane past the largest", {box}, settings(kOnePlane, 72, 0), {0, 20000, 20000, 0},
-         nullptr, 0, harness::kBadArgument},
+        {"a plane past the largest",
+         {box},
+         settings(kOnePlane, 72, 0),
+         {0, 20000, 20000, 0},
+         nullptr,
+         0,
+         harness::kBadArgument},
         {"raster kind 1", {box}, settings(1, 72, 0), bounds, nullptr, 0, harness::kBadArgument},
-        {"options word 1", {box}, settings(kOnePlane, 72, 1), bounds, nullptr, 0,
+        {"options word 1", {box}, settings(kOnePlane, 72, 1), bounds, nullptr, 0, harness::kBadArgument},
+        {"the function's options not 0",
+         {box},
+         settings(kOnePlane, 72, 0),
+         bounds,
+         nullptr,
+         2,
          harness::kBadArgument},
-        {"the function's options not 0", {box}, settings(kOnePlane, 72, 0), bounds, nullptr, 2,
-         harness::kBadArgument},
-        {"a reference removed", {box}, settings(kOnePlane, 72, 0), bounds, gone, 0,
-         harness::kRemovedArt},
-        {"a raster art in the set", {box, pixels}, settings(kOnePlane, 72, 0), bounds, nullptr, 0,
+        {"a reference removed", {box}, settings(kOnePlane, 72, 0), bounds, gone, 0, harness::kRemovedArt},
+        {"a raster art in the set",
+         {box, pixels},
+         settings(kOnePlane, 72, 0),
+         bounds,
+         nullptr,
+         0,
          harness::kWrongArtKind},
     };
     const std::size_t arts = document.artCount();
     for (const Case& c : cases) {
         const ArtSetHandle set = setOf(c.arts);
         ArtHandle raster = box;
-        EXPECT_EQ(rasterize.rasterizeArtSet(set, &c.settings, &c.bounds, 5, c.reference, &raster,
-                                            c.options),
+        EXPECT_EQ(rasterize.rasterizeArtSet(set, &c.settings, &c.bounds, 5, c.reference, &raster, c.options),
                   c.code)
             << c.reason;
         EXPECT_EQ(raster, nullptr) << c.reason;
@@ -121,13 +162,10 @@ TEST_F(ArtSetTest, WhatCannotBeRenderedIsRefusedAndNothingIsMade) {
     ArtHandle raster = nullptr;
     EXPECT_EQ(rasterize.rasterizeArtSet(set, nullptr, &bounds, 5, nullptr, &raster, 0),
               harness::kBadArgument);
-    EXPECT_EQ(rasterize.rasterizeArtSet(set, &given, nullptr, 5, nullptr, &raster, 0),
-              harness::kBadArgument);
-    EXPECT_EQ(rasterize.rasterizeArtSet(set, &given, &bounds, 5, nullptr, nullptr, 0),
-              harness::kBadArgument);
+    EXPECT_EQ(rasterize.rasterizeArtSet(set, &given, nullptr, 5, nullptr, &raster, 0), harness::kBadArgument);
+    EXPECT_EQ(rasterize.rasterizeArtSet(set, &given, &bounds, 5, nullptr, nullptr, 0), harness::kBadArgument);
     ASSERT_EQ(document.removeArt(box), 0);
-    EXPECT_EQ(rasterize.rasterizeArtSet(set, &given, &bounds, 5, nullptr, &raster, 0),
-              harness::kRemovedArt)
+    EXPECT_EQ(rasterize.rasterizeArtSet(set, &given, &bounds, 5, nullptr, &raster, 0), harness::kRemovedArt)
         << "an art removed after it was loaded";
 }
 
@@ -298,8 +336,8 @@ TEST_F(ArtworkTest, TheSameArtworkGivesTheSameBytesOnEveryPlatform) {
     ring.fillRule = harness::FillRule::evenOdd;
     ring.stroke = harness::Paint::solidColour({60, 20, 20});
     ring.strokeStyle.width = 1.5;
-    const ArtHandle donut = document.addCompoundPath(
-        {addCircle({28, 52}, 22, {}), addCircle({28, 52}, 11, {})}, ring);
+    const ArtHandle donut =
+        document.addCompoundPath({addCircle({28, 52}, 22, {}), addCircle({28, 52}, 11, {})}, ring);
 
     harness::ArtStyle star;
     harness::Gradient glow;
@@ -317,8 +355,8 @@ TEST_F(ArtworkTest, TheSameArtworkGivesTheSameBytesOnEveryPlatform) {
     std::vector<PathPoint> tips;
     for (int k = 0; k < 5; ++k) {
         const double angle = 1.5707963267948966 + k * 4 * 3.14159265358979 / 5;
-        tips.push_back({86 + 22 * static_cast<float>(std::cos(angle)),
-                        54 + 22 * static_cast<float>(std::sin(angle))});
+        tips.push_back(
+            {86 + 22 * static_cast<float>(std::cos(angle)), 54 + 22 * static_cast<float>(std::sin(angle))});
     }
     const ArtHandle pentagram = addShape(tips, true, star);
 
@@ -332,24 +370,21 @@ TEST_F(ArtworkTest, TheSameArtworkGivesTheSameBytesOnEveryPlatform) {
     document.removeArt(wave);
     const ArtHandle curve = document.addPath(std::move(waveSegments), false, dashed);
 
-    const ArtHandle clipped =
-        addGroup({addShape(rectangle(40, 18, 66, 44), true, filled({20, 170, 60})),
-                  addShape(rectangle(54, 10, 80, 36), true, filled({130, 40, 160}))},
-                 0.6, addCircle({60, 28}, 15, {}));
+    const ArtHandle clipped = addGroup({addShape(rectangle(40, 18, 66, 44), true, filled({20, 170, 60})),
+                                        addShape(rectangle(54, 10, 80, 36), true, filled({130, 40, 160}))},
+                                       0.6, addCircle({60, 28}, 15, {}));
 
     harness::Gradient fade;
     fade.stops = {{0, {255, 255, 255}, 1}, {1, {0, 0, 0}, 1}};
     harness::ArtStyle fadeStyle;
     fadeStyle.fill = gradientPaint(fade);
-    const ArtHandle masked =
-        addGroup({addShape(rectangle(92, 4, 118, 30), true, filled({250, 130, 20}))}, 1, nullptr,
-                 addShape(rectangle(92, 4, 118, 30), true, fadeStyle));
+    const ArtHandle masked = addGroup({addShape(rectangle(92, 4, 118, 30), true, filled({250, 130, 20}))}, 1,
+                                      nullptr, addShape(rectangle(92, 4, 118, 30), true, fadeStyle));
 
     harness::ArtStyle zigzag = stroked({0, 0, 0}, 4);
     zigzag.stroke.opacity = 0.5;
     zigzag.strokeStyle.miterLimit = 10;
-    const ArtHandle line =
-        addShape({{4, 76}, {20, 66}, {36, 76}, {52, 66}, {68, 76}}, false, zigzag);
+    const ArtHandle line = addShape({{4, 76}, {20, 66}, {36, 76}, {52, 66}, {68, 76}}, false, zigzag);
 
     const harness::ArtList arts{donut, pentagram, curve, clipped, masked, line};
     const GridBounds bounds{0, 80, 120, 0};

@@ -53,9 +53,8 @@ TEST(SorvelClientTest, AnArtListOfFilledShapesBecomesOneRasterWithNothingLeftBeh
     EXPECT_EQ(client.diffuseArt({}, params, &result), 0);
     EXPECT_EQ(result, reinterpret_cast<ArtHandle>(uintptr_t{0x5EE})) << "an empty list: untouched";
 
-    const harness::ArtList arts{
-        harness::addEllipse(host.document(), {0, 0}, 20, 12, {200, 60, 30}),
-        harness::addStar(host.document(), {36, 0}, 12, 5, 5, {40, 90, 220})};
+    const harness::ArtList arts{harness::addEllipse(host.document(), {0, 0}, 20, 12, {200, 60, 30}),
+                                harness::addStar(host.document(), {36, 0}, 12, 5, 5, {40, 90, 220})};
     ASSERT_EQ(client.diffuseArt(arts, params, &result), 0);
     const harness::RasterArt* raster = host.document().rasterArt(result);
     ASSERT_NE(raster, nullptr);

@@ -43,8 +43,7 @@ TEST(SuiteTablesTest, EveryPlaceOfEveryServedTableHoldsAFunction) {
         ASSERT_NE(size, sizes.end()) << suite.name;
         for (std::size_t place = 0; place < size->second / sizeof(void*); ++place) {
             uintptr_t entry = 0;
-            std::memcpy(&entry, static_cast<const char*>(suite.table) + place * sizeof(void*),
-                        sizeof entry);
+            std::memcpy(&entry, static_cast<const char*>(suite.table) + place * sizeof(void*), sizeof entry);
             EXPECT_NE(entry, 0u) << suite.name << " #" << place + 1;
         }
     }
@@ -54,12 +53,10 @@ TEST(SuiteTablesTest, EveryPlaceOfEveryServedTableHoldsAFunction) {
 
 TEST(SuiteTablesTest, AnExceptionInTheHarnessStopsAtTheTrampolineAsACode) {
     harness::Host host;
-    host.setModuleStrings(
-        [](int32_t) -> std::string { throw std::runtime_error("resource table broken"); });
+    host.setModuleStrings([](int32_t) -> std::string { throw std::runtime_error("resource table broken"); });
     char buffer[16] = "untouched";
-    EXPECT_EQ(
-        harness::dialogSuiteTable.lookupIndexedString(nullptr, 16050, 1, buffer, sizeof buffer),
-        harness::kHarnessException);
+    EXPECT_EQ(harness::dialogSuiteTable.lookupIndexedString(nullptr, 16050, 1, buffer, sizeof buffer),
+              harness::kHarnessException);
     HostContext context = nullptr;
     EXPECT_EQ(harness::contextSuiteTable.enterHostContext(nullptr, &context), 0)
         << "the host goes on serving";

@@ -69,9 +69,11 @@ TEST(JsonScene, MistakesNameTheirPlaceAndWhatWasExpected) {
         {"[1, 2]", "the top level: expected an object"},
         // A misspelt key alone: the refusal names what it found.
         {R"({"falloffA": 10, "falloffB": 10, "value": 1.0, "pahts": []})",
-         "s.json: paths: expected an array of paths; the top level has no \"paths\" but the unknown key 'pahts'"},
+         "s.json: paths: expected an array of paths; the top level has no \"paths\" but the unknown key "
+         "'pahts'"},
         {R"({"path": [], "canvas": {"width": 5, "height": 5}, "Paths": []})",
-         "paths: expected an array of paths; the top level has no \"paths\" but the unknown keys 'Paths', 'path'"},
+         "paths: expected an array of paths; the top level has no \"paths\" but the unknown keys 'Paths', "
+         "'path'"},
         {R"({"falloffA": 10})", "s.json: paths: expected an array of paths; the top level has no \"paths\""},
         {R"({"paths": {}})", "s.json: paths: expected an array of paths"},
     };
@@ -99,13 +101,14 @@ TEST(JsonScene, IntegersReadInEveryFormUpToTheirRangeAndNeverWrap) {
             }
             for (const char* v : {"32768", "-32769", "18446744073709551615", "9223372036854775808", "2.5"}) {
                 const std::string message = errorOf(scene(v));
-                EXPECT_NE(message.find(where + ": expected an integer from -32768 to 32767"), std::string::npos)
+                EXPECT_NE(message.find(where + ": expected an integer from -32768 to 32767"),
+                          std::string::npos)
                     << where << " = " << v << "\n  gave: " << message;
             }
         }
     }
-    for (const char* fill : {"[4294967296, 4294967551, 255]", "[256, 0, 0]", "[-1, 0, 0]",
-                             "[18446744073709551615, 0, 0]"}) {
+    for (const char* fill :
+         {"[4294967296, 4294967551, 255]", "[256, 0, 0]", "[-1, 0, 0]", "[18446744073709551615, 0, 0]"}) {
         const std::string message =
             errorOf(std::string(R"({"paths": [{"anchors": [[0, 0]], "fill": )") + fill + "}]}");
         EXPECT_NE(message.find("paths[0].fill[0]: expected a channel from 0 to 255"), std::string::npos)
@@ -114,12 +117,14 @@ TEST(JsonScene, IntegersReadInEveryFormUpToTheirRangeAndNeverWrap) {
 }
 
 TEST(JsonScene, UnknownKeysAreWarnedOnceEachWithTheirPlace) {
-    const ReadScene read(sorvel::readJsonScene, "s.json", R"({"paths": [{"anchors": [{"at": [0, 0], "inn": [1, 1]}],
+    const ReadScene read(sorvel::readJsonScene, "s.json",
+                         R"({"paths": [{"anchors": [{"at": [0, 0], "inn": [1, 1]}],
         "fil": "red"}], "falloff": 3, "art": {"preset": "color", "distanse": 2}})");
     const std::vector<std::string>& w = read.scene.warnings;
     ASSERT_EQ(w.size(), 4u);
     for (const char* expected :
-         {"s.json: the top level: unknown key 'falloff' is ignored (known: paths,", "s.json: paths[0]: unknown key 'fil'",
+         {"s.json: the top level: unknown key 'falloff' is ignored (known: paths,",
+          "s.json: paths[0]: unknown key 'fil'",
           "s.json: paths[0].anchors[0]: unknown key 'inn' is ignored (known: at, in, out)",
           "s.json: art: unknown key 'distanse'"}) {
         int n = 0;
@@ -139,9 +144,10 @@ TEST(JsonScene, APathPastItsSegmentCountIsRefusedAsItsAnchorsAreRead) {
     EXPECT_EQ(read.path(1).segments.size(), 32767u) << "exactly 32767 is read";
     // The refusal comes at the 32768th anchor, before the text that follows
     // (here malformed) is parsed.
-    EXPECT_NE(errorOf(path(32768, ", ]")).find(
-                  "s.json: paths[1]: 32768 segments, more than a path's 16-bit segment count holds (32767)"),
-              std::string::npos);
+    EXPECT_NE(
+        errorOf(path(32768, ", ]"))
+            .find("s.json: paths[1]: 32768 segments, more than a path's 16-bit segment count holds (32767)"),
+        std::string::npos);
 }
 
 TEST(JsonScene, ADirectoryGivenAsTheSceneIsNamedAsOne) {
@@ -151,8 +157,7 @@ TEST(JsonScene, ADirectoryGivenAsTheSceneIsNamedAsOne) {
         sorvel::readScene(folder, document);
         ADD_FAILURE() << "a directory was read";
     } catch (const sorvel::SceneError& e) {
-        EXPECT_NE(std::string(e.what()).find(": a folder, not a scene file"), std::string::npos)
-            << e.what();
+        EXPECT_NE(std::string(e.what()).find(": a folder, not a scene file"), std::string::npos) << e.what();
     }
 }
 
@@ -164,8 +169,9 @@ TEST(JsonScene, ATextPastTheLargestSceneIsRefusedBeforeItIsParsed) {
             reader("big", text, document);
             ADD_FAILURE() << "read";
         } catch (const sorvel::SceneError& e) {
-            EXPECT_NE(std::string(e.what()).find("big: 67108865 bytes, more than a scene may hold (67108864)"),
-                      std::string::npos)
+            EXPECT_NE(
+                std::string(e.what()).find("big: 67108865 bytes, more than a scene may hold (67108864)"),
+                std::string::npos)
                 << e.what();
         }
     }

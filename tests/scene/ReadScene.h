@@ -14,9 +14,7 @@ struct ReadScene {
         : scene(reader(file, text, document)) {}
 
     // The k-th path the scene lists, as the document holds it.
-    const harness::PathArt& path(std::size_t k) const {
-        return *document.pathArt(scene.paths.at(k).art);
-    }
+    const harness::PathArt& path(std::size_t k) const { return *document.pathArt(scene.paths.at(k).art); }
 
     harness::Document document;
     sorvel::Scene scene;

@@ -43,4 +43,3 @@ inline int count(const std::vector<std::string>& warnings, const std::string& pa
     for (const std::string& w : warnings) n += w.find(part) != std::string::npos;
     return n;
 }
-

@@ -17,8 +17,9 @@ using harness::PaintKind;
 }  // namespace
 
 TEST(SvgArtwork, APathOfSeveralSubpathsIsOneCompoundPathUnderItsFillRule) {
-    const Svg svg("<path fill-rule='evenodd' d='M0 0h10v10h-10z M2 2h6v6h-6z'/>"
-                  "<path d='M20 0h10v10z'/>");
+    const Svg svg(
+        "<path fill-rule='evenodd' d='M0 0h10v10h-10z M2 2h6v6h-6z'/>"
+        "<path d='M20 0h10v10z'/>");
     ASSERT_EQ(svg.scene.paths.size(), 3u) << "every subpath is a path of the scene";
     ASSERT_EQ(svg.scene.artwork.size(), 2u);
     const harness::CompoundPathArt* ring = svg.document.compoundPathArt(svg.art(0));
@@ -58,9 +59,10 @@ TEST(SvgArtwork, PathsThatPaintNothingAreListedButNotArtwork) {
 }
 
 TEST(SvgArtwork, StrokesTakeEveryPropertyAndScaleWithTheTransform) {
-    const Svg svg("<g transform='scale(2 8)'><path d='M0 0L5 0' stroke='#010203' stroke-width='1.5' "
-                  "stroke-linejoin='round' stroke-linecap='square' stroke-miterlimit='7' "
-                  "stroke-dasharray='1 2 3' stroke-dashoffset='0.5' stroke-opacity='0.25'/></g>");
+    const Svg svg(
+        "<g transform='scale(2 8)'><path d='M0 0L5 0' stroke='#010203' stroke-width='1.5' "
+        "stroke-linejoin='round' stroke-linecap='square' stroke-miterlimit='7' "
+        "stroke-dasharray='1 2 3' stroke-dashoffset='0.5' stroke-opacity='0.25'/></g>");
     const harness::ArtStyle& s = svg.style(std::size_t{0});
     ASSERT_EQ(s.stroke.kind, PaintKind::solid);
     EXPECT_EQ(s.stroke.colour.blue, 3);
@@ -93,9 +95,10 @@ TEST(SvgArtwork, StrokesTakeEveryPropertyAndScaleWithTheTransform) {
 }
 
 TEST(SvgArtwork, OpacityFoldsIntoALonePaintAndGroupsAFillWithAStroke) {
-    const Svg svg("<rect width='5' height='5' fill-opacity='0.5' opacity='0.5'/>"
-                  "<rect width='5' height='5' stroke='red' opacity='0.5'/>"
-                  "<g opacity='0.25'><rect width='5' height='5'/><rect width='5' height='5'/></g>");
+    const Svg svg(
+        "<rect width='5' height='5' fill-opacity='0.5' opacity='0.5'/>"
+        "<rect width='5' height='5' stroke='red' opacity='0.5'/>"
+        "<g opacity='0.25'><rect width='5' height='5'/><rect width='5' height='5'/></g>");
     ASSERT_EQ(svg.scene.artwork.size(), 3u);
     EXPECT_DOUBLE_EQ(svg.style(std::size_t{0}).fill.opacity, 0.25) << "fill-opacity times opacity";
     EXPECT_DOUBLE_EQ(svg.group(1).opacity, 0.5);
@@ -105,9 +108,10 @@ TEST(SvgArtwork, OpacityFoldsIntoALonePaintAndGroupsAFillWithAStroke) {
     EXPECT_EQ(svg.group(2).children.size(), 2u);
 
     // Above 1 is 1, below 0 is 0, as a number or a percentage.
-    const Svg clamped("<rect width='5' height='5' fill-opacity='0.5' opacity='2'/>"
-                      "<rect width='5' height='5' fill-opacity='300%'/>"
-                      "<rect width='5' height='5' stroke='red' stroke-opacity='0.5' opacity='1.5'/>");
+    const Svg clamped(
+        "<rect width='5' height='5' fill-opacity='0.5' opacity='2'/>"
+        "<rect width='5' height='5' fill-opacity='300%'/>"
+        "<rect width='5' height='5' stroke='red' stroke-opacity='0.5' opacity='1.5'/>");
     ASSERT_EQ(clamped.scene.artwork.size(), 3u) << "an opacity past 1 groups nothing";
     EXPECT_DOUBLE_EQ(clamped.style(std::size_t{0}).fill.opacity, 0.5) << "opacity 2 is 1";
     EXPECT_DOUBLE_EQ(clamped.style(std::size_t{1}).fill.opacity, 1) << "fill-opacity 300% is 1";
@@ -122,10 +126,14 @@ TEST(SvgArtwork, ColoursInEveryFormCarryTheirAlphaIntoThePaint) {
         double opacity;
     };
     const Case cases[] = {
-        {"currentColor", {0, 128, 128}, 1},   {"#f808", {255, 136, 0}, 136 / 255.0},
-        {"#11223380", {17, 34, 51}, 128 / 255.0}, {"rgba(10, 20, 30, 0.5)", {10, 20, 30}, 0.5},
-        {"rgb(10 20 30 / 25%)", {10, 20, 30}, 0.25}, {"hsl(120, 100%, 25%)", {0, 128, 0}, 1},
-        {"hsla(0, 100%, 50%, 0.5)", {255, 0, 0}, 0.5}, {"RebeccaPurple", {102, 51, 153}, 1},
+        {"currentColor", {0, 128, 128}, 1},
+        {"#f808", {255, 136, 0}, 136 / 255.0},
+        {"#11223380", {17, 34, 51}, 128 / 255.0},
+        {"rgba(10, 20, 30, 0.5)", {10, 20, 30}, 0.5},
+        {"rgb(10 20 30 / 25%)", {10, 20, 30}, 0.25},
+        {"hsl(120, 100%, 25%)", {0, 128, 0}, 1},
+        {"hsla(0, 100%, 50%, 0.5)", {255, 0, 0}, 0.5},
+        {"RebeccaPurple", {102, 51, 153}, 1},
     };
     for (const Case& c : cases) {
         const Svg svg(std::string("<g color='teal'><rect width='5' height='5' fill='") + c.fill + "'/></g>");
@@ -141,11 +149,12 @@ TEST(SvgArtwork, ColoursInEveryFormCarryTheirAlphaIntoThePaint) {
 TEST(SvgArtwork, GradientsInheritThroughHrefAndArePlacedInDocumentUnits) {
     // Bounding-box units under a rotation: the unit square of the rectangle's
     // own box, turned with it, so (0, 0) lands on the turned corner.
-    const Svg svg("<linearGradient id='base' spreadMethod='reflect'><stop offset='0.6' stop-color='red'/>"
-                  "<stop offset='0.2' stop-color='lime' stop-opacity='0.5'/><stop offset='140%' "
-                  "stop-color='#00f8'/></linearGradient>"
-                  "<linearGradient id='g' xlink:href='#base' x1='0' y1='0' x2='1' y2='1'/>"
-                  "<rect x='10' y='20' width='40' height='10' fill='url(#g)' transform='rotate(90)'/>");
+    const Svg svg(
+        "<linearGradient id='base' spreadMethod='reflect'><stop offset='0.6' stop-color='red'/>"
+        "<stop offset='0.2' stop-color='lime' stop-opacity='0.5'/><stop offset='140%' "
+        "stop-color='#00f8'/></linearGradient>"
+        "<linearGradient id='g' xlink:href='#base' x1='0' y1='0' x2='1' y2='1'/>"
+        "<rect x='10' y='20' width='40' height='10' fill='url(#g)' transform='rotate(90)'/>");
     const harness::Paint& p = svg.style(std::size_t{0}).fill;
     ASSERT_EQ(p.kind, PaintKind::gradient);
     const harness::Gradient& g = p.gradient;
@@ -164,10 +173,11 @@ TEST(SvgArtwork, GradientsInheritThroughHrefAndArePlacedInDocumentUnits) {
     EXPECT_NEAR(far.x, -30, 1e-4);
     EXPECT_NEAR(far.y, 100 - 50, 1e-4);
 
-    const Svg user("<radialGradient id='r' gradientUnits='userSpaceOnUse' cx='50%' cy='10' r='5' "
-                   "fx='48' gradientTransform='translate(1 2)'><stop stop-color='red'/>"
-                   "<stop offset='1' stop-color='blue'/></radialGradient>"
-                   "<circle r='5' fill='url(#r)'/>");
+    const Svg user(
+        "<radialGradient id='r' gradientUnits='userSpaceOnUse' cx='50%' cy='10' r='5' "
+        "fx='48' gradientTransform='translate(1 2)'><stop stop-color='red'/>"
+        "<stop offset='1' stop-color='blue'/></radialGradient>"
+        "<circle r='5' fill='url(#r)'/>");
     const harness::Gradient& r = user.style(std::size_t{0}).fill.gradient;
     EXPECT_EQ(r.kind, harness::GradientKind::radial);
     EXPECT_DOUBLE_EQ(r.cx, 50);
@@ -177,19 +187,21 @@ TEST(SvgArtwork, GradientsInheritThroughHrefAndArePlacedInDocumentUnits) {
     EXPECT_NEAR(centre.x, 51, 1e-4);
     EXPECT_NEAR(centre.y, 100 - 12, 1e-4);
 
-    const Svg one("<linearGradient id='g'><stop stop-color='#123'/></linearGradient>"
-                  "<rect width='5' height='5' fill='url(#g)'/>");
+    const Svg one(
+        "<linearGradient id='g'><stop stop-color='#123'/></linearGradient>"
+        "<rect width='5' height='5' fill='url(#g)'/>");
     EXPECT_EQ(one.style(std::size_t{0}).fill.kind, PaintKind::solid) << "one stop is a flat colour";
     const Svg missing("<rect width='5' height='5' fill='url(#nothing) green'/>");
     EXPECT_EQ(missing.style(std::size_t{0}).fill.colour.green, 128) << "the fallback colour";
 }
 
 TEST(SvgArtwork, ClipPathsAndMasksBecomeTheGroupsClipAndMask) {
-    const Svg svg("<clipPath id='c' clipPathUnits='objectBoundingBox'>"
-                  "<rect width='0.5' height='1' clip-rule='evenodd'/></clipPath>"
-                  "<mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='50' height='50'>"
-                  "<rect width='100' height='100' fill='white'/></mask>"
-                  "<rect x='20' y='0' width='40' height='10' clip-path='url(#c)' mask='url(#m)'/>");
+    const Svg svg(
+        "<clipPath id='c' clipPathUnits='objectBoundingBox'>"
+        "<rect width='0.5' height='1' clip-rule='evenodd'/></clipPath>"
+        "<mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='50' height='50'>"
+        "<rect width='100' height='100' fill='white'/></mask>"
+        "<rect x='20' y='0' width='40' height='10' clip-path='url(#c)' mask='url(#m)'/>");
     ASSERT_EQ(svg.scene.artwork.size(), 1u);
     const harness::GroupArt& g = svg.group(0);
     ASSERT_EQ(g.children.size(), 1u);
@@ -212,8 +224,9 @@ TEST(SvgArtwork, ClipPathsAndMasksBecomeTheGroupsClipAndMask) {
 
     // A mask without a region of its own: the masked rectangle's box (its
     // fill's, the stroke plays no part) grown by a tenth on every side.
-    const Svg stroked("<mask id='m'><rect width='100' height='100' fill='white'/></mask>"
-                      "<rect x='20' y='20' width='40' height='20' stroke='red' stroke-width='10' mask='url(#m)'/>");
+    const Svg stroked(
+        "<mask id='m'><rect width='100' height='100' fill='white'/></mask>"
+        "<rect x='20' y='20' width='40' height='20' stroke='red' stroke-width='10' mask='url(#m)'/>");
     ASSERT_EQ(stroked.scene.artwork.size(), 1u);
     const harness::GroupArt* region = stroked.document.groupArt(stroked.group(0).mask);
     ASSERT_NE(region, nullptr);
@@ -225,10 +238,11 @@ TEST(SvgArtwork, ClipPathsAndMasksBecomeTheGroupsClipAndMask) {
 }
 
 TEST(SvgArtwork, UseDrawsItsReferenceWhereItSaysAndRefusesCycles) {
-    const Svg svg("<defs><rect id='r' width='2' height='2' fill='inherit'/>"
-                  "<symbol id='s' viewBox='0 0 10 10'><rect width='10' height='10'/></symbol></defs>"
-                  "<use href='#r' x='10' y='20' fill='red'/>"
-                  "<use xlink:href='#s' x='50' y='50' width='20' height='20'/>");
+    const Svg svg(
+        "<defs><rect id='r' width='2' height='2' fill='inherit'/>"
+        "<symbol id='s' viewBox='0 0 10 10'><rect width='10' height='10'/></symbol></defs>"
+        "<use href='#r' x='10' y='20' fill='red'/>"
+        "<use xlink:href='#s' x='50' y='50' width='20' height='20'/>");
     ASSERT_EQ(svg.scene.paths.size(), 2u);
     const harness::PathArt& moved = svg.path(0);
     EXPECT_EQ(moved.style.fill.colour.red, 255) << "the reference inherits from the <use>";
@@ -241,8 +255,8 @@ TEST(SvgArtwork, UseDrawsItsReferenceWhereItSaysAndRefusesCycles) {
     EXPECT_NEAR(b.top, 50, 1e-4);
     EXPECT_NE(svg.document.groupArt(svg.art(1)), nullptr) << "a symbol's viewport clips";
 
-    for (const char* cycle : {"<g id='a'><use href='#a'/></g>",
-                              "<g id='a'><use href='#b'/></g><g id='b'><use href='#a'/></g>"}) {
+    for (const char* cycle :
+         {"<g id='a'><use href='#a'/></g>", "<g id='a'><use href='#b'/></g><g id='b'><use href='#a'/></g>"}) {
         EXPECT_NE(errorOf(cycle).find("a cycle of references"), std::string::npos) << cycle;
     }
     EXPECT_EQ(count(Svg("<use href='#none'/>").scene.warnings, "reference is missing"), 1);
@@ -267,26 +281,28 @@ TEST(SvgArtwork, AUseInsideAMaskOrClipDrawsWhatItNamesWhereItHoldsNothingBeingDr
          "<mask id='m'><g><use href='#g'/><use href='#g' x='5'/></g></mask>"
          "<rect width='10' height='10' mask='url(#m)'/>",
          false, "the same target twice in one mask"},
-        {"<mask id='m'><use href='#m'/></mask><rect width='10' height='10' mask='url(#m)'/>",
-         true, "the target is the mask being drawn"},
+        {"<mask id='m'><use href='#m'/></mask><rect width='10' height='10' mask='url(#m)'/>", true,
+         "the target is the mask being drawn"},
         {"<g id='o'><mask id='m'><use href='#o'/></mask><rect width='10' height='10' mask='url(#m)'/></g>",
          true, "the target holds the mask being drawn"},
     };
     for (const Case& c : cases) {
         const std::string error = errorOf(c.body);
-        EXPECT_EQ(error.find("a cycle of references") != std::string::npos, c.cycle) << c.why << ": " << error;
+        EXPECT_EQ(error.find("a cycle of references") != std::string::npos, c.cycle)
+            << c.why << ": " << error;
     }
 }
 
 TEST(SvgArtwork, StyleSheetsApplyBySpecificityThenOrderBelowTheStyleAttribute) {
-    const Svg svg("<style>rect{fill:#010000} .a{fill:#020000} #i{fill:#030000} .a.b{fill:#040000}"
-                  " .late{fill:#050000} .late{fill:#060000} circle, .c{fill:#070000}"
-                  " g rect{fill:#ff0000} .imp{fill:#080000 !important}</style>"
-                  "<rect width='1' height='1'/><rect class='a' width='1' height='1'/>"
-                  "<rect class='a' id='i' width='1' height='1'/><rect class='b a' width='1' height='1'/>"
-                  "<rect class='late' width='1' height='1'/><rect class='c' width='1' height='1'/>"
-                  "<rect class='a' style='fill:#090000' width='1' height='1'/>"
-                  "<rect class='imp' style='fill:#0a0000' fill='#0b0000' width='1' height='1'/>");
+    const Svg svg(
+        "<style>rect{fill:#010000} .a{fill:#020000} #i{fill:#030000} .a.b{fill:#040000}"
+        " .late{fill:#050000} .late{fill:#060000} circle, .c{fill:#070000}"
+        " g rect{fill:#ff0000} .imp{fill:#080000 !important}</style>"
+        "<rect width='1' height='1'/><rect class='a' width='1' height='1'/>"
+        "<rect class='a' id='i' width='1' height='1'/><rect class='b a' width='1' height='1'/>"
+        "<rect class='late' width='1' height='1'/><rect class='c' width='1' height='1'/>"
+        "<rect class='a' style='fill:#090000' width='1' height='1'/>"
+        "<rect class='imp' style='fill:#0a0000' fill='#0b0000' width='1' height='1'/>");
     const int expected[] = {1, 2, 3, 4, 6, 7, 9, 8};
     ASSERT_EQ(svg.scene.artwork.size(), 8u);
     for (std::size_t k = 0; k < 8; ++k) {
@@ -304,10 +320,22 @@ TEST(SvgArtwork, TheCanvasIsTheViewportWithTheViewBoxMappedAsTheAspectRatioSays)
     };
     const Case cases[] = {
         {"width='40' height='20' viewBox='0 0 10 10'", 40, 20, {10, 20}, {30, 0}},
-        {"width='40' height='20' viewBox='0 0 10 10' preserveAspectRatio='xMinYMax meet'", 40, 20, {0, 20}, {20, 0}},
-        {"width='40' height='20' viewBox='0 0 10 10' preserveAspectRatio='xMaxYMin slice'", 40, 20, {0, 20}, {40, -20}},
+        {"width='40' height='20' viewBox='0 0 10 10' preserveAspectRatio='xMinYMax meet'",
+         40,
+         20,
+         {0, 20},
+         {20, 0}},
+        {"width='40' height='20' viewBox='0 0 10 10' preserveAspectRatio='xMaxYMin slice'",
+         40,
+         20,
+         {0, 20},
+         {40, -20}},
         {"width='40' height='20' viewBox='0 0 10 10' preserveAspectRatio='none'", 40, 20, {0, 20}, {40, 0}},
-        {"width='1in' height='36pt' viewBox='0 0 10 10' preserveAspectRatio='none'", 96, 48, {0, 48}, {96, 0}},
+        {"width='1in' height='36pt' viewBox='0 0 10 10' preserveAspectRatio='none'",
+         96,
+         48,
+         {0, 48},
+         {96, 0}},
         {"width='100%' viewBox='-5 5 10 10'", 10, 10, {5, 15}, {15, 5}},
         {"", 300, 150, {0, 150}, {10, 140}},
     };
@@ -330,7 +358,7 @@ TEST(SvgArtwork, LengthsInEveryUnitAndPercentagesOfTheViewport) {
         const char* width;
         float expected;
     };
-    const Case cases[] = {{"12", 12}, {"12px", 12}, {"3pt", 4}, {"1pc", 16}, {"25.4mm", 96},
+    const Case cases[] = {{"12", 12},     {"12px", 12},  {"3pt", 4},  {"1pc", 16}, {"25.4mm", 96},
                           {"2.54cm", 96}, {"0.5in", 48}, {"1em", 16}, {"50%", 100}};
     for (const Case& c : cases) {
         const Svg svg(std::string("<rect width='") + c.width + "' height='1'/>", "viewBox='0 0 200 50'");
@@ -341,19 +369,20 @@ TEST(SvgArtwork, LengthsInEveryUnitAndPercentagesOfTheViewport) {
 }
 
 TEST(SvgArtwork, WhatIsNotDrawnIsWarnedOncePerKindAndThePictureIsStillMade) {
-    const Svg svg("<filter id='f'><feImage/></filter>"
-                  "<rect width='5' height='5' fill='url(#missing)' filter='url(#f)'/>"
-                  "<rect width='5' height='5' stroke='url(#missing) red' filter='url(#f)'/>"
-                  "<path d='M0 0L5 5' stroke='red' marker-end='url(#m)'/><path d='M0 0L5 5' marker='url(#m)'/>");
-    for (const char* kind : {"refers to no gradient or pattern", "<feImage> is not applied",
-                             "names no <marker>"}) {
+    const Svg svg(
+        "<filter id='f'><feImage/></filter>"
+        "<rect width='5' height='5' fill='url(#missing)' filter='url(#f)'/>"
+        "<rect width='5' height='5' stroke='url(#missing) red' filter='url(#f)'/>"
+        "<path d='M0 0L5 5' stroke='red' marker-end='url(#m)'/><path d='M0 0L5 5' marker='url(#m)'/>");
+    for (const char* kind :
+         {"refers to no gradient or pattern", "<feImage> is not applied", "names no <marker>"}) {
         EXPECT_EQ(count(svg.scene.warnings, kind), 1) << kind;
     }
     EXPECT_EQ(svg.scene.warnings.size(), 3u);
     ASSERT_EQ(svg.scene.artwork.size(), 3u) << "the shapes are drawn";
     EXPECT_EQ(svg.style(std::size_t{1}).stroke.colour.red, 255) << "a missing paint's fallback";
-    EXPECT_TRUE(Svg("<sodipodi:namedview xmlns:sodipodi='x'/><metadata/><title>t</title>")
-                    .scene.warnings.empty())
+    EXPECT_TRUE(
+        Svg("<sodipodi:namedview xmlns:sodipodi='x'/><metadata/><title>t</title>").scene.warnings.empty())
         << "an editor's own elements and metadata say nothing drawn";
 }
 
@@ -362,7 +391,8 @@ TEST(SvgArtwork, LimitsAreRefusedWithAMessageBeforeTheyCostMuch) {
     std::string deep;
     for (int k = 0; k < 100000; ++k) deep += "<g>";
     for (int k = 0; k < 100000; ++k) deep += "</g>";
-    EXPECT_NE(errorOf(deep).find("line 1 <g>: elements nested deeper than 256 levels, more than the reader follows"),
+    EXPECT_NE(errorOf(deep).find(
+                  "line 1 <g>: elements nested deeper than 256 levels, more than the reader follows"),
               std::string::npos)
         << errorOf(deep);
     // As deep through references, each group drawing the one before.
@@ -371,7 +401,8 @@ TEST(SvgArtwork, LimitsAreRefusedWithAMessageBeforeTheyCostMuch) {
         chain += "<g id='u" + std::to_string(k) + "'><use href='#u" + std::to_string(k - 1) + "'/></g>";
     }
     const std::string throughUse = errorOf("<defs>" + chain + "</defs><use href='#u300'/>");
-    EXPECT_NE(throughUse.find(": elements nested deeper than 256 levels through <use>, more than the reader follows"),
+    EXPECT_NE(throughUse.find(
+                  ": elements nested deeper than 256 levels through <use>, more than the reader follows"),
               std::string::npos)
         << throughUse;
     std::string fine;
@@ -389,24 +420,28 @@ TEST(SvgArtwork, LimitsAreRefusedWithAMessageBeforeTheyCostMuch) {
         doubling += "<g id='u" + std::to_string(k) + "'><use href='#u" + std::to_string(k - 1) +
                     "'/><use href='#u" + std::to_string(k - 1) + "'/></g>";
     }
-    EXPECT_NE(errorOf("<defs>" + doubling + "</defs><use href='#u30'/>").find("anchors than the scene's 1000000 in all"),
+    EXPECT_NE(errorOf("<defs>" + doubling + "</defs><use href='#u30'/>")
+                  .find("anchors than the scene's 1000000 in all"),
               std::string::npos);
 
     std::string path = "M0 0";
     for (int k = 1; k < 32767; ++k) path += "l1 0";
     EXPECT_EQ(Svg("<path d='" + path + "'/>").path(0).segments.size(), 32767u) << "exactly 32767 is read";
-    EXPECT_NE(errorOf("<path d='" + path + "l1 0'/>").find("at most 32767 anchors a subpath"), std::string::npos);
+    EXPECT_NE(errorOf("<path d='" + path + "l1 0'/>").find("at most 32767 anchors a subpath"),
+              std::string::npos);
     std::string points;
     for (int k = 0; k < 32767; ++k) points += "1 1 ";
     EXPECT_EQ(Svg("<polygon points='" + points + "'/>").path(0).segments.size(), 32767u);
     points += "1 1";
-    EXPECT_NE(errorOf("<polyline points='" + points + "'/>").find("32768 points, more than"), std::string::npos);
+    EXPECT_NE(errorOf("<polyline points='" + points + "'/>").find("32768 points, more than"),
+              std::string::npos);
 
     for (const char* box : {"viewBox='0 0 0 10'", "viewBox='0 0 10 -1'"}) {
         EXPECT_NE(errorOf("", box).find("viewBox: expected a width and a height above 0"), std::string::npos)
             << box;
     }
-    EXPECT_NE(errorOf("", "width='0' height='5'").find("width: expected a length above 0"), std::string::npos);
+    EXPECT_NE(errorOf("", "width='0' height='5'").find("width: expected a length above 0"),
+              std::string::npos);
 }
 
 TEST(SvgArtwork, ManyElementsAndLongFilesNameTheirLines) {
@@ -426,11 +461,12 @@ TEST(SvgArtwork, ManyElementsAndLongFilesNameTheirLines) {
 }
 
 TEST(SvgArtwork, NestedViewportsPlaceTheirContentAndSwitchDrawsItsFirstChoice) {
-    const Svg svg("<svg x='10' y='20' width='40' height='20' viewBox='0 0 4 2'>"
-                  "<rect width='50%' height='1'/></svg>"
-                  "<switch><foreignObject/><rect x='1' width='1' height='1' systemLanguage='xx'/>"
-                  "<rect x='2' width='1' height='1'/><rect x='3' width='1' height='1'/></switch>",
-                  "width='100' height='100'");
+    const Svg svg(
+        "<svg x='10' y='20' width='40' height='20' viewBox='0 0 4 2'>"
+        "<rect width='50%' height='1'/></svg>"
+        "<switch><foreignObject/><rect x='1' width='1' height='1' systemLanguage='xx'/>"
+        "<rect x='2' width='1' height='1'/><rect x='3' width='1' height='1'/></switch>",
+        "width='100' height='100'");
     ASSERT_EQ(svg.scene.paths.size(), 2u);
     GridBounds b{};
     ASSERT_EQ(svg.document.readArtBounds(svg.scene.paths[0].art, &b), 0);
@@ -446,10 +482,11 @@ TEST(SvgArtwork, NestedViewportsPlaceTheirContentAndSwitchDrawsItsFirstChoice) {
 }
 
 TEST(SvgArtwork, AClipOfSeveralShapesKeepsEachRuleAndAClippedClipNestsItsClip) {
-    const Svg svg("<clipPath id='band'><rect y='25' width='100' height='30'/></clipPath>"
-                  "<clipPath id='c' clip-path='url(#band)'><rect width='10' height='10'/>"
-                  "<path clip-rule='evenodd' d='M0 0h5v5h-5z M1 1h3v3h-3z'/></clipPath>"
-                  "<rect width='50' height='50' clip-path='url(#c)'/>");
+    const Svg svg(
+        "<clipPath id='band'><rect y='25' width='100' height='30'/></clipPath>"
+        "<clipPath id='c' clip-path='url(#band)'><rect width='10' height='10'/>"
+        "<path clip-rule='evenodd' d='M0 0h5v5h-5z M1 1h3v3h-3z'/></clipPath>"
+        "<rect width='50' height='50' clip-path='url(#c)'/>");
     const harness::GroupArt* clip = svg.document.groupArt(svg.group(0).clip);
     ASSERT_NE(clip, nullptr) << "two shapes: a group of them";
     ASSERT_EQ(clip->children.size(), 2u);

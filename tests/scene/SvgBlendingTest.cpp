@@ -14,11 +14,14 @@ TEST(SvgBlending, ABlendModeOrIsolationFromAStyleGroupsTheElement) {
         bool grouped;
     } cases[] = {
         {"<rect width='5' height='5' style='mix-blend-mode: screen'/>", BlendMode::screen, false, true},
-        {"<g style='mix-blend-mode:color-dodge'><rect width='5' height='5'/></g>", BlendMode::colorDodge, false, true},
-        {"<rect width='5' height='5' style='mix-blend-mode: luminosity'/>", BlendMode::luminosity, false, true},
+        {"<g style='mix-blend-mode:color-dodge'><rect width='5' height='5'/></g>", BlendMode::colorDodge,
+         false, true},
+        {"<rect width='5' height='5' style='mix-blend-mode: luminosity'/>", BlendMode::luminosity, false,
+         true},
         {"<g style='isolation: isolate'><rect width='5' height='5'/></g>", BlendMode::normal, true, true},
         // Not presentation attributes: drawn as if not there.
-        {"<rect width='5' height='5' mix-blend-mode='screen' isolation='isolate'/>", BlendMode::normal, false, false},
+        {"<rect width='5' height='5' mix-blend-mode='screen' isolation='isolate'/>", BlendMode::normal, false,
+         false},
         {"<rect width='5' height='5' style='mix-blend-mode: normal'/>", BlendMode::normal, false, false},
     };
     for (const Case& c : cases) {
@@ -55,8 +58,9 @@ TEST(SvgBlending, PaintOrderPutsTheStrokeUnderTheFillWhenItComesFirst) {
         EXPECT_EQ(svg.style(std::size_t{0}).order, c.expected) << c.order;
     }
     // Inherited, and a malformed value ignored with a warning.
-    const Svg inherited("<g style='paint-order: stroke'><rect width='5' height='5' stroke='red'/></g>"
-                        "<rect width='5' height='5' stroke='red' paint-order='stroke stroke'/>");
+    const Svg inherited(
+        "<g style='paint-order: stroke'><rect width='5' height='5' stroke='red'/></g>"
+        "<rect width='5' height='5' stroke='red' paint-order='stroke stroke'/>");
     EXPECT_EQ(inherited.style(std::size_t{0}).order, harness::PaintOrder::strokeFirst);
     EXPECT_EQ(inherited.style(std::size_t{1}).order, harness::PaintOrder::fillFirst);
     EXPECT_EQ(count(inherited.scene.warnings, "paint-order"), 1);

@@ -64,7 +64,8 @@ Rendering ours(const std::string& file, const std::string& text, std::string& fa
         return {};
     }
     harness::PixelFrame frame;
-    if (!scene.canvas || harness::pixelFrameOf(*scene.canvas, static_cast<float>(72 * kPixelsPerPoint), frame) != 0) {
+    if (!scene.canvas ||
+        harness::pixelFrameOf(*scene.canvas, static_cast<float>(72 * kPixelsPerPoint), frame) != 0) {
         failure = "no canvas";
         return {};
     }
@@ -176,15 +177,15 @@ TEST(SvgDifference, EveryTestFileRendersAsRsvgConvertRendersIt) {
 
     std::ostringstream table;
     table << std::left << std::setw(28) << "file" << std::right << std::setw(8) << "IoU" << std::setw(12)
-          << "colour diff" << "\n";
+          << "colour diff"
+          << "\n";
     for (const std::filesystem::path& file : files) {
         const std::string name = file.filename().string();
         std::string failure;
         const Rendering mine = ours(file.string(), readText(file), failure);
-        const Rendering reference =
-            failure.empty()
-                ? theirs(file.string(), mine.width, mine.height, (scratch / (name + ".png")).string(), failure)
-                : Rendering{};
+        const Rendering reference = failure.empty() ? theirs(file.string(), mine.width, mine.height,
+                                                             (scratch / (name + ".png")).string(), failure)
+                                                    : Rendering{};
         EXPECT_TRUE(failure.empty()) << name << ": " << failure;
         if (!failure.empty()) continue;
         const Agreement agreement = compare(mine, reference);

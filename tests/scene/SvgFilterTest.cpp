@@ -31,7 +31,8 @@ TEST(SvgFilter, TheRegionIsTheBoundingBoxWidenedByATenthOrWhatItsUnitsSay) {
          {5, 75, 15, 95}},
     };
     for (const Case& c : cases) {
-        const Svg svg(std::string(c.filter) + "<rect x='20' y='10' width='40' height='20' filter='url(#f)'/>");
+        const Svg svg(std::string(c.filter) +
+                      "<rect x='20' y='10' width='40' height='20' filter='url(#f)'/>");
         const harness::DocumentBox& r = filterOf(svg).region;
         EXPECT_DOUBLE_EQ(r.left, c.expected.left) << c.filter;
         EXPECT_DOUBLE_EQ(r.bottom, c.expected.bottom) << c.filter;
@@ -41,13 +42,15 @@ TEST(SvgFilter, TheRegionIsTheBoundingBoxWidenedByATenthOrWhatItsUnitsSay) {
 }
 
 TEST(SvgFilter, InputsChainByResultNamesAndTheSources) {
-    const Svg svg("<filter id='f'>"
-                  "<feOffset in='SourceAlpha' dx='2' result='moved'/>"
-                  "<feGaussianBlur stdDeviation='1'/>"
-                  "<feFlood flood-color='red' flood-opacity='0.5' result='red'/>"
-                  "<feComposite in='red' in2='moved' operator='arithmetic' k2='0.5' k3='0.25'/>"
-                  "<feMerge><feMergeNode in='moved'/><feMergeNode in='SourceGraphic'/><feMergeNode in='nothing'/></feMerge>"
-                  "</filter><rect width='10' height='10' filter='url(#f)'/>");
+    const Svg svg(
+        "<filter id='f'>"
+        "<feOffset in='SourceAlpha' dx='2' result='moved'/>"
+        "<feGaussianBlur stdDeviation='1'/>"
+        "<feFlood flood-color='red' flood-opacity='0.5' result='red'/>"
+        "<feComposite in='red' in2='moved' operator='arithmetic' k2='0.5' k3='0.25'/>"
+        "<feMerge><feMergeNode in='moved'/><feMergeNode in='SourceGraphic'/><feMergeNode "
+        "in='nothing'/></feMerge>"
+        "</filter><rect width='10' height='10' filter='url(#f)'/>");
     const std::vector<harness::FilterPrimitive>& p = filterOf(svg).primitives;
     ASSERT_EQ(p.size(), 5u);
     EXPECT_EQ(p[0].inputs, (std::vector<int32_t>{harness::kSourceAlpha}));
@@ -63,9 +66,10 @@ TEST(SvgFilter, InputsChainByResultNamesAndTheSources) {
 }
 
 TEST(SvgFilter, LengthsAndOffsetsGoThroughTheTransformAndThePrimitiveUnits) {
-    const Svg scaled("<filter id='f'><feGaussianBlur stdDeviation='1 2'/><feOffset dx='3' dy='4'/>"
-                     "<feMorphology operator='dilate' radius='1.5'/></filter>"
-                     "<rect width='10' height='10' transform='scale(2 3)' filter='url(#f)'/>");
+    const Svg scaled(
+        "<filter id='f'><feGaussianBlur stdDeviation='1 2'/><feOffset dx='3' dy='4'/>"
+        "<feMorphology operator='dilate' radius='1.5'/></filter>"
+        "<rect width='10' height='10' transform='scale(2 3)' filter='url(#f)'/>");
     const std::vector<harness::FilterPrimitive>& p = filterOf(scaled).primitives;
     ASSERT_EQ(p.size(), 3u);
     EXPECT_DOUBLE_EQ(p[0].deviationX, 2);
@@ -76,20 +80,22 @@ TEST(SvgFilter, LengthsAndOffsetsGoThroughTheTransformAndThePrimitiveUnits) {
     EXPECT_DOUBLE_EQ(p[2].radiusX, 3);
     EXPECT_DOUBLE_EQ(p[2].radiusY, 4.5);
 
-    const Svg boxed("<filter id='f' primitiveUnits='objectBoundingBox'><feGaussianBlur stdDeviation='0.1'/></filter>"
-                    "<rect width='40' height='20' filter='url(#f)'/>");
+    const Svg boxed(
+        "<filter id='f' primitiveUnits='objectBoundingBox'><feGaussianBlur stdDeviation='0.1'/></filter>"
+        "<rect width='40' height='20' filter='url(#f)'/>");
     EXPECT_DOUBLE_EQ(filterOf(boxed).primitives[0].deviationX, 4);
     EXPECT_DOUBLE_EQ(filterOf(boxed).primitives[0].deviationY, 2);
 }
 
 TEST(SvgFilter, EachPrimitiveReadsItsOwnAttributesAndColourSpace) {
-    const Svg svg("<filter id='f' color-interpolation-filters='sRGB'>"
-                  "<feColorMatrix type='saturate' values='0'/>"
-                  "<feComponentTransfer color-interpolation-filters='linearRGB'>"
-                  "<feFuncR type='table' tableValues='1 0'/><feFuncA type='linear' slope='0.5'/></feComponentTransfer>"
-                  "<feBlend in2='SourceGraphic' mode='screen'/>"
-                  "<feDropShadow dx='1' stdDeviation='0.5' flood-color='#00f'/>"
-                  "</filter><rect width='10' height='10' filter='url(#f)'/>");
+    const Svg svg(
+        "<filter id='f' color-interpolation-filters='sRGB'>"
+        "<feColorMatrix type='saturate' values='0'/>"
+        "<feComponentTransfer color-interpolation-filters='linearRGB'>"
+        "<feFuncR type='table' tableValues='1 0'/><feFuncA type='linear' slope='0.5'/></feComponentTransfer>"
+        "<feBlend in2='SourceGraphic' mode='screen'/>"
+        "<feDropShadow dx='1' stdDeviation='0.5' flood-color='#00f'/>"
+        "</filter><rect width='10' height='10' filter='url(#f)'/>");
     const std::vector<harness::FilterPrimitive>& p = filterOf(svg).primitives;
     ASSERT_EQ(p.size(), 4u);
     EXPECT_FALSE(p[0].linearRgb) << "from the filter";
@@ -109,12 +115,14 @@ TEST(SvgFilter, EachPrimitiveReadsItsOwnAttributesAndColourSpace) {
 }
 
 TEST(SvgFilter, AFilterWithAnotherPrimitiveIsNotAppliedAndTheElementIsDrawn) {
-    const Svg svg("<filter id='f'><feTurbulence baseFrequency='0.1'/><feGaussianBlur stdDeviation='1'/></filter>"
-                  "<filter id='g'><feTurbulence/></filter>"
-                  "<rect width='10' height='10' filter='url(#f)'/><rect width='10' height='10' filter='url(#g)'/>"
-                  "<rect width='10' height='10' filter='blur(2px)'/>");
+    const Svg svg(
+        "<filter id='f'><feTurbulence baseFrequency='0.1'/><feGaussianBlur stdDeviation='1'/></filter>"
+        "<filter id='g'><feTurbulence/></filter>"
+        "<rect width='10' height='10' filter='url(#f)'/><rect width='10' height='10' filter='url(#g)'/>"
+        "<rect width='10' height='10' filter='blur(2px)'/>");
     ASSERT_EQ(svg.scene.artwork.size(), 3u);
-    for (std::size_t k = 0; k < 3; ++k) EXPECT_NE(svg.document.pathArt(svg.art(k)), nullptr) << "no group, no filter";
+    for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_NE(svg.document.pathArt(svg.art(k)), nullptr) << "no group, no filter";
     EXPECT_EQ(count(svg.scene.warnings, "<feTurbulence> is not applied"), 1);
     EXPECT_EQ(count(svg.scene.warnings, "names no <filter>"), 1);
 }

@@ -61,7 +61,9 @@ TEST(SvgImage, ADataUriPictureFillsItsViewportAsTheAspectRatioSays) {
         {"x='10' y='10' width='40' height='40' preserveAspectRatio='xMinYMin'", {10, 90, 50, 70}, false},
         {"x='10' y='10' width='40' height='40' preserveAspectRatio='none'", {10, 90, 50, 50}, false},
         // Sliced: 80 × 40, cut to the viewport by a clip.
-        {"x='10' y='10' width='40' height='40' preserveAspectRatio='xMidYMid slice'", {-10, 90, 70, 50}, true},
+        {"x='10' y='10' width='40' height='40' preserveAspectRatio='xMidYMid slice'",
+         {-10, 90, 70, 50},
+         true},
         // No size: the picture's own; one side: the other by its ratio.
         {"x='10' y='10'", {10, 90, 14, 88}, false},
         {"x='10' y='10' width='20'", {10, 90, 30, 80}, false},
@@ -85,9 +87,13 @@ TEST(SvgImage, ADataUriPictureFillsItsViewportAsTheAspectRatioSays) {
 
 TEST(SvgImage, ImageRenderingSaysWhetherThePictureIsSmoothed) {
     const std::string uri = dataUri(pngBytes());
-    const Svg svg("<image width='4' height='2' href='" + uri + "'/>"
-                  "<image width='4' height='2' style='image-rendering: pixelated' href='" + uri + "'/>"
-                  "<g image-rendering='optimizeSpeed'><image width='4' height='2' href='" + uri + "'/></g>");
+    const Svg svg("<image width='4' height='2' href='" + uri +
+                  "'/>"
+                  "<image width='4' height='2' style='image-rendering: pixelated' href='" +
+                  uri +
+                  "'/>"
+                  "<g image-rendering='optimizeSpeed'><image width='4' height='2' href='" +
+                  uri + "'/></g>");
     ASSERT_EQ(svg.scene.artwork.size(), 3u);
     EXPECT_TRUE(svg.document.imageArt(svg.art(0))->smooth);
     EXPECT_FALSE(svg.document.imageArt(svg.art(1))->smooth);
@@ -105,7 +111,8 @@ TEST(SvgImage, WhatCannotBeDecodedIsSkippedWithAWarningNamingIt) {
     } cases[] = {
         {"data:image/png;base64,%%%%", "broken base64 data"},
         {"data:image/png;base64,aGVsbG8=", "not a PNG, JPEG or GIF picture"},
-        {"data:image/svg+xml,%3Csvg xmlns=%22http://www.w3.org/2000/svg%22/%3E", "an SVG drawing as a picture is not drawn"},
+        {"data:image/svg+xml,%3Csvg xmlns=%22http://www.w3.org/2000/svg%22/%3E",
+         "an SVG drawing as a picture is not drawn"},
         {"data:image/png;base64", "a data: URI without its comma"},
         {dataUri(huge), "5000 x 5000 pixels, more than a picture may have"},
         {"http://example.com/a.png", "nothing from a network"},
@@ -117,7 +124,8 @@ TEST(SvgImage, WhatCannotBeDecodedIsSkippedWithAWarningNamingIt) {
         ASSERT_EQ(svg.scene.warnings.size(), 1u) << c.href;
         EXPECT_NE(svg.scene.warnings[0].find("skipped: "), std::string::npos) << svg.scene.warnings[0];
         EXPECT_NE(svg.scene.warnings[0].find(c.warning), std::string::npos) << svg.scene.warnings[0];
-        EXPECT_NE(svg.scene.warnings[0].find("line 1 <image> image '" + c.href.substr(0, 20)), std::string::npos)
+        EXPECT_NE(svg.scene.warnings[0].find("line 1 <image> image '" + c.href.substr(0, 20)),
+                  std::string::npos)
             << svg.scene.warnings[0];
     }
 }
@@ -154,14 +162,16 @@ TEST(SvgImage, OnlyFilesInsideTheScenesFolderAreRead) {
     };
     for (const Case& c : cases) {
         write(root / "scene" / "scene.svg",
-              "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><image width='4' height='2' href='" +
+              "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><image width='4' height='2' "
+              "href='" +
                   c.href + "'/></svg>");
         harness::Document document;
         const sorvel::Scene scene = sorvel::readScene((root / "scene" / "scene.svg").string(), document);
         EXPECT_EQ(scene.artwork.size(), c.drawn ? 1u : 0u) << c.href;
         EXPECT_EQ(scene.warnings.size(), c.drawn ? 0u : 1u) << c.href;
         if (!c.drawn && !scene.warnings.empty()) {
-            EXPECT_NE(scene.warnings[0].find("image '" + c.href + "' skipped"), std::string::npos) << scene.warnings[0];
+            EXPECT_NE(scene.warnings[0].find("image '" + c.href + "' skipped"), std::string::npos)
+                << scene.warnings[0];
         }
     }
     fs::remove_all(root);

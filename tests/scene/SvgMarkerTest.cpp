@@ -30,17 +30,26 @@ TEST(SvgMarker, AMarkerSitsOnItsVertexTurnedAsOrientSays) {
         GridBounds expected;  // in the document, 100 high, y up
     } cases[] = {
         // The line runs right from (10, 10) to (50, 10).
-        {"auto at the end: along the line", "orient='auto' markerUnits='userSpaceOnUse'", "marker-end", {50, 91, 54, 89}},
-        {"auto at the start: along the line", "orient='auto' markerUnits='userSpaceOnUse'", "marker-start", {10, 91, 14, 89}},
-        {"auto-start-reverse: backwards at the start", "orient='auto-start-reverse' markerUnits='userSpaceOnUse'",
-         "marker-start", {6, 91, 10, 89}},
+        {"auto at the end: along the line",
+         "orient='auto' markerUnits='userSpaceOnUse'",
+         "marker-end",
+         {50, 91, 54, 89}},
+        {"auto at the start: along the line",
+         "orient='auto' markerUnits='userSpaceOnUse'",
+         "marker-start",
+         {10, 91, 14, 89}},
+        {"auto-start-reverse: backwards at the start",
+         "orient='auto-start-reverse' markerUnits='userSpaceOnUse'",
+         "marker-start",
+         {6, 91, 10, 89}},
         // SVG's y runs down: 90 degrees turns the marker downwards.
         {"an angle", "orient='90' markerUnits='userSpaceOnUse'", "marker-end", {49, 90, 51, 86}},
         {"no orient: not turned, in stroke widths (3)", "", "marker-end", {50, 93, 62, 87}},
     };
     for (const Case& c : cases) {
-        const Svg svg(marker(c.attributes) + "<line x1='10' y1='10' x2='50' y2='10' stroke='black' stroke-width='3' " +
-                      c.place + "='url(#m)'/>");
+        const Svg svg(marker(c.attributes) +
+                      "<line x1='10' y1='10' x2='50' y2='10' stroke='black' stroke-width='3' " + c.place +
+                      "='url(#m)'/>");
         ASSERT_EQ(svg.scene.artwork.size(), 2u) << c.reason;
         const GridBounds b = boundsOf(svg, svg.art(1));
         EXPECT_NEAR(b.left, c.expected.left, 1e-4) << c.reason;
@@ -55,12 +64,12 @@ TEST(SvgMarker, StartMidAndEndMarkersGoOnTheVerticesOfThePathData) {
         const char* shape;
         std::size_t markers;
     } cases[] = {
-        {"<path d='M0 0L10 0L10 10L0 10'/>", 4},            // start, two mids, end
-        {"<path d='M0 0L10 0M20 0L30 0'/>", 4},             // a subpath's start is a mid vertex
-        {"<path d='M0 0A10 10 0 1 1 0 20L5 30'/>", 3},      // an arc cut into curves is one segment
-        {"<polygon points='0,0 10,0 10,10 0,10'/>", 5},     // closed: the start again at the end
+        {"<path d='M0 0L10 0L10 10L0 10'/>", 4},         // start, two mids, end
+        {"<path d='M0 0L10 0M20 0L30 0'/>", 4},          // a subpath's start is a mid vertex
+        {"<path d='M0 0A10 10 0 1 1 0 20L5 30'/>", 3},   // an arc cut into curves is one segment
+        {"<polygon points='0,0 10,0 10,10 0,10'/>", 5},  // closed: the start again at the end
         {"<polyline points='0,0 10,0'/>", 2},
-        {"<rect width='10' height='10'/>", 0},              // rectangles take no markers
+        {"<rect width='10' height='10'/>", 0},  // rectangles take no markers
     };
     for (const Case& c : cases) {
         const Svg svg(marker("markerUnits='userSpaceOnUse' style='overflow: visible'") +
@@ -71,9 +80,10 @@ TEST(SvgMarker, StartMidAndEndMarkersGoOnTheVerticesOfThePathData) {
 
 TEST(SvgMarker, AViewBoxSizesTheContentAndOverflowSaysWhetherItIsCut) {
     // A view box of 8 × 4 onto 4 × 2: the content at half size, cut to the viewport.
-    const Svg cut("<marker id='m' viewBox='0 0 8 4' markerWidth='4' markerHeight='2' refY='2' "
-                  "markerUnits='userSpaceOnUse'><rect width='16' height='4'/></marker>"
-                  "<line x1='10' y1='10' x2='50' y2='10' stroke='black' marker-end='url(#m)'/>");
+    const Svg cut(
+        "<marker id='m' viewBox='0 0 8 4' markerWidth='4' markerHeight='2' refY='2' "
+        "markerUnits='userSpaceOnUse'><rect width='16' height='4'/></marker>"
+        "<line x1='10' y1='10' x2='50' y2='10' stroke='black' marker-end='url(#m)'/>");
     const harness::GroupArt* group = cut.document.groupArt(cut.art(1));
     ASSERT_NE(group, nullptr);
     ASSERT_NE(group->clip, nullptr) << "overflow hidden by default";
@@ -82,9 +92,10 @@ TEST(SvgMarker, AViewBoxSizesTheContentAndOverflowSaysWhetherItIsCut) {
     EXPECT_NEAR(content.right, 58, 1e-4) << "16 wide at half size";
     EXPECT_NEAR(boundsOf(cut, cut.art(1)).right, 54, 1e-4) << "cut to the 4 wide viewport";
 
-    const Svg shown("<marker id='m' viewBox='0 0 8 4' markerWidth='4' markerHeight='2' refY='2' overflow='visible' "
-                    "markerUnits='userSpaceOnUse'><rect width='16' height='4'/></marker>"
-                    "<line x1='10' y1='10' x2='50' y2='10' stroke='black' marker-end='url(#m)'/>");
+    const Svg shown(
+        "<marker id='m' viewBox='0 0 8 4' markerWidth='4' markerHeight='2' refY='2' overflow='visible' "
+        "markerUnits='userSpaceOnUse'><rect width='16' height='4'/></marker>"
+        "<line x1='10' y1='10' x2='50' y2='10' stroke='black' marker-end='url(#m)'/>");
     EXPECT_EQ(shown.document.groupArt(shown.art(1)), nullptr) << "not cut";
     EXPECT_NEAR(boundsOf(shown, shown.art(1)).right, 58, 1e-4);
 }
@@ -92,8 +103,9 @@ TEST(SvgMarker, AViewBoxSizesTheContentAndOverflowSaysWhetherItIsCut) {
 TEST(SvgMarker, PaintOrderCanPutTheMarkersUnderTheShape) {
     const std::string defs = marker("markerUnits='userSpaceOnUse'");
     const Svg after(defs + "<line x1='10' y1='10' x2='50' y2='10' stroke='black' marker-end='url(#m)'/>");
-    const Svg before(defs + "<line x1='10' y1='10' x2='50' y2='10' stroke='black' marker-end='url(#m)' "
-                            "paint-order='markers'/>");
+    const Svg before(defs +
+                     "<line x1='10' y1='10' x2='50' y2='10' stroke='black' marker-end='url(#m)' "
+                     "paint-order='markers'/>");
     ASSERT_EQ(after.scene.artwork.size(), 2u);
     ASSERT_EQ(before.scene.artwork.size(), 2u);
     EXPECT_NE(after.document.pathArt(after.art(0)), nullptr) << "the line, then its marker";
@@ -101,10 +113,11 @@ TEST(SvgMarker, PaintOrderCanPutTheMarkersUnderTheShape) {
 }
 
 TEST(SvgMarker, AMarkerWhoseContentUsesItselfDrawsOnceAndAMissingOneIsWarned) {
-    const Svg self("<marker id='m' markerWidth='4' markerHeight='4' markerUnits='userSpaceOnUse'>"
-                   "<line x2='4' stroke='black' marker-end='url(#m)'/></marker>"
-                   "<line x1='10' y1='10' x2='50' y2='10' stroke='black' marker-end='url(#m)'/>"
-                   "<line x1='10' y1='10' x2='50' y2='10' stroke='black' marker-end='url(#nothing)'/>");
+    const Svg self(
+        "<marker id='m' markerWidth='4' markerHeight='4' markerUnits='userSpaceOnUse'>"
+        "<line x2='4' stroke='black' marker-end='url(#m)'/></marker>"
+        "<line x1='10' y1='10' x2='50' y2='10' stroke='black' marker-end='url(#m)'/>"
+        "<line x1='10' y1='10' x2='50' y2='10' stroke='black' marker-end='url(#nothing)'/>");
     EXPECT_EQ(self.scene.artwork.size(), 3u) << "two lines and one marker";
     EXPECT_EQ(count(self.scene.warnings, "names no <marker>"), 1);
 }

@@ -27,11 +27,22 @@ TEST(SvgPattern, TheTileLiesWhereItsUnitsAndTransformPutIt) {
         double x, y, width, height;  // the tile in the shape's user space (SVG's y down)
         PathPoint corner;            // the tile's top left corner in the document (100 high)
     } cases[] = {
-        {"user space", "patternUnits='userSpaceOnUse' x='3' y='4' width='10' height='8'", 3, 4, 10, 8, {3, 96}},
+        {"user space",
+         "patternUnits='userSpaceOnUse' x='3' y='4' width='10' height='8'",
+         3,
+         4,
+         10,
+         8,
+         {3, 96}},
         // The shape's box is (20, 10) … (60, 30).
         {"bounding box fractions", "x='0.5' y='0' width='0.25' height='0.5'", 40, 10, 10, 10, {40, 90}},
-        {"moved by its transform", "patternUnits='userSpaceOnUse' width='10' height='10' patternTransform='translate(5 6)'",
-         0, 0, 10, 10, {5, 94}},
+        {"moved by its transform",
+         "patternUnits='userSpaceOnUse' width='10' height='10' patternTransform='translate(5 6)'",
+         0,
+         0,
+         10,
+         10,
+         {5, 94}},
     };
     for (const Case& c : cases) {
         const Svg svg(std::string("<pattern id='p' ") + c.pattern +
@@ -61,9 +72,12 @@ TEST(SvgPattern, ContentIsPlacedByTheViewBoxOrTheBoundingBoxFromTheTilesCorner) 
         {"bounding box units (the shape is 40 wide)", "patternContentUnits='objectBoundingBox'", 90},
     };
     for (const Case& c : cases) {
-        const Svg svg(std::string("<pattern id='p' patternUnits='userSpaceOnUse' x='10' y='10' width='20' height='20' ") +
-                      c.attributes + "><rect width='2' height='2'/></pattern>"
-                      "<rect x='20' y='10' width='40' height='20' fill='url(#p)'/>");
+        const Svg svg(
+            std::string(
+                "<pattern id='p' patternUnits='userSpaceOnUse' x='10' y='10' width='20' height='20' ") +
+            c.attributes +
+            "><rect width='2' height='2'/></pattern>"
+            "<rect x='20' y='10' width='40' height='20' fill='url(#p)'/>");
         const harness::Pattern& p = patternOf(svg);
         const harness::GroupArt* tile = svg.document.groupArt(p.tile);
         ASSERT_NE(tile, nullptr);
@@ -76,10 +90,11 @@ TEST(SvgPattern, ContentIsPlacedByTheViewBoxOrTheBoundingBoxFromTheTilesCorner) 
 }
 
 TEST(SvgPattern, AttributesAndContentAreInheritedThroughHref) {
-    const Svg svg("<pattern id='base' patternUnits='userSpaceOnUse' width='8' height='6'>"
-                  "<circle r='2' fill='red'/></pattern>"
-                  "<pattern id='p' href='#base' height='9'/>"
-                  "<rect width='50' height='50' fill='url(#p)'/>");
+    const Svg svg(
+        "<pattern id='base' patternUnits='userSpaceOnUse' width='8' height='6'>"
+        "<circle r='2' fill='red'/></pattern>"
+        "<pattern id='p' href='#base' height='9'/>"
+        "<rect width='50' height='50' fill='url(#p)'/>");
     const harness::Pattern& p = patternOf(svg);
     EXPECT_DOUBLE_EQ(p.width, 8) << "from the base";
     EXPECT_DOUBLE_EQ(p.height, 9) << "its own";
@@ -99,9 +114,10 @@ TEST(SvgPattern, APatternOfNoAreaNoContentOrInsideItselfPaintsNothing) {
         EXPECT_EQ(svg.style(std::size_t{0}).fill.kind, harness::PaintKind::none) << pattern;
     }
     // A tile whose content is painted with the pattern itself: drawn once, the inner paint none.
-    const Svg self("<pattern id='p' patternUnits='userSpaceOnUse' width='10' height='10'>"
-                   "<rect width='5' height='5' fill='url(#p)' stroke='red'/></pattern>"
-                   "<rect width='50' height='50' fill='url(#p)'/>");
+    const Svg self(
+        "<pattern id='p' patternUnits='userSpaceOnUse' width='10' height='10'>"
+        "<rect width='5' height='5' fill='url(#p)' stroke='red'/></pattern>"
+        "<rect width='50' height='50' fill='url(#p)'/>");
     const harness::Pattern& p = patternOf(self);
     const ArtHandle inner = self.document.groupArt(p.tile)->children.at(0);
     EXPECT_EQ(self.style(inner).fill.kind, harness::PaintKind::none);

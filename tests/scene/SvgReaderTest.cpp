@@ -22,8 +22,7 @@ constexpr float kTolerance = 1e-4f;
 struct SvgRead : ReadScene {
     explicit SvgRead(const std::string& body, const std::string& viewBox = "0 0 100 100")
         : ReadScene(sorvel::readSvgScene, "test.svg",
-                    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='" + viewBox + "'>" + body +
-                        "</svg>") {}
+                    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='" + viewBox + "'>" + body + "</svg>") {}
 };
 
 // Anchors and handles in SVG's own coordinates: the reader turns y up over
@@ -69,8 +68,9 @@ TEST(SvgShapes, ACircleIsFourQuarterArcsWithHandlesAlongItsTangents) {
 
 TEST(SvgShapes, ArcsOfPathDataGiveTheCirclesOwnCubics) {
     // The same circle as four arcs of a quarter turn each, sweeping the same way.
-    const SvgRead arcs("<path d='M60,40 A10,10 0 0 1 50,50 A10 10 0 0 1 40 40 "
-                                "a10 10 0 0 1 10 -10 a10 10 0 0 1 10 10 z'/>");
+    const SvgRead arcs(
+        "<path d='M60,40 A10,10 0 0 1 50,50 A10 10 0 0 1 40 40 "
+        "a10 10 0 0 1 10 -10 a10 10 0 0 1 10 10 z'/>");
     const SvgRead circle("<circle cx='50' cy='40' r='10'/>");
     ASSERT_EQ(arcs.scene.paths.size(), 1u);
     EXPECT_TRUE(arcs.path(0).closed);
@@ -97,11 +97,11 @@ TEST(SvgShapes, ARoundedRectangleHasEightAnchorsJoinedByQuarterArcs) {
 
 TEST(SvgPathData, RelativeAndAbsoluteFormsGiveTheSameSegments) {
     const std::vector<std::string> forms = {
-        "M10 10 L20 10 C25 10 30 15 30 20 Q30 30 20 30 L10 30 Z",     // absolute
-        "m10 10 l10 0 c5 0 10 5 10 10 q0 10 -10 10 l-10 0 z",          // relative
-        "M10,10H20C25,10,30,15,30,20Q30,30,20,30H10z",                  // H, compact
-        "M10 10h10c5 0 10 5 10 10T20 30V30H10Z",                        // T, V, h
-        "M10 10 20 10C25 10 30 15 30 20S30 30 20 30 L10 30Z",           // implicit L, S
+        "M10 10 L20 10 C25 10 30 15 30 20 Q30 30 20 30 L10 30 Z",  // absolute
+        "m10 10 l10 0 c5 0 10 5 10 10 q0 10 -10 10 l-10 0 z",      // relative
+        "M10,10H20C25,10,30,15,30,20Q30,30,20,30H10z",             // H, compact
+        "M10 10h10c5 0 10 5 10 10T20 30V30H10Z",                   // T, V, h
+        "M10 10 20 10C25 10 30 15 30 20S30 30 20 30 L10 30Z",      // implicit L, S
     };
     const SvgRead reference("<path d='" + forms[0] + "'/>");
     ASSERT_EQ(reference.scene.paths.size(), 1u);
@@ -153,11 +153,14 @@ TEST(SvgScene, FillsInEveryFormAndInheritedThroughGroups) {
         {"<rect width='1' height='1' fill='#FF8000'/>", {255, 128, 0}, "#rrggbb, upper case"},
         {"<rect width='1' height='1' fill='rgb(10, 20,30)'/>", {10, 20, 30}, "rgb() integers"},
         {"<rect width='1' height='1' fill='rgb(100%,0%,50%)'/>", {255, 0, 128}, "rgb() percentages"},
-        {"<rect width='1' height='1' fill='red' style='fill:#00f'/>", {0, 0, 255},
+        {"<rect width='1' height='1' fill='red' style='fill:#00f'/>",
+         {0, 0, 255},
          "style overrides the attribute"},
-        {"<g fill='lime'><g><rect width='1' height='1'/></g></g>", {0, 255, 0},
+        {"<g fill='lime'><g><rect width='1' height='1'/></g></g>",
+         {0, 255, 0},
          "inherited through two groups"},
-        {"<g style='fill:navy'><rect width='1' height='1' fill='inherit'/></g>", {0, 0, 128},
+        {"<g style='fill:navy'><rect width='1' height='1' fill='inherit'/></g>",
+         {0, 0, 128},
          "inherit takes the group's"},
         {"<rect width='1' height='1'/>", {0, 0, 0}, "black when nothing says otherwise"},
     };
@@ -173,11 +176,10 @@ TEST(SvgScene, FillsInEveryFormAndInheritedThroughGroups) {
 }
 
 TEST(SvgScene, ProfilesComeFromAttributesInTheScenesNamespace) {
-    const ReadScene read(
-        sorvel::readSvgScene, "p.svg",
-        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:d='urn:sorvel:scene' d:falloff-b='7' "
-        "d:spread='false'><polyline points='0,0 10,0 20,0' d:falloff-a='4; 5; 1,2,3' "
-        "d:value='0.5'/></svg>");
+    const ReadScene read(sorvel::readSvgScene, "p.svg",
+                         "<svg xmlns='http://www.w3.org/2000/svg' xmlns:d='urn:sorvel:scene' d:falloff-b='7' "
+                         "d:spread='false'><polyline points='0,0 10,0 20,0' d:falloff-a='4; 5; 1,2,3' "
+                         "d:value='0.5'/></svg>");
     const Scene& scene = read.scene;
     ASSERT_EQ(scene.paths.size(), 1u);
     const ScenePath& path = scene.paths[0];
@@ -198,21 +200,26 @@ TEST(SvgScene, AMalformedValueIsWarnedWithItsLineElementAttributeAndWhatWasExpec
         const char* body;
         const char* warning;  // the only one
     };
-    const char* const kColour = "expected a colour (a name, #rgb, #rgba, #rrggbb, #rrggbbaa, rgb(), rgba(), "
-                                "hsl(), hsla(), currentColor, transparent or none), got ";
+    const char* const kColour =
+        "expected a colour (a name, #rgb, #rgba, #rrggbb, #rrggbbaa, rgb(), rgba(), "
+        "hsl(), hsla(), currentColor, transparent or none), got ";
     const std::string badFill = std::string("test.svg: line 1 <rect> fill: ") + kColour + "'#12'; ignored";
-    const std::string badStop = std::string("test.svg: line 1 <stop> stop-color: ") + kColour + "'rouge'; ignored";
+    const std::string badStop =
+        std::string("test.svg: line 1 <stop> stop-color: ") + kColour + "'rouge'; ignored";
     const Case cases[] = {
         {"\n<path d='M0 0 L5 x'/>",
          "test.svg: line 2 <path> d: expected a number at character 9 ('x'); drawn up to there"},
-        {"<path d='L5 5'/>", "test.svg: line 1 <path> d: expected a moveto (M or m) first at character 1 "
-                             "('L5 5'); not drawn"},
-        {"<path d='M0 0 K5 5'/>", "test.svg: line 1 <path> d: expected a path command (M, L, H, V, C, S, Q, "
-                                  "T, A or Z) at character 6 ('K5 5'); drawn up to there"},
+        {"<path d='L5 5'/>",
+         "test.svg: line 1 <path> d: expected a moveto (M or m) first at character 1 "
+         "('L5 5'); not drawn"},
+        {"<path d='M0 0 K5 5'/>",
+         "test.svg: line 1 <path> d: expected a path command (M, L, H, V, C, S, Q, "
+         "T, A or Z) at character 6 ('K5 5'); drawn up to there"},
         {"<path d='M0 0 A5 5 0 2 1 5 5'/>",
          "test.svg: line 1 <path> d: expected a flag, 0 or 1 at character 13 ('2 1 5 5'); drawn up to there"},
-        {"<path d='M0 0 L5 2e332'/>", "test.svg: line 1 <path> d: expected a number within a double's range "
-                                      "at character 9 ('2e332'); drawn up to there"},
+        {"<path d='M0 0 L5 2e332'/>",
+         "test.svg: line 1 <path> d: expected a number within a double's range "
+         "at character 9 ('2e332'); drawn up to there"},
         {"<path d='M1e308 0 a5 5 0 1 1 1e308 0'/>",
          "test.svg: line 1 <path> d: expected an arc whose centre a double can hold at character 11 "
          "('5 5 0 1 1 1e'); drawn up to there"},
@@ -223,12 +230,15 @@ TEST(SvgScene, AMalformedValueIsWarnedWithItsLineElementAttributeAndWhatWasExpec
         {"<rect width='1' height='1' fill='#12'/>", badFill.c_str()},
         {"<rect width='1' height='1' style='fill: #12'/>", badFill.c_str()},
         {"<style>rect { fill: #12 }</style><rect width='1' height='1'/>", badFill.c_str()},
-        {"<g transform='spin(3)'/>", "test.svg: line 1 <g> transform: unknown transform 'spin': expected "
-                                     "matrix, translate, scale, rotate, skewX or skewY; ignored"},
-        {"<circle r='3furlongs'/>", "test.svg: line 1 <circle> r: expected a length (a number, px, pt, pc, mm, "
-                                    "cm, in, em, ex or %), got '3furlongs'; the <circle> is not drawn"},
-        {"<rect x='one' width='1' height='1'/>", "test.svg: line 1 <rect> x: expected a length, got 'one'; "
-                                                 "taken as 0"},
+        {"<g transform='spin(3)'/>",
+         "test.svg: line 1 <g> transform: unknown transform 'spin': expected "
+         "matrix, translate, scale, rotate, skewX or skewY; ignored"},
+        {"<circle r='3furlongs'/>",
+         "test.svg: line 1 <circle> r: expected a length (a number, px, pt, pc, mm, "
+         "cm, in, em, ex or %), got '3furlongs'; the <circle> is not drawn"},
+        {"<rect x='one' width='1' height='1'/>",
+         "test.svg: line 1 <rect> x: expected a length, got 'one'; "
+         "taken as 0"},
         {"<rect width='1' height='1' opacity='half'/>",
          "test.svg: line 1 <rect> opacity: expected a number or a percentage, got 'half'; ignored"},
         {"<rect width='1' height='1' stroke='red' stroke-width='-2'/>",
@@ -252,8 +262,9 @@ TEST(SvgScene, AMalformedValueIsWarnedWithItsLineElementAttributeAndWhatWasExpec
             // Two kinds of problem: two warnings, in the order of their attributes.
             ASSERT_EQ(scene.scene.warnings.size(), 2u) << c.body;
             EXPECT_NE(scene.scene.warnings[0].find("<stop> stop-color: "), std::string::npos);
-            EXPECT_NE(scene.scene.warnings[1].find("<linearGradient> x2: expected a length, got 'far'; ignored"),
-                      std::string::npos)
+            EXPECT_NE(
+                scene.scene.warnings[1].find("<linearGradient> x2: expected a length, got 'far'; ignored"),
+                std::string::npos)
                 << scene.scene.warnings[1];
             continue;
         }
@@ -270,13 +281,18 @@ TEST(SvgScene, PathDataAndPointsAreDrawnUpToTheirFirstError) {
     };
     const Case cases[] = {
         {"<path d='M0 0 L10 0 L10 x L20 20'/>", {{{0, 0}, {10, 0}}}, "what follows the error is not read"},
-        {"<path d='M0 0 L10 0 L10 10 20'/>", {{{0, 0}, {10, 0}, {10, 10}}},
+        {"<path d='M0 0 L10 0 L10 10 20'/>",
+         {{{0, 0}, {10, 0}, {10, 10}}},
          "an implicit lineto without its y is left out"},
         {"<path d='M0 0 L10 0 C1 2 3'/>", {{{0, 0}, {10, 0}}}, "a curve short of numbers is left out whole"},
-        {"<path d='M0 0 h10 v10 z M5 5 L'/>", {{{0, 0}, {10, 0}, {10, 10}}, {{5, 5}}},
+        {"<path d='M0 0 h10 v10 z M5 5 L'/>",
+         {{{0, 0}, {10, 0}, {10, 10}}, {{5, 5}}},
          "a closed subpath, then the moveto before the error"},
-        {"<polygon points='0,0 10,0 10,10 5'/>", {{{0, 0}, {10, 0}, {10, 10}}}, "an odd count drops the last"},
-        {"<polyline points='0,0 10,0 10,10 5,x 20,20'/>", {{{0, 0}, {10, 0}, {10, 10}}},
+        {"<polygon points='0,0 10,0 10,10 5'/>",
+         {{{0, 0}, {10, 0}, {10, 10}}},
+         "an odd count drops the last"},
+        {"<polyline points='0,0 10,0 10,10 5,x 20,20'/>",
+         {{{0, 0}, {10, 0}, {10, 10}}},
          "the pairs before the error"},
     };
     for (const Case& c : cases) {
@@ -304,12 +320,15 @@ TEST(SvgScene, AMalformedPresentationValueIsAsIfNotGiven) {
     };
     const Case cases[] = {
         {"<g fill='lime'><rect width='1' height='1' fill='#12'/></g>", {0, 255, 0}, "inherited"},
-        {"<rect width='1' height='1' fill='red' style='fill: bogus'/>", {255, 0, 0},
+        {"<rect width='1' height='1' fill='red' style='fill: bogus'/>",
+         {255, 0, 0},
          "the attribute under a style that is left out"},
-        {"<style>rect { fill: blue }</style><rect width='1' height='1' style='fill: rgb(1,2)'/>", {0, 0, 255},
+        {"<style>rect { fill: blue }</style><rect width='1' height='1' style='fill: rgb(1,2)'/>",
+         {0, 0, 255},
          "the sheet under a style that is left out"},
         {"<rect width='1' height='1' fill='bogus'/>", {0, 0, 0}, "the initial value, black"},
-        {"<g color='lime'><rect width='1' height='1' color='bogus' fill='currentColor'/></g>", {0, 255, 0},
+        {"<g color='lime'><rect width='1' height='1' color='bogus' fill='currentColor'/></g>",
+         {0, 255, 0},
          "color inherited for currentColor"},
         {"<rect width='1' height='1' fill='url(#none) bogus'/>", {0, 0, 0}, "a fallback that is no colour"},
     };
@@ -322,9 +341,10 @@ TEST(SvgScene, AMalformedPresentationValueIsAsIfNotGiven) {
         EXPECT_EQ(fill.colour.green, c.fill.green) << c.why;
         EXPECT_EQ(fill.colour.blue, c.fill.blue) << c.why;
     }
-    const SvgRead stroke("<g stroke-width='3' stroke-opacity='0.5'><path d='M0 0L5 0' stroke='red' "
-                         "stroke-width='-1' stroke-opacity='most' stroke-linecap='pointy'/></g>"
-                         "<path d='M0 0L5 0' stroke='red' stroke-width='wide' fill-rule='oddeven'/>");
+    const SvgRead stroke(
+        "<g stroke-width='3' stroke-opacity='0.5'><path d='M0 0L5 0' stroke='red' "
+        "stroke-width='-1' stroke-opacity='most' stroke-linecap='pointy'/></g>"
+        "<path d='M0 0L5 0' stroke='red' stroke-width='wide' fill-rule='oddeven'/>");
     const harness::ArtStyle& inherited = stroke.path(0).style;
     EXPECT_DOUBLE_EQ(inherited.strokeStyle.width, 3) << "the group's width";
     EXPECT_DOUBLE_EQ(inherited.stroke.opacity, 0.5) << "the group's opacity";
@@ -341,13 +361,15 @@ TEST(SvgScene, AMalformedPresentationValueIsAsIfNotGiven) {
 
 TEST(SvgScene, AMalformedTransformIsNoneAndAMalformedLengthIsAsSvgSays) {
     // The whole list is ignored, not the items before its error.
-    const SvgRead moved("<polyline points='1,1 2,2' transform='translate(10) spin(3)'/>"
-                        "<g transform='scale(2'><polyline points='1,1 2,2'/></g>");
+    const SvgRead moved(
+        "<polyline points='1,1 2,2' transform='translate(10) spin(3)'/>"
+        "<g transform='scale(2'><polyline points='1,1 2,2'/></g>");
     expectNear(svgSegments(moved.path(0))[0].anchor, {1, 1}, "no transform");
     expectNear(svgSegments(moved.path(1))[0].anchor, {1, 1}, "a group's");
     EXPECT_EQ(moved.scene.warnings.size(), 1u);
     EXPECT_NE(moved.scene.warnings[0].find("line 1 <polyline> transform: "), std::string::npos);
-    EXPECT_NE(moved.scene.warnings[0].find("; ignored (and 1 more)"), std::string::npos) << moved.scene.warnings[0];
+    EXPECT_NE(moved.scene.warnings[0].find("; ignored (and 1 more)"), std::string::npos)
+        << moved.scene.warnings[0];
 
     struct Case {
         const char* body;
@@ -374,9 +396,10 @@ TEST(SvgScene, AMalformedTransformIsNoneAndAMalformedLengthIsAsSvgSays) {
 
 TEST(SvgScene, OneWarningPerKindCountsTheOtherPlacesOnceEach) {
     // Three broken paths, one drawn twice more through <use>: three places.
-    const SvgRead scene("<path id='p' d='M0 0 L1'/><path d='M0 0 L2'/><path d='M0 0 L3'/>"
-                        "<use href='#p'/><use href='#p'/>"
-                        "<rect width='1' height='1' fill='#12'/>");
+    const SvgRead scene(
+        "<path id='p' d='M0 0 L1'/><path d='M0 0 L2'/><path d='M0 0 L3'/>"
+        "<use href='#p'/><use href='#p'/>"
+        "<rect width='1' height='1' fill='#12'/>");
     ASSERT_EQ(scene.scene.warnings.size(), 2u);
     EXPECT_EQ(scene.scene.warnings[0],
               "test.svg: line 1 <path> d: expected a number at character 8 (the end); drawn up to there "
@@ -444,15 +467,27 @@ TEST(SvgPathData, CommandsWhoseMeaningDependsOnTheOneBefore) {
         {"m1 2 3 4 5 6", 2, {9, 12}, {9, 12}, {9, 12}, "pairs after m are relative lines"},
         {"M1 2 3 4 5 6", 2, {5, 6}, {5, 6}, {5, 6}, "pairs after M are absolute lines"},
         {"M0 0 C10 0 20 10 20 20 S30 40 40 40", 1, {20, 20}, {20, 10}, {20, 30}, "S after C reflects"},
-        {"M0 0 C10 0 20 10 20 20 S30 40 40 40 S50 60 60 60", 2, {40, 40}, {30, 40}, {50, 40},
+        {"M0 0 C10 0 20 10 20 20 S30 40 40 40 S50 60 60 60",
+         2,
+         {40, 40},
+         {30, 40},
+         {50, 40},
          "S after S reflects"},
-        {"M0 0 C10 0 20 10 20 20 s10 20 20 20 s10 20 20 20", 2, {40, 40}, {30, 40}, {50, 40},
+        {"M0 0 C10 0 20 10 20 20 s10 20 20 20 s10 20 20 20",
+         2,
+         {40, 40},
+         {30, 40},
+         {50, 40},
          "s after s reflects"},
         {"M0 0 L10 0 S20 10 30 0", 1, {10, 0}, {10, 0}, {10, 0}, "S after L starts at the point"},
-                // A quadratic's cubic has its handles 2/3 of the way to the control point.
+        // A quadratic's cubic has its handles 2/3 of the way to the control point.
         {"M0 0 Q15 0 15 15 T15 45", 1, {15, 15}, {15, 5}, {15, 25}, "T after Q reflects"},
         {"M0 0 Q15 0 15 15 T15 45 T15 75", 2, {15, 45}, {15, 35}, {15, 55}, "T after T reflects"},
-        {"M0 0 A1e9 1e9 0 0 1 1 0 L1 10 L0 10 Z", 1, {1, 0}, {2.0f / 3, 0}, {1, 0},
+        {"M0 0 A1e9 1e9 0 0 1 1 0 L1 10 L0 10 Z",
+         1,
+         {1, 0},
+         {2.0f / 3, 0},
+         {1, 0},
          "an arc of a turn too small to count still ends"},
     };
     for (const Case& c : cases) {
@@ -465,7 +500,8 @@ TEST(SvgPathData, CommandsWhoseMeaningDependsOnTheOneBefore) {
         expectNear(s.outHandle, c.out, std::string(c.why) + " (out)");
     }
     // A relative moveto after z starts from where the closed subpath began.
-    const std::vector<sorvel::svg::Subpath> two = sorvel::svg::parsePathData("M10 10 h5 v5 z m1 1 h1").subpaths;
+    const std::vector<sorvel::svg::Subpath> two =
+        sorvel::svg::parsePathData("M10 10 h5 v5 z m1 1 h1").subpaths;
     ASSERT_EQ(two.size(), 2u);
     expectNear(two[1].anchors[0].anchor, {11, 11}, "after z");
     expectNear(two[1].anchors[1].anchor, {12, 11}, "after z, h");

@@ -15,7 +15,8 @@ struct Svg : ReadScene {
     explicit Svg(const std::string& body)
         : ReadScene(sorvel::readSvgScene, "t.svg",
                     "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
-                    "width='400' height='400'>" + body + "</svg>") {}
+                    "width='400' height='400'>" +
+                        body + "</svg>") {}
 
     // The bounds of the k-th art, or of them all, in SVG's user space (y down).
     struct Bounds {
@@ -107,13 +108,14 @@ TEST(SvgText, AnchorsBaselinesAndShiftsPlaceTheLine) {
     const Svg::Bounds start = Svg(text("x='200' y='100'", "Text")).bounds();
     const double width = start.width();
     EXPECT_NEAR(Svg(text("x='200' y='100' text-anchor='end'", "Text")).bounds().right, 200, 1.5);
-    EXPECT_NEAR(Svg(text("x='200' y='100' text-anchor='middle'", "Text")).bounds().left, start.left - width / 2, 1);
+    EXPECT_NEAR(Svg(text("x='200' y='100' text-anchor='middle'", "Text")).bounds().left,
+                start.left - width / 2, 1);
     struct Case {
         const char* baseline;
         double down;  // how far the glyphs move down from the alphabetic baseline
     } cases[] = {
         {"alphabetic", 0},
-        {"middle", 20 * 0.547 / 2},   // half the x-height
+        {"middle", 20 * 0.547 / 2},  // half the x-height
         {"hanging", 20 * 0.8 * 0.928},
         {"text-before-edge", 20 * 0.928},  // the ascent
         {"text-after-edge", -20 * 0.236},  // the descent
@@ -138,14 +140,18 @@ TEST(SvgText, TextAlongAPathFollowsItFromItsStartOffset) {
     const Svg offset(path + text("", "<textPath xlink:href='#p' startOffset='50%'>llll</textPath>"));
     EXPECT_NEAR(offset.bounds().top - b.top, 150, 0.5) << "half the path's 300 further";
     const Svg off(path + text("", "<textPath href='#p' startOffset='299'>llll</textPath>"));
-    EXPECT_TRUE(off.scene.artwork.empty() || off.bounds().bottom <= 350.5) << "glyphs past the path's end are not drawn";
-    EXPECT_EQ(count(Svg(text("", "<textPath href='#none'>x</textPath>")).scene.warnings, "reference is no shape"), 1);
+    EXPECT_TRUE(off.scene.artwork.empty() || off.bounds().bottom <= 350.5)
+        << "glyphs past the path's end are not drawn";
+    EXPECT_EQ(
+        count(Svg(text("", "<textPath href='#none'>x</textPath>")).scene.warnings, "reference is no shape"),
+        1);
 }
 
 TEST(SvgText, AMissingFamilyFallsBackWarnedOnceAndSpacesAloneDrawNothing) {
-    const Svg svg("<text font-family='No Such Family, Also Missing' y='20'>a</text>"
-                  "<text font-family='No Such Family' y='40'>b</text>"
-                  "<text font-family='Also Missing, serif' y='60'>c</text>");
+    const Svg svg(
+        "<text font-family='No Such Family, Also Missing' y='20'>a</text>"
+        "<text font-family='No Such Family' y='40'>b</text>"
+        "<text font-family='Also Missing, serif' y='60'>c</text>");
     EXPECT_EQ(svg.scene.artwork.size(), 3u) << "drawn in fontconfig's fallback";
     EXPECT_EQ(count(svg.scene.warnings, "font-family 'No Such Family': no font of that name"), 1);
     EXPECT_EQ(count(svg.scene.warnings, "'Also Missing'"), 0) << "found by a later family of the list";
@@ -158,8 +164,8 @@ TEST(SvgText, AMissingFamilyFallsBackWarnedOnceAndSpacesAloneDrawNothing) {
 }
 
 TEST(SvgText, ADecorationIsDrawnInThePaintOfTheElementThatAsksForIt) {
-    const Svg svg(text("x='10' y='50' fill='#ff0000' text-decoration='underline'",
-                       "a<tspan fill='#0000ff'>b</tspan>"));
+    const Svg svg(
+        text("x='10' y='50' fill='#ff0000' text-decoration='underline'", "a<tspan fill='#0000ff'>b</tspan>"));
     ASSERT_EQ(svg.scene.artwork.size(), 3u) << "a and its line; b; the line under b";
     auto fill = [&](std::size_t k) {
         const ArtHandle art = svg.scene.artwork[k];

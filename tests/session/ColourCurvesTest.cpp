@@ -37,7 +37,7 @@ TEST(ColourCurves, EachSideOfACurveAcrossTheCanvasTakesItsOwnColour) {
     for (int x = 0; x < picture.width; ++x) {
         // Rows well above the curve (it lies between y 22 and 38 up) and well below it.
         for (const auto& [y, red, blue] : {std::tuple{2, 255, 0}, std::tuple{12, 255, 0},
-                                          std::tuple{48, 0, 255}, std::tuple{57, 0, 255}}) {
+                                           std::tuple{48, 0, 255}, std::tuple{57, 0, 255}}) {
             const uint8_t* p = pixel(x, y);
             const int miss = std::abs(p[0] - red) + p[1] + std::abs(p[2] - blue);
             off += miss > 3;

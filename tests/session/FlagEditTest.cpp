@@ -65,7 +65,8 @@ TEST(FlagEditTest, TheRequestTakesTheOptionOverTheScenesListAndAnEmptyOptionLeav
     } const cases[] = {
         {std::nullopt, kSorvelThreePlanes, "the scene's list replaces the set's flags"},
         {std::string(""), 0, "an empty option leaves none"},
-        {std::string("-featherLow"), feather & ~kSorvelFeatherLow, "a signed option edits the set's, not the scene's"},
+        {std::string("-featherLow"), feather & ~kSorvelFeatherLow,
+         "a signed option edits the set's, not the scene's"},
     };
     for (const Case& c : cases) {
         sorvel::CommandLineSettings settings;

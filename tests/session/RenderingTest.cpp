@@ -71,8 +71,9 @@ TEST(Rendering, ABackgroundLiesUnderTheArtworkAndAnOpaqueOneLeavesNoAlpha) {
 }
 
 TEST(Rendering, AScenePaintingNothingIsATransparentPictureOfItsCanvas) {
-    const Rendered r("<svg xmlns='http://www.w3.org/2000/svg' width='30' height='12'>"
-                     "<defs><linearGradient id='g'/></defs><rect width='30' height='12' fill='url(#g)'/></svg>");
+    const Rendered r(
+        "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='12'>"
+        "<defs><linearGradient id='g'/></defs><rect width='30' height='12' fill='url(#g)'/></svg>");
     EXPECT_TRUE(r.rendering.paintsNothing);
     ASSERT_EQ(r.rendering.picture.width, 30);
     ASSERT_EQ(r.rendering.picture.height, 12);
@@ -83,7 +84,8 @@ TEST(Rendering, AScenePaintingNothingIsATransparentPictureOfItsCanvas) {
 }
 
 TEST(Rendering, ASceneWithoutACanvasIsDrawnOverItsArtworksBoundsOnWholePixels) {
-    const Rendered r(R"({"paths": [{"fill": "#000", "anchors": [[10.5, 3.25], [30.5, 3.25], [30.5, 13.25], [10.5, 13.25]], "closed": true}]})");
+    const Rendered r(
+        R"({"paths": [{"fill": "#000", "anchors": [[10.5, 3.25], [30.5, 3.25], [30.5, 13.25], [10.5, 13.25]], "closed": true}]})");
     EXPECT_FALSE(r.rendering.onCanvas);
     EXPECT_EQ(r.rendering.picture.width, 21) << "10.5 to 30.5: columns 10 to 31";
     EXPECT_EQ(r.rendering.picture.height, 11) << "3.25 to 13.25: rows 3 to 14";
@@ -94,7 +96,8 @@ TEST(Rendering, ASceneWithoutACanvasIsDrawnOverItsArtworksBoundsOnWholePixels) {
 TEST(Rendering, ASizeInPixelsIsMetExactlyWithoutACanvas) {
     // Bounds off the pixel grid: the frame grows outward, and the first
     // resolution a width gives may make a pixel more than asked for.
-    const char* scene = R"({"paths": [{"fill": "#000", "anchors": [[10.3, 3.1], [30.6, 3.1], [30.6, 13.9]], "closed": true}]})";
+    const char* scene =
+        R"({"paths": [{"fill": "#000", "anchors": [[10.3, 3.1], [30.6, 3.1], [30.6, 13.9]], "closed": true}]})";
     for (const int32_t width : {7, 37, 41, 99, 250}) {
         sorvel::RenderRequest request;
         request.size.width = width;

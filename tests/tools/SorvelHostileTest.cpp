@@ -137,8 +137,8 @@ Writer manySquares(std::size_t count) {
     return [count](std::ostream& out) {
         out << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)" << '\n';
         for (std::size_t k = 0; k < count; ++k) {
-            out << "<rect x=\"" << k % 100 << "\" y=\"" << (k / 100) % 100
-                << R"(" width="1" height="1"/>)" << '\n';
+            out << "<rect x=\"" << k % 100 << "\" y=\"" << (k / 100) % 100 << R"(" width="1" height="1"/>)"
+                << '\n';
         }
         out << "</svg>";
     };
@@ -170,14 +170,14 @@ struct Sound {
 };
 
 struct HostileCase {
-    const char* name;       // the scene's file name (its extension picks the reader)
-    Writer scene;           // nullptr: the name is the test's folder itself
-    std::string command;    // before the scene: the pipeline and its options
-    std::string after;      // after the scene; "-o <folder>p.png" unless it names -o
+    const char* name;     // the scene's file name (its extension picks the reader)
+    Writer scene;         // nullptr: the name is the test's folder itself
+    std::string command;  // before the scene: the pipeline and its options
+    std::string after;    // after the scene; "-o <folder>p.png" unless it names -o
     int exitCode;
-    const char* message;    // in standard error; for exit 0 in standard output
-    double seconds, megabytes;  // bounds in a plain build
-    Sound picture{};        // for exit 0
+    const char* message;             // in standard error; for exit 0 in standard output
+    double seconds, megabytes;       // bounds in a plain build
+    Sound picture{};                 // for exit 0
     const char* stdoutTo = nullptr;  // standard output's file when not the folder's
     const char* warning = nullptr;   // for exit 0: in standard error, its only line
 };
@@ -203,27 +203,33 @@ std::vector<std::string> words(const std::string& line) {
 }  // namespace
 
 TEST_F(SorvelHostileTest, EveryHostileSceneEndsWithItsMessageOrASoundPictureWithinItsBounds) {
-    const std::string subnormalSvg =
-        svgOf(R"(width="20" height="20")",
-              R"(<path d="M0 0 L1e-310 0 L1e-310 1e-310 Z M2 2 L10 2 L10 10 Z"/>)");
+    const std::string subnormalSvg = svgOf(
+        R"(width="20" height="20")", R"(<path d="M0 0 L1e-310 0 L1e-310 1e-310 Z M2 2 L10 2 L10 10 Z"/>)");
     const std::string zeroSvg =
         svgOf(R"(width="20" height="20")", R"(<path d="M0 0 L0 0 L0 0 Z M2 2 L10 2 L10 10 Z"/>)");
     const HostileCase cases[] = {
         // Size: nesting, counts and bytes far past a drawing's.
         {"deep.svg", nestedGroups(100000), "paths", "", 1,
          "line 1 <g>: elements nested deeper than 256 levels, more than the reader follows", 5, 100},
-        {"deep.json", repeated(R"({"paths": )", "[", 100000, std::string(100000, ']') + "}"), "paths",
-         "", 1, "paths[0]: expected a path object", 5, 100},
-        {"many.svg", manySquares(100000), "paths", "", 0, "(100 x 100, 1 plane on the canvas", 15, 500,
+        {"deep.json", repeated(R"({"paths": )", "[", 100000, std::string(100000, ']') + "}"), "paths", "", 1,
+         "paths[0]: expected a path object", 5, 100},
+        {"many.svg",
+         manySquares(100000),
+         "paths",
+         "",
+         0,
+         "(100 x 100, 1 plane on the canvas",
+         15,
+         500,
          {100, 100, 2, 50, 50, 1, 255}},
-        {"huge.json", jsonAnchors(16700000), "paths", "", 1,
-         "bytes, more than a scene may hold (67108864)", 5, 50},
+        {"huge.json", jsonAnchors(16700000), "paths", "", 1, "bytes, more than a scene may hold (67108864)",
+         5, 50},
         // Under the file limit: the anchor count is refused while reading.
         {"long.json", jsonAnchors(10000000), "paths", "", 1,
          "paths[0]: 32768 segments, more than a path's 16-bit segment count holds (32767)", 10, 400},
         {"subpaths.svg",
-         repeated(R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><path d=")",
-                  "M1 1h1", 4300000, R"("/></svg>)"),
+         repeated(R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><path d=")", "M1 1h1",
+                  4300000, R"("/></svg>)"),
          "paths", "", 1, "<path> d: expected no more anchors than the scene's 1000000 in all", 10, 400},
         {"fanout.svg", useFanOut(), "art", "", 1,
          "more than 1000000 anchors in the scene, more than the reader takes", 15, 700},
@@ -231,7 +237,8 @@ TEST_F(SorvelHostileTest, EveryHostileSceneEndsWithItsMessageOrASoundPictureWith
         {"characters.svg",
          repeated(R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><text>)", "xy", 600001,
                   "</text></svg>"),
-         "render", "", 1, "<text>: more than 1000000 anchors in the scene, more than the reader takes", 5, 100},
+         "render", "", 1, "<text>: more than 1000000 anchors in the scene, more than the reader takes", 5,
+         100},
         {"cycle.svg",
          text(svgOf(R"(width="20" height="20")", R"(<g id="a"><rect width="2" height="2"/>)"
                                                  R"(<use href="#b"/></g><g id="b"><use href="#a"/></g>)")),
@@ -239,9 +246,19 @@ TEST_F(SorvelHostileTest, EveryHostileSceneEndsWithItsMessageOrASoundPictureWith
         // A malformed value in every one of many paths: each drawn up to its
         // error, and one line that counts them, not a line each.
         {"malformed.svg",
-         repeated(R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">)" "\n",
-                  R"(<path d="M1 1h5v5L"/>)" "\n", 100000, "</svg>"),
-         "paths", "", 0, "(20 x 20, 1 plane on the canvas", 15, 500, {20, 20, 2, 3, 3, 1, 255}, nullptr,
+         repeated(R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">)"
+                  "\n",
+                  R"(<path d="M1 1h5v5L"/>)"
+                  "\n",
+                  100000, "</svg>"),
+         "paths",
+         "",
+         0,
+         "(20 x 20, 1 plane on the canvas",
+         15,
+         500,
+         {20, 20, 2, 3, 3, 1, 255},
+         nullptr,
          "line 2 <path> d: expected a number at character 10 (the end); drawn up to there "
          "(and 99999 more)\n"},
         {"truncated.svg", text(R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="5" heig)"), "paths",
@@ -251,14 +268,20 @@ TEST_F(SorvelHostileTest, EveryHostileSceneEndsWithItsMessageOrASoundPictureWith
         {"arc.svg",
          text(svgOf(R"(width="100" height="50")",
                     R"(<path d="M0 0 A1e12 1e12 0 0 1 100 0 l0 50 l-100 0 z"/>)")),
-         "art --preset falloff", "", 0, "(100 x 50, 1 plane on the canvas", 5, 100,
+         "art --preset falloff",
+         "",
+         0,
+         "(100 x 50, 1 plane on the canvas",
+         5,
+         100,
          {100, 50, 2, 75, 25, 1, 255}},
         // Numbers past their type's range.
         {"iterations.json",
-         text(R"({"iterations": 18446744073709551615, "paths": [{"anchors": [[0, 0], [10, 0]]}]})"),
-         "paths", "", 1, "iterations: expected an integer from -32768 to 32767", 5, 100},
+         text(R"({"iterations": 18446744073709551615, "paths": [{"anchors": [[0, 0], [10, 0]]}]})"), "paths",
+         "", 1, "iterations: expected an integer from -32768 to 32767", 5, 100},
         {"channels.json",
-         text(R"({"paths": [{"anchors": [[0, 0], [10, 0], [0, 10]], "fill": [4294967296, 4294967551, 255]}]})"),
+         text(
+             R"({"paths": [{"anchors": [[0, 0], [10, 0], [0, 10]], "fill": [4294967296, 4294967551, 255]}]})"),
          "art", "", 1, "paths[0].fill[0]: expected a channel from 0 to 255", 5, 100},
         {"channel.json",
          text(R"({"paths": [{"anchors": [[0, 0], [10, 0], [0, 10]], "fill": [255, 4294967551, 255]}]})"),
@@ -281,36 +304,85 @@ TEST_F(SorvelHostileTest, EveryHostileSceneEndsWithItsMessageOrASoundPictureWith
         {"raised.json", text(kLine), "paths --resolution 1000 --max-pixels 2147483647", "", 2,
          "--max-pixels 2147483647: expected a number of pixels from 1 to 268435456", 5, 100},
         {"host.json", text(kLine), "paths --resolution 1000 --max-pixels 268435456", "", 2,
-         "about 34000 x 24000 pixels, more than the limit of 268435456 pixels and than any --max-pixels allows", 5, 100},
+         "about 34000 x 24000 pixels, more than the limit of 268435456 pixels and than any --max-pixels "
+         "allows",
+         5, 100},
         {"far.json", text(R"({"paths": [{"anchors": [[0, 0], [1e30, 1e30]]}]})"), "paths --resolution 1000",
-         "", 2, "about 1e+33 x 1e+33 pixels, more than the limit of 40000000 pixels and than any --max-pixels allows (268435456, the largest raster the host makes); lower --resolution or --width/--height", 5, 100},
+         "", 2,
+         "about 1e+33 x 1e+33 pixels, more than the limit of 40000000 pixels and than any --max-pixels "
+         "allows (268435456, the largest raster the host makes); lower --resolution or --width/--height",
+         5, 100},
         {"farart.json", text(R"({"paths": [{"anchors": [[0, 0], [3e38, 0], [0, 3e38]]}]})"), "art", "", 2,
-         "about 3e+38 x 3e+38 pixels, more than the limit of 40000000 pixels and than any --max-pixels", 5, 100},
+         "about 3e+38 x 3e+38 pixels, more than the limit of 40000000 pixels and than any --max-pixels", 5,
+         100},
         // What is not a scene, and a canvas of no area.
         {"", nullptr, "paths", "", 1, ": a folder, not a scene file", 5, 100},
-        {"flat.svg", text(svgOf(R"(viewBox="0 0 0 10")", R"(<rect width="5" height="5"/>)")), "paths", "",
-         1, "<svg> viewBox: expected a width and a height above 0, got 0 0 0 10", 5, 100},
-        {"negative.svg", text(svgOf(R"(viewBox="0 0 -10 10")", R"(<rect width="5" height="5"/>)")),
-         "art", "", 1, "<svg> viewBox: expected a width and a height above 0, got 0 0 -10 10", 5, 100},
+        {"flat.svg", text(svgOf(R"(viewBox="0 0 0 10")", R"(<rect width="5" height="5"/>)")), "paths", "", 1,
+         "<svg> viewBox: expected a width and a height above 0, got 0 0 0 10", 5, 100},
+        {"negative.svg", text(svgOf(R"(viewBox="0 0 -10 10")", R"(<rect width="5" height="5"/>)")), "art", "",
+         1, "<svg> viewBox: expected a width and a height above 0, got 0 0 -10 10", 5, 100},
         // Subnormal coordinates draw as 0 does, in both pipelines and readers.
         {"zero.svg", text(zeroSvg), "paths", "--crop", 0, "(34 x 34, 1 plane)", 5, 100, {34, 34, 1}},
-        {"subnormal.svg", text(subnormalSvg), "paths", "--crop", 0, "(34 x 34, 1 plane)", 5, 100,
+        {"subnormal.svg",
+         text(subnormalSvg),
+         "paths",
+         "--crop",
+         0,
+         "(34 x 34, 1 plane)",
+         5,
+         100,
          {34, 34, 1, -1, -1, 0, 0, "zero.svg"}},
         {"zeroart.svg", text(zeroSvg), "art", "--crop", 0, "(14 x 14, 1 plane)", 5, 100, {14, 14, 1}},
-        {"subnormalart.svg", text(subnormalSvg), "art", "--crop", 0, "(14 x 14, 1 plane)", 5, 100,
+        {"subnormalart.svg",
+         text(subnormalSvg),
+         "art",
+         "--crop",
+         0,
+         "(14 x 14, 1 plane)",
+         5,
+         100,
          {14, 14, 1, -1, -1, 0, 0, "zeroart.svg"}},
-        {"zero.json", text(R"({"paths": [{"anchors": [[0, 0], [0, 0], [10, 0]]}]})"), "paths", "", 0,
-         "(34 x 24, 1 plane)", 5, 100, {34, 24, 1}},
-        {"subnormal.json", text(R"({"paths": [{"anchors": [[0, 0], [4.9e-324, 0], [10, 4.9e-324]]}]})"),
-         "paths", "", 0, "(34 x 24, 1 plane)", 5, 100, {34, 24, 1, -1, -1, 0, 0, "zero.json"}},
+        {"zero.json",
+         text(R"({"paths": [{"anchors": [[0, 0], [0, 0], [10, 0]]}]})"),
+         "paths",
+         "",
+         0,
+         "(34 x 24, 1 plane)",
+         5,
+         100,
+         {34, 24, 1}},
+        {"subnormal.json",
+         text(R"({"paths": [{"anchors": [[0, 0], [4.9e-324, 0], [10, 4.9e-324]]}]})"),
+         "paths",
+         "",
+         0,
+         "(34 x 24, 1 plane)",
+         5,
+         100,
+         {34, 24, 1, -1, -1, 0, 0, "zero.json"}},
         // A path of exactly the 16-bit count's 32767 segments is read and drawn.
-        {"exact.json", repeated(R"({"paths": [{"anchors": [)", "[0,0],", 32766, "[10,0]]}]}"), "paths", "", 0,
-         "(34 x 24, 1 plane)", 5, 100, {34, 24, 1, -1, -1, 0, 0, "zero.json"}},
+        {"exact.json",
+         repeated(R"({"paths": [{"anchors": [)", "[0,0],", 32766, "[10,0]]}]}"),
+         "paths",
+         "",
+         0,
+         "(34 x 24, 1 plane)",
+         5,
+         100,
+         {34, 24, 1, -1, -1, 0, 0, "zero.json"}},
         // Outputs that cannot be written.
-        {"full.json", text(kLine), "paths", "-o /dev/full", 4, "/dev/full: cannot write: No space left on device",
-         5, 100},
-        {"stdout.json", text(kLine), "paths", "-o -", 4,
-         "standard output: cannot write: No space left on device", 5, 100, {}, "/dev/full"},
+        {"full.json", text(kLine), "paths", "-o /dev/full", 4,
+         "/dev/full: cannot write: No space left on device", 5, 100},
+        {"stdout.json",
+         text(kLine),
+         "paths",
+         "-o -",
+         4,
+         "standard output: cannot write: No space left on device",
+         5,
+         100,
+         {},
+         "/dev/full"},
     };
 
     std::map<std::string, std::string> pictures;  // a row's name: its PNG's bytes
@@ -329,8 +401,8 @@ TEST_F(SorvelHostileTest, EveryHostileSceneEndsWithItsMessageOrASoundPictureWith
 
         const double seconds = c.seconds * kTimeScale;
         const double megabytes = c.megabytes * kMemoryScale + kMemoryFloorMb;
-        const Measured run = runSorvel(args, c.stdoutTo ? c.stdoutTo : folder + "out.txt",
-                                       folder + "err.txt", seconds * 4 + 10);
+        const Measured run = runSorvel(args, c.stdoutTo ? c.stdoutTo : folder + "out.txt", folder + "err.txt",
+                                       seconds * 4 + 10);
         std::remove(scene.c_str());
         char figures[64];
         std::snprintf(figures, sizeof figures, "%.2f s, %.0f MB", run.seconds, run.peakMb);

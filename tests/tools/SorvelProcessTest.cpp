@@ -55,8 +55,8 @@ protected:
     }
     // One run; `input` names a file for its standard input (else none).
     Finished sorvel(const std::string& args, const std::string& input = "/dev/null") const {
-        const std::string command = "'" + harness::executableFolder() + "sorvel' " + args + " <'" +
-                                    input + "' >'" + folder + "out.txt' 2>'" + folder + "err.txt'";
+        const std::string command = "'" + harness::executableFolder() + "sorvel' " + args + " <'" + input +
+                                    "' >'" + folder + "out.txt' 2>'" + folder + "err.txt'";
         const int status = std::system(command.c_str());
         Finished run;
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -163,8 +163,9 @@ TEST_F(SorvelProcessTest, BrokenScenesEndWithTheirFileTheirPlaceAndAnExitCode) {
         {"page.svg", "<html/>", "", 1, "not an SVG file: the root element is <html>, expected <svg>"},
         {"missing.json", "", "", 1, "missing.json: cannot open the file"},
         {"large.json", R"({"falloffA": 5, "falloffB": 5, "paths": [{"anchors": [[0, 0], [8000, 8000]]}]})",
-         "", 2, "refused: the raster would be about 8012 x 8012 pixels, more than the limit of "
-                "40000000 pixels; lower --resolution or raise the limit with --max-pixels N"},
+         "", 2,
+         "refused: the raster would be about 8012 x 8012 pixels, more than the limit of "
+         "40000000 pixels; lower --resolution or raise the limit with --max-pixels N"},
         {"small.json", R"({"falloffA": 5, "falloffB": 5, "paths": [{"anchors": [[0, 0], [100, 100]]}]})",
          " --max-pixels 1000", 2, "about 112 x 112 pixels, more than the limit of 1000 pixels"},
         {"long.json", manySegments, "", 1,
@@ -179,7 +180,8 @@ TEST_F(SorvelProcessTest, BrokenScenesEndWithTheirFileTheirPlaceAndAnExitCode) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << "\n" << run.err;
     }
     // The limit is the user's to raise.
-    const Finished raised = sorvel("paths " + folder + "small.json --max-pixels 20000 -o " + folder + "x.png");
+    const Finished raised =
+        sorvel("paths " + folder + "small.json --max-pixels 20000 -o " + folder + "x.png");
     EXPECT_EQ(raised.exitCode, 0) << raised.err;
 }
 
@@ -187,11 +189,13 @@ TEST_F(SorvelProcessTest, BrokenScenesEndWithTheirFileTheirPlaceAndAnExitCode) {
 // one of the file as it is drawn (the path up to its error, the fill and the
 // transform as if not given), and each kind of problem is said once.
 TEST_F(SorvelProcessTest, AMalformedSvgValueIsDrawnAroundWithOneWarningPerKind) {
-    const std::string broken = write("broken.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="40">
+    const std::string broken =
+        write("broken.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="40">
 <path d="M10 10 L50 10 L50 30 L10 x" fill="#c00"/>
 <rect x="5" y="5" width="10" height="10" fill="bogus" transform="spin(1)"/>
 <rect x="40" y="25" width="5" height="5" fill="rgb(1,2)" transform="scale(2"/></svg>)svg");
-    const std::string drawn = write("drawn.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="40">
+    const std::string drawn =
+        write("drawn.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="40">
 <path d="M10 10 L50 10 L50 30" fill="#c00"/>
 <rect x="5" y="5" width="10" height="10"/>
 <rect x="40" y="25" width="5" height="5"/></svg>)");
@@ -218,11 +222,9 @@ TEST_F(SorvelProcessTest, AMalformedSvgValueIsDrawnAroundWithOneWarningPerKind) 
 TEST_F(SorvelProcessTest, AboutNamesTheModuleAndTheSuiteItPublishes) {
     const Finished run = sorvel("about");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("module file: " + harness::executableFolder() + "Sorvel.ztp"),
-              std::string::npos)
+    EXPECT_NE(run.out.find("module file: " + harness::executableFolder() + "Sorvel.ztp"), std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("publishes: \"ZT Sorvel Suite\" version 1, internal version 1"),
-              std::string::npos)
+    EXPECT_NE(run.out.find("publishes: \"ZT Sorvel Suite\" version 1, internal version 1"), std::string::npos)
         << run.out;
 }
 
@@ -309,7 +311,8 @@ TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndIts
     write("zero.json", R"({"falloffA": 0, "falloffB": 0, "paths": [{"anchors": [[0, 0], [40, 0]]}]})");
     write("misspelt.json", R"({"falofA": 3, "paths": [{"anchors": [[0, 0], [40, 10]]}]})");
     write("tiny.json", R"({"falloffA": 2, "falloffB": 2, "paths": [{"anchors": [[0, 0], [6, 0]]}]})");
-    write("bom.svg", "\xEF\xBB\xBF" + std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80">
+    write("bom.svg",
+          "\xEF\xBB\xBF" + std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80">
   <rect x="40" y="30" width="20" height="20"/></svg>)"));
     const std::string logo = "art {E}logo.svg --crop -o {F}p.png ";
     const std::string curves = "paths {E}curves.json -o {F}p.png ";
@@ -330,15 +333,13 @@ TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndIts
         {"nan would turn the limit off", logo + "--max-pixels nan", 2,
          "--max-pixels nan: expected a finite number, a number of pixels from 1", "", -1},
         {"levels below -1", logo + "--max-depth -2", 2,
-         "--max-depth -2: expected a number of coarser levels (-1: no limit, 0: none) from -1 to 30",
-         "", -1},
+         "--max-depth -2: expected a number of coarser levels (-1: no limit, 0: none) from -1 to 30", "", -1},
         {"a resolution of 0", logo + "--resolution 0", 2,
          "--resolution 0: expected a number of pixels per point above 0 and at most 1000", "", -1},
         {"a raster with too few pixels for the solver", logo + "--resolution 0.001", 2,
          "refused: the raster would be 1 x 1 pixels, too few for the solver", "", -1},
         {"a raster past the limit", logo + "--resolution 100", 2,
-         "refused: the raster would be about 19600 x 19600 pixels, more than the limit of 40000000",
-         "", -1},
+         "refused: the raster would be about 19600 x 19600 pixels, more than the limit of 40000000", "", -1},
         {"a huge raster is counted, not wrapped", "paths {F}far.json -o {F}p.png", 2,
          "the raster would be about 3e+38 x 3e+38 pixels, more than the limit", "", -1},
         {"a canvas too large is counted, not wrapped", "paths {F}wide.json -o {F}p.png", 2,
@@ -356,9 +357,11 @@ TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndIts
          "{F}p.png (10 x 4, 1 plane)", 10, 4, 1},
         {"the most coarser levels", "paths {F}tiny.json --max-depth 30 -o {F}p.png", 0, "",
          "{F}p.png (10 x 4, 1 plane)", 10, 4, 1},
-        {"the most workers", "paths {F}tiny.json -j 1024 -o {F}p.png", 0, "", "{F}p.png (10 x 4, 1 plane)", 10, 4, 1},
-        {"the widest picture is asked for, and refused only for its pixels", "paths {F}tiny.json --width 1000000 -o {F}p.png",
-         2, "refused: the raster would be about 1000002 x 444446 pixels, more than the limit", "", -1},
+        {"the most workers", "paths {F}tiny.json -j 1024 -o {F}p.png", 0, "", "{F}p.png (10 x 4, 1 plane)",
+         10, 4, 1},
+        {"the widest picture is asked for, and refused only for its pixels",
+         "paths {F}tiny.json --width 1000000 -o {F}p.png", 2,
+         "refused: the raster would be about 1000002 x 444446 pixels, more than the limit", "", -1},
         {"the largest limit", "paths {F}tiny.json --max-pixels 268435456 -o {F}p.png", 0, "",
          "{F}p.png (10 x 4, 1 plane)", 10, 4, 1},
         {"two ways to give the size", curves + "--resolution 2 --width 10", 2,
@@ -370,14 +373,16 @@ TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndIts
         // The module's refusals, with what in the scene caused them.
         {"a constant path value below 1", "paths {F}half.json -o {F}p.png", 3,
          "the module answered '!IMP': a constant path value the path pipeline does not support: the "
-         "path value is the constant 0.5 (the scene's \"value\")", "", -1},
+         "path value is the constant 0.5 (the scene's \"value\")",
+         "", -1},
         {"zero falloffs", "paths {F}zero.json -o {F}p.png", 3,
          "the module answered 'CANT': a condition of the pipeline failed or an argument was refused: "
-         "every falloff distance is 0 or less", "", -1},
-        {"--value below 1 is laid per anchor, which the module takes", "paths {F}half.json --value 0.5 -o {F}p.png",
-         0, "", "{F}p.png (64 x 24, 1 plane)", 64, 24, 1},
-        {"--falloff overrides the scene's", "paths {F}half.json --value 1 --falloff 5,1 -o {F}p.png", 0,
-         "", "{F}p.png (52 x 12, 1 plane)", 52, 12, 1},
+         "every falloff distance is 0 or less",
+         "", -1},
+        {"--value below 1 is laid per anchor, which the module takes",
+         "paths {F}half.json --value 0.5 -o {F}p.png", 0, "", "{F}p.png (64 x 24, 1 plane)", 64, 24, 1},
+        {"--falloff overrides the scene's", "paths {F}half.json --value 1 --falloff 5,1 -o {F}p.png", 0, "",
+         "{F}p.png (52 x 12, 1 plane)", 52, 12, 1},
         // Flags: a plain list replaces the set's, signed names edit it, any case, with or without kSorvel.
         {"the feather set pads its bounds", logo, 0, "", "{F}p.png (196 x 196, 1 plane)", 196, 196, 1},
         {"-name takes a flag from the set", logo + "--flags -PadBounds", 0, "",
@@ -386,10 +391,10 @@ TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndIts
          "{F}p.png (196 x 196, 1 plane)", 196, 196, 1},
         {"a plain list replaces the set's flags", logo + "--flags kSorvelThreePlanes", 0, "",
          "{F}p.png (192 x 192, 3 planes)", 192, 192, 3},
-        {"an empty list leaves no flag: no padding", logo + "--flags ''", 0, "", "{F}p.png (192 x 192, 1 plane)", 192,
-         192, 1},
-        {"an empty list replaces the colour set's three planes too", logo + "--preset color --flags ''", 0, "",
+        {"an empty list leaves no flag: no padding", logo + "--flags ''", 0, "",
          "{F}p.png (192 x 192, 1 plane)", 192, 192, 1},
+        {"an empty list replaces the colour set's three planes too", logo + "--preset color --flags ''", 0,
+         "", "{F}p.png (192 x 192, 1 plane)", 192, 192, 1},
         {"signed and plain names mixed", logo + "--flags padBounds,+featherLow", 2,
          "mixes names with and without a sign", "", -1},
         {"an unknown name lists the known ones", logo + "--flags +padBoundz", 2,
@@ -399,7 +404,8 @@ TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndIts
         {"unless the command line names one", "art {F}colour.json --preset falloff -o {F}p.png", 0, "",
          "{F}p.png (40 x 30, 1 plane)", 40, 30, 1},
         // Sizes in pixels.
-        {"--width keeps the aspect", logo + "--width 300", 0, "", "{F}p.png (300 x 300, 1 plane)", 300, 300, 1},
+        {"--width keeps the aspect", logo + "--width 300", 0, "", "{F}p.png (300 x 300, 1 plane)", 300, 300,
+         1},
         {"--height keeps the aspect", logo + "--height 98 --preset color", 0, "",
          "{F}p.png (98 x 98, 3 planes)", 98, 98, 3},
         {"the path pipeline's raster is met exactly too, though its sides are truncated",
@@ -427,10 +433,10 @@ TEST_F(SorvelProcessTest, EachRequestIsRefusedWrittenOrAnsweredWithItsCodeAndIts
          "/dev/full: cannot write: No space left on device", "", -1},
         {"--quiet leaves only the picture", logo + "--quiet", 0, "", "", 196, 196, 1},
         {"a misspelt key is warned, not silently ignored", "paths {F}misspelt.json -o {F}p.png", 0,
-         "warning: {F}misspelt.json: the top level: unknown key 'falofA' is ignored (known: paths,",
-         "", 64, 34, 1},
-        {"--quiet silences that warning too", "paths {F}misspelt.json -o {F}p.png --quiet", 0, "", "",
-         64, 34, 1},
+         "warning: {F}misspelt.json: the top level: unknown key 'falofA' is ignored (known: paths,", "", 64,
+         34, 1},
+        {"--quiet silences that warning too", "paths {F}misspelt.json -o {F}p.png --quiet", 0, "", "", 64, 34,
+         1},
         {"a path that paints nothing is skipped, and said", "paths {F}unpainted.svg -o {F}p.png", 0,
          "unpainted.svg: skipped 1 path that paints nothing", "", 100, 80, 2},
         {"--version", "--version", 0, "", std::string("sorvel ") + SORVEL_VERSION + "\nmodule ", -1},
@@ -472,8 +478,8 @@ TEST_F(SorvelProcessTest, APictureOnStandardOutputIsAPngThatDecodes) {
 }
 
 TEST_F(SorvelProcessTest, AModuleNamedInTheCurrentFolderIsLoadedAsAPath) {
-    const std::string command = "cd '" + harness::executableFolder() + "' && ./sorvel --module Sorvel.ztp about >'" +
-                                folder + "out.txt' 2>&1";
+    const std::string command = "cd '" + harness::executableFolder() +
+                                "' && ./sorvel --module Sorvel.ztp about >'" + folder + "out.txt' 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 0) << slurp(folder + "out.txt");
     EXPECT_NE(slurp(folder + "out.txt").find("module file: " + harness::executableFolder() + "Sorvel.ztp"),
@@ -488,21 +494,23 @@ TEST_F(SorvelProcessTest, ABatchWritesEachSceneInWorkersAndEndsWithASummaryAndTh
     write("far.json", R"({"falloffA": 5, "falloffB": 5, "paths": [{"anchors": [[0, 0], [9000, 9000]]}]})");
     write("ring.json", R"({"paths": [{"anchors": [[0, 0], [40, 0], [40, 30]], "closed": true}]})");
     std::system(("mkdir '" + folder + "pictures'").c_str());
-    const Finished run = sorvel("paths -j 2 -o " + folder + "pictures/ " + examples("curves.json") + " " +
-                                folder + "broken.json " + examples("outline.json") + " " + folder +
-                                "far.json " + folder + "ring.json");
+    const Finished run =
+        sorvel("paths -j 2 -o " + folder + "pictures/ " + examples("curves.json") + " " + folder +
+               "broken.json " + examples("outline.json") + " " + folder + "far.json " + folder + "ring.json");
     EXPECT_EQ(run.exitCode, 2) << run.err;
     EXPECT_NE(run.out.find("sorvel: 5 scenes: 3 written, 1 refused, 1 failed"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("broken.json: line 1, column 12: not valid JSON"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("far.json: refused: the raster would be about"), std::string::npos) << run.err;
-    EXPECT_NE(run.out.find(folder + "pictures/curves.png (406 x 396, 1 plane)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(folder + "pictures/curves.png (406 x 396, 1 plane)"), std::string::npos)
+        << run.out;
     for (const char* name : {"curves", "outline", "ring"}) {
         EXPECT_GT(harness::loadPng(folder + "pictures/" + name + ".png").width, 0) << name;
     }
     EXPECT_EQ(harness::loadPng(folder + "pictures/far.png").width, 0);
 
     // Several scenes need a folder; a folder that is missing says why.
-    EXPECT_EQ(sorvel("paths -o " + folder + "one.png " + folder + "ring.json " + folder + "ring.json").exitCode, 2);
+    EXPECT_EQ(
+        sorvel("paths -o " + folder + "one.png " + folder + "ring.json " + folder + "ring.json").exitCode, 2);
     const Finished missing = sorvel("paths -o " + folder + "none/ " + folder + "ring.json");
     EXPECT_EQ(missing.exitCode, 4);
     EXPECT_NE(missing.err.find("none/: cannot write the pictures there: No such file or directory"),
@@ -524,12 +532,13 @@ TEST_F(SorvelProcessTest, ABatchCountsAWorkerKilledByASignalAsFailed) {
     if (batch == 0) {
         if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) _exit(127);
         // The logo in colour at 20 pixels a point takes seconds; the ring a moment.
-        execl(program.c_str(), "sorvel", "art", "--preset", "color", "--resolution", "20", "--crop", "-j", "2",
-              "-o", pictures.c_str(), logo.c_str(), ring.c_str(), static_cast<char*>(nullptr));
+        execl(program.c_str(), "sorvel", "art", "--preset", "color", "--resolution", "20", "--crop", "-j",
+              "2", "-o", pictures.c_str(), logo.c_str(), ring.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     // Once the ring is written and its worker gone, the one worker left runs the logo.
-    const std::string children = "/proc/" + std::to_string(batch) + "/task/" + std::to_string(batch) + "/children";
+    const std::string children =
+        "/proc/" + std::to_string(batch) + "/task/" + std::to_string(batch) + "/children";
     pid_t logoWorker = 0;
     for (int wait = 0; wait < 3000 && !logoWorker; ++wait) {
         std::istringstream pids(slurp(children));
@@ -548,7 +557,8 @@ TEST_F(SorvelProcessTest, ABatchCountsAWorkerKilledByASignalAsFailed) {
     ASSERT_EQ(waitpid(batch, &status, 0), batch);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 4) << slurp(err);
-    EXPECT_NE(slurp(out).find("sorvel: 2 scenes: 1 written, 0 refused, 1 failed"), std::string::npos) << slurp(out);
+    EXPECT_NE(slurp(out).find("sorvel: 2 scenes: 1 written, 0 refused, 1 failed"), std::string::npos)
+        << slurp(out);
     EXPECT_EQ(harness::loadPng(pictures + "logo.png").width, 0);
 }
 
@@ -561,18 +571,17 @@ TEST_F(SorvelProcessTest, AnSvgScenesPictureOverlaysTheOriginalOnItsCanvas) {
     write("square.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80">
   <rect x="40" y="30" width="20" height="20" fill="#c00"/></svg>)");
     struct Probe {
-        int x, y;       // SVG units
-        bool covered;   // inside the raster
-        int atLeast;    // its gray, when covered
+        int x, y;      // SVG units
+        bool covered;  // inside the raster
+        int atLeast;   // its gray, when covered
     };
     const Probe probes[] = {
-        {5, 5, false, 0},   {27, 40, false, 0}, {28, 40, true, 0}, {71, 40, true, 0},
-        {72, 40, false, 0}, {50, 17, false, 0}, {50, 18, true, 0}, {40, 30, true, 255},
-        {59, 49, true, 255},
+        {5, 5, false, 0},   {27, 40, false, 0}, {28, 40, true, 0},   {71, 40, true, 0},   {72, 40, false, 0},
+        {50, 17, false, 0}, {50, 18, true, 0},  {40, 30, true, 255}, {59, 49, true, 255},
     };
     for (const char* resolution : {"1", "2"}) {
-        const Finished run = sorvel("paths " + folder + "square.svg --resolution " + resolution + " -o " +
-                                    folder + "c.png");
+        const Finished run =
+            sorvel("paths " + folder + "square.svg --resolution " + resolution + " -o " + folder + "c.png");
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const int scale = std::atoi(resolution);
         const harness::Picture picture = harness::loadPng(folder + "c.png");
@@ -581,7 +590,8 @@ TEST_F(SorvelProcessTest, AnSvgScenesPictureOverlaysTheOriginalOnItsCanvas) {
         ASSERT_EQ(picture.channels, 2) << "gray and alpha";
         for (const Probe& p : probes) {
             const std::size_t at = (static_cast<std::size_t>(p.y * scale) * picture.width + p.x * scale) * 2;
-            EXPECT_EQ(picture.bytes[at + 1], p.covered ? 255 : 0) << p.x << ", " << p.y << " at " << resolution;
+            EXPECT_EQ(picture.bytes[at + 1], p.covered ? 255 : 0)
+                << p.x << ", " << p.y << " at " << resolution;
             if (p.covered) {
                 EXPECT_GE(picture.bytes[at], p.atLeast) << p.x << ", " << p.y;
             }
@@ -645,7 +655,8 @@ TEST_F(SorvelProcessTest, TheReadmesExampleAndEveryGalleryCommandGiveAVisiblePic
         const int status = std::system(command.c_str());
         EXPECT_EQ(WEXITSTATUS(status), 0) << args << "\n" << slurp(folder + "err.txt");
         EXPECT_EQ(slurp(folder + "err.txt"), "") << args << ": the bundled examples warn of nothing";
-        const std::string picture = args.substr(args.find("-o ") + 3, args.find(".png") + 4 - args.find("-o ") - 3);
+        const std::string picture =
+            args.substr(args.find("-o ") + 3, args.find(".png") + 4 - args.find("-o ") - 3);
         EXPECT_GE(spreadOfCovered(harness::loadPng(picture)), 64) << args << ": a flat picture";
     }
 }
@@ -654,7 +665,8 @@ TEST_F(SorvelProcessTest, TheReadmesExampleAndEveryGalleryCommandGiveAVisiblePic
 // than when it spreads, and --spread gives the scene's own picture back.
 TEST_F(SorvelProcessTest, NoSpreadKeepsThePathValueOnThePaths) {
     auto lit = [&](const std::string& option) {
-        const Finished run = sorvel("paths " + examples("curves.json") + " --crop " + option + " -o " + folder + "s.png");
+        const Finished run =
+            sorvel("paths " + examples("curves.json") + " --crop " + option + " -o " + folder + "s.png");
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const harness::Picture picture = harness::loadPng(folder + "s.png");
         return std::count_if(picture.bytes.begin(), picture.bytes.end(), [](uint8_t b) { return b > 0; });
@@ -668,9 +680,11 @@ TEST_F(SorvelProcessTest, NoSpreadKeepsThePathValueOnThePaths) {
 // render: the host's picture of the artwork, no module called; the options of
 // the size and the background, a scene that paints nothing, batches.
 TEST_F(SorvelProcessTest, RenderWritesTheHostsPictureOfTheArtworkOnItsCanvas) {
-    const std::string square = write("square.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80">
+    const std::string square =
+        write("square.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80">
   <rect x="40" y="30" width="20" height="20" fill="#c00"/></svg>)");
-    const std::string swatch = write("swatch.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20">
+    const std::string swatch =
+        write("swatch.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20">
   <defs><linearGradient id="g"/></defs><rect width="30" height="20" fill="url(#g)"/></svg>)svg");
     struct Case {
         std::string args;
@@ -679,17 +693,21 @@ TEST_F(SorvelProcessTest, RenderWritesTheHostsPictureOfTheArtworkOnItsCanvas) {
         std::string message;  // in standard error, or the report
         const char* why;
     } cases[] = {
-        {"render " + square + " -o " + folder + "r.png", 0, 100, 80, 4, "(100 x 80, RGB with alpha, on the canvas)",
-         "on the canvas, transparent where bare"},
-        {"render " + square + " --resolution 2 -o " + folder + "r.png", 0, 200, 160, 4, "(200 x 160", "--resolution"},
-        {"render " + square + " --width 50 -o " + folder + "r.png", 0, 50, 40, 4, "(50 x 40", "--width keeps the aspect"},
+        {"render " + square + " -o " + folder + "r.png", 0, 100, 80, 4,
+         "(100 x 80, RGB with alpha, on the canvas)", "on the canvas, transparent where bare"},
+        {"render " + square + " --resolution 2 -o " + folder + "r.png", 0, 200, 160, 4, "(200 x 160",
+         "--resolution"},
+        {"render " + square + " --width 50 -o " + folder + "r.png", 0, 50, 40, 4, "(50 x 40",
+         "--width keeps the aspect"},
         {"render " + square + " --height 40 --background white -o " + folder + "r.png", 0, 50, 40, 3,
          "(50 x 40, RGB, on the canvas)", "an opaque background leaves no alpha"},
         {"render " + swatch + " -o " + folder + "r.png", 0, 30, 20, 4,
-         "warning: " + swatch + ": the scene has no artwork that paints", "a scene that paints nothing is a transparent picture"},
+         "warning: " + swatch + ": the scene has no artwork that paints",
+         "a scene that paints nothing is a transparent picture"},
         {"render " + square + " --background blurple -o " + folder + "r.png", 2, 0, 0, 0,
          "--background blurple: expected a colour", "a background that is no colour"},
-        {"render " + square + " --resolution 0 -o " + folder + "r.png", 2, 0, 0, 0, "--resolution 0", "no size"},
+        {"render " + square + " --resolution 0 -o " + folder + "r.png", 2, 0, 0, 0, "--resolution 0",
+         "no size"},
         {"render " + square + " --iterations 3 -o " + folder + "r.png", 2, 0, 0, 0, "--iterations",
          "render runs no solver"},
     };
@@ -697,7 +715,8 @@ TEST_F(SorvelProcessTest, RenderWritesTheHostsPictureOfTheArtworkOnItsCanvas) {
         std::remove((folder + "r.png").c_str());
         const Finished run = sorvel(c.args + " --module /nonexistent/Sorvel.ztp");
         EXPECT_EQ(run.exitCode, c.exitCode) << c.why << ": " << run.err;
-        EXPECT_NE((run.out + run.err).find(c.message), std::string::npos) << c.why << ": " << run.out << run.err;
+        EXPECT_NE((run.out + run.err).find(c.message), std::string::npos)
+            << c.why << ": " << run.out << run.err;
         const harness::Picture picture = harness::loadPng(folder + "r.png");
         EXPECT_EQ(picture.width, c.width) << c.why;
         EXPECT_EQ(picture.height, c.height) << c.why;
@@ -714,8 +733,9 @@ TEST_F(SorvelProcessTest, RenderWritesTheHostsPictureOfTheArtworkOnItsCanvas) {
     EXPECT_EQ(pixel(50, 40), (std::vector<int>{0xcc, 0, 0, 255}));
     EXPECT_EQ(pixel(10, 10), (std::vector<int>{0, 0, 0, 0}));
     const Finished nothing = sorvel("render " + swatch + " -o " + folder + "r.png");
-    EXPECT_NE(nothing.err.find("the scene has no artwork that paints; the picture shows nothing (transparent)"),
-              std::string::npos)
+    EXPECT_NE(
+        nothing.err.find("the scene has no artwork that paints; the picture shows nothing (transparent)"),
+        std::string::npos)
         << nothing.err;
     picture = harness::loadPng(folder + "r.png");
     EXPECT_EQ(pixel(15, 10), (std::vector<int>{0, 0, 0, 0}));

@@ -100,10 +100,7 @@ struct Mode {
     int32_t channels;
 };
 const Mode kModes[] = {
-    {"paths", 2},
-    {"art --preset feather", 2},
-    {"art --preset color", 4},
-    {"art --preset falloff", 2},
+    {"paths", 2},  {"art --preset feather", 2}, {"art --preset color", 4}, {"art --preset falloff", 2},
     {"render", 4},
 };
 
@@ -161,9 +158,11 @@ TEST_F(SorvelSvgSetTest, EachFileMakesAPictureOnItsCanvasThroughEveryPipelineWit
             EXPECT_EQ(WEXITSTATUS(status), 0) << what;
 
             std::vector<std::string> said;
-            for (const std::string& w : expected.warnings) said.push_back("sorvel: warning: " + file + ": " + w);
+            for (const std::string& w : expected.warnings)
+                said.push_back("sorvel: warning: " + file + ": " + w);
             const bool paths = mode.args == std::string("paths");
-            if (paths && !expected.pathsNote.empty()) said.push_back("sorvel: " + file + ": " + expected.pathsNote);
+            if (paths && !expected.pathsNote.empty())
+                said.push_back("sorvel: " + file + ": " + expected.pathsNote);
             EXPECT_EQ(linesOf(err), said) << what;
 
             const harness::Picture made = harness::loadPng(picture);

@@ -39,7 +39,8 @@ public:
         void* memory = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED) throw std::bad_alloc();
         next_ = new (memory) std::atomic<std::size_t>(0);
-        codes_ = reinterpret_cast<std::atomic<int>*>(static_cast<char*>(memory) + sizeof(std::atomic<std::size_t>));
+        codes_ = reinterpret_cast<std::atomic<int>*>(static_cast<char*>(memory) +
+                                                     sizeof(std::atomic<std::size_t>));
         for (std::size_t k = 0; k < jobs; ++k) new (&codes_[k]) std::atomic<int>(kNotTaken);
     }
     ~SharedQueue() { munmap(next_, bytes_); }
@@ -72,7 +73,8 @@ private:
 // held until it ends and written in one piece, so that workers' lines never
 // interleave. The module stays mapped between them: each scene's session
 // opens it again, which then only counts one more user.
-[[noreturn]] void runWorker(const RunOptions& options, const std::vector<BatchJob>& jobs, SharedQueue& queue) {
+[[noreturn]] void runWorker(const RunOptions& options, const std::vector<BatchJob>& jobs,
+                            SharedQueue& queue) {
     void* module = dlopen(options.module.c_str(), RTLD_NOW | RTLD_LOCAL);
     for (std::size_t k = queue.take(); k < jobs.size(); k = queue.take()) {
         std::ostringstream out, err;

@@ -17,7 +17,6 @@
 #include <memory>
 #include <sstream>
 
-
 namespace sorvel {
 
 namespace {
@@ -87,8 +86,8 @@ int renderOne(const RunOptions& options, const std::string& file, const std::str
     }
     if (rendering.paintsNothing && !options.quiet) {
         console.err << "sorvel: warning: " << name << ": the scene has no artwork that paints; "
-                    << "the picture shows " << (request.background ? "the background alone" : "nothing (transparent)")
-                    << "\n";
+                    << "the picture shows "
+                    << (request.background ? "the background alone" : "nothing (transparent)") << "\n";
     }
     const bool alpha = rendering.picture.channels == 4;
     return writeReported(rendering.picture, output,
@@ -111,7 +110,8 @@ void checkOptions(const RunOptions& options) {
     }
 }
 
-int runScene(const RunOptions& options, const std::string& file, const std::string& output, Console& console) {
+int runScene(const RunOptions& options, const std::string& file, const std::string& output,
+             Console& console) {
     if (options.pipeline == Pipeline::render) return renderOne(options, file, output, console);
     const std::string name = nameOf(file);
     // The scene is read into the host's document, so the module comes first.
@@ -154,12 +154,11 @@ int runScene(const RunOptions& options, const std::string& file, const std::stri
     ProgressBar bar(options.progress);
     CallOutcome outcome;
     try {
-        const harness::ScopedUserHooks hooks(
-            {[&](int32_t done, int32_t total) { bar.report(done, total); },
-             [] { return interruptRequested(); }});
+        const harness::ScopedUserHooks hooks({[&](int32_t done, int32_t total) { bar.report(done, total); },
+                                              [] { return interruptRequested(); }});
         watchInterrupts();
         outcome = options.pipeline == Pipeline::art ? session->diffuseArt(scene, art)
-                                                 : session->diffusePaths(scene, paths);
+                                                    : session->diffusePaths(scene, paths);
     } catch (const Refusal& e) {
         console.err << "sorvel: " << name << ": refused: " << e.what() << "\n";
         return kRefused;
@@ -179,11 +178,11 @@ int runScene(const RunOptions& options, const std::string& file, const std::stri
     }
     const harness::Document& document = session->host().document();
     const harness::Picture picture = pictureOf(document, outcome);
-    const int written = writeReported(picture, output,
-                                      std::to_string(outcome.planes) +
-                                          (outcome.planes == 1 ? " plane" : " planes") +
-                                          (outcome.canvas ? " on the canvas, with alpha" : ""),
-                                      options, console);
+    const int written =
+        writeReported(picture, output,
+                      std::to_string(outcome.planes) + (outcome.planes == 1 ? " plane" : " planes") +
+                          (outcome.canvas ? " on the canvas, with alpha" : ""),
+                      options, console);
     if (written != kWritten) return written;
     if (interruptRequested()) {
         console.err << "sorvel: interrupted: wrote what the diffusion had reached\n";

@@ -94,8 +94,8 @@ int printVersion(const std::string& module) {
         harness::Host host;
         harness::SorvelClient client(host, module);
         for (const harness::RegisteredSuite& suite : host.registeredSuites()) {
-            std::cout << "module " << module << ": \"" << suite.name << "\" version "
-                      << suite.apiVersion << ", internal version " << suite.internalVersion << "\n";
+            std::cout << "module " << module << ": \"" << suite.name << "\" version " << suite.apiVersion
+                      << ", internal version " << suite.internalVersion << "\n";
         }
     } catch (const std::exception& e) {
         std::cerr << "sorvel: " << module << ": " << e.what() << "\n";
@@ -147,11 +147,13 @@ int runScenes(Command& command) {
     const std::string& output = command.output;
     const bool toFolder = (!output.empty() && output.back() == '/') || isFolder(output);
     if (command.scenes.size() > 1 && !toFolder) {
-        return usageError("-o " + output + ": several scenes write one picture each into a folder; "
+        return usageError("-o " + output +
+                          ": several scenes write one picture each into a folder; "
                           "give -o FOLDER/");
     }
     if (!toFolder && output != "-" && !endsWithPng(output) && !isSpecialFile(output)) {
-        return usageError("-o " + output + ": the picture is written as PNG; give a name ending in "
+        return usageError("-o " + output +
+                          ": the picture is written as PNG; give a name ending in "
                           ".png, a folder ending in /, or - for standard output");
     }
     int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -170,10 +172,11 @@ int runScenes(Command& command) {
             jobs.push_back({scene, output});
             continue;
         }
-        if (scene == "-") return usageError("-o " + output + ": a scene from standard input needs a file name, -o NAME.png");
-        const std::string picture =
-            (output.back() == '/' ? output : output + "/") +
-            std::filesystem::path(scene).stem().string() + ".png";
+        if (scene == "-")
+            return usageError("-o " + output +
+                              ": a scene from standard input needs a file name, -o NAME.png");
+        const std::string picture = (output.back() == '/' ? output : output + "/") +
+                                    std::filesystem::path(scene).stem().string() + ".png";
         for (const BatchJob& earlier : jobs) {
             if (earlier.output == picture) {
                 return usageError(earlier.scene + " and " + scene + " would both write " + picture);
@@ -184,7 +187,9 @@ int runScenes(Command& command) {
     if (toFolder && !isFolder(output)) {
         std::error_code error;
         const bool exists = std::filesystem::exists(output, error);
-        const std::string reason = exists ? "not a folder" : error ? error.message() : "No such file or directory";
+        const std::string reason = exists  ? "not a folder"
+                                   : error ? error.message()
+                                           : "No such file or directory";
         std::cerr << "sorvel: " << output << ": cannot write the pictures there: " << reason << "\n";
         return kNotWritten;
     }
@@ -201,17 +206,24 @@ int runScenes(Command& command) {
 // the pixel limit, the workers, quiet.
 void addSceneOptions(CLI::App* command, Command& c, CommandLineSettings& s) {
     command->add_option("scenes", c.scenes, "JSON or SVG scene files; - reads one from standard input")
-        ->type_name("SCENE")->required();
-    command->add_option("-o,--output", c.output,
-                        "the PNG file to write, - for standard output, or a FOLDER/ for several scenes")
-        ->type_name("OUT")->required();
+        ->type_name("SCENE")
+        ->required();
+    command
+        ->add_option("-o,--output", c.output,
+                     "the PNG file to write, - for standard output, or a FOLDER/ for several scenes")
+        ->type_name("OUT")
+        ->required();
     command->add_option("--resolution", s.resolution, "pixels per point")->type_name("R")->default_str("1");
-    command->add_option("--width", s.width, "the picture's width in pixels (keeps the aspect)")->type_name("W");
-    command->add_option("--height", s.height, "the picture's height in pixels (keeps the aspect)")->type_name("H");
+    command->add_option("--width", s.width, "the picture's width in pixels (keeps the aspect)")
+        ->type_name("W");
+    command->add_option("--height", s.height, "the picture's height in pixels (keeps the aspect)")
+        ->type_name("H");
     command->add_option("--max-pixels", s.maxPixels, "refuse rasters of more pixels than this")
-        ->type_name("N")->default_str("40000000");
+        ->type_name("N")
+        ->default_str("40000000");
     command->add_option("-j,--jobs", c.jobs, "worker processes for several scenes")
-        ->type_name("N")->default_str("the machine's cores");
+        ->type_name("N")
+        ->default_str("the machine's cores");
     command->add_flag("-q,--quiet", c.options.quiet, "no warnings and no line per picture written");
 }
 
@@ -219,9 +231,11 @@ void addSceneOptions(CLI::App* command, Command& c, CommandLineSettings& s) {
 void addRunOptions(CLI::App* command, Command& c, CommandLineSettings& s) {
     addSceneOptions(command, c, s);
     command->add_option("--iterations", s.iterations, "relaxation sweeps per level, 1 to 32767")
-        ->type_name("N")->default_str("7");
+        ->type_name("N")
+        ->default_str("7");
     command->add_option("--max-depth", s.maxDepth, "coarser levels: -1 no limit, 0 none, up to 30")
-        ->type_name("N")->default_str("-1");
+        ->type_name("N")
+        ->default_str("-1");
     command->add_flag("--time", c.options.time, "print the wall time and cells per second");
     command->add_flag("--crop", c.options.crop,
                       "write the raster art as the module made it, not on the scene's canvas");
@@ -234,25 +248,30 @@ int main(int argc, char** argv) {
     CommandLineSettings& s = command.options.settings;
     std::string module = defaultModule();
 
-    CLI::App app{"Diffusion of paths and artwork through the Sorvel module, without the host",
-                 "sorvel"};
+    CLI::App app{"Diffusion of paths and artwork through the Sorvel module, without the host", "sorvel"};
     app.footer(kExitCodes);
-    app.add_option("--module", module, "the module file")->type_name("PATH")->default_str("Sorvel.ztp beside sorvel, or the installed one");
+    app.add_option("--module", module, "the module file")
+        ->type_name("PATH")
+        ->default_str("Sorvel.ztp beside sorvel, or the installed one");
     app.add_flag("--version", command.version, "print the tool's and the module's versions");
     app.require_subcommand(0, 1);
     app.fallthrough();
 
     CLI::App* paths = app.add_subcommand("paths", "diffusePaths on every path of the scene");
     addRunOptions(paths, command, s);
-    paths->add_option("--falloff", s.falloff,
-                      "falloff distances A[,B] in points on the two sides, for every path")
-        ->type_name("A[,B]")->default_str("the scene's");
+    paths
+        ->add_option("--falloff", s.falloff,
+                     "falloff distances A[,B] in points on the two sides, for every path")
+        ->type_name("A[,B]")
+        ->default_str("the scene's");
     paths->add_option("--value", s.value, "the value laid along every path, 0 to 1")
-        ->type_name("V")->default_str("the scene's");
-    paths->add_flag_callback("--spread", [&] { s.spread = true; },
-                             "the path value spreads away from the paths (default: the scene's)");
-    paths->add_flag_callback("--no-spread", [&] { s.spread = false; },
-                             "the path value stays on the paths");
+        ->type_name("V")
+        ->default_str("the scene's");
+    paths->add_flag_callback(
+        "--spread", [&] { s.spread = true; },
+        "the path value spreads away from the paths (default: the scene's)");
+    paths->add_flag_callback(
+        "--no-spread", [&] { s.spread = false; }, "the path value stays on the paths");
 
     CLI::App* art = app.add_subcommand("art", "diffuseArt on the scene's filled artwork");
     addRunOptions(art, command, s);
@@ -260,18 +279,22 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"feather", "color", "falloff"}))
         ->default_str("the scene's, else feather");
     art->add_option("--distance", s.distance, "falloff distance in points (feather and color sets)")
-        ->type_name("D")->default_str("4");
+        ->type_name("D")
+        ->default_str("4");
     art->add_option("--feather", s.feather, "feather band, a fraction of the 8-bit range, 0 to 0.5")
-        ->type_name("F")->default_str("0.25");
+        ->type_name("F")
+        ->default_str("0.25");
     art->add_option("--flags", s.flags,
                     "NAME,... replaces the set's flags; +NAME,-NAME adds to or takes from them. "
-                    "Names: " + flagNames() + ", without kSorvel too, in any case")
+                    "Names: " +
+                        flagNames() + ", without kSorvel too, in any case")
         ->type_name("LIST");
     CLI::App* render = app.add_subcommand(
         "render", "the host's picture of the scene's artwork on its canvas, without the module");
     addSceneOptions(render, command, s);
     render->add_option("--background", s.background, "a colour under the artwork (any SVG colour)")
-        ->type_name("COLOUR")->default_str("transparent");
+        ->type_name("COLOUR")
+        ->default_str("transparent");
     CLI::App* about = app.add_subcommand("about", "the module file, its name and its suite");
 
     if (const std::string word = unknownSubcommand(argc, argv); !word.empty()) {

@@ -85,8 +85,7 @@ std::vector<uint8_t> rgbaOf(const harness::Picture& picture) {
 // The picture as the page shows it: the one the command line writes (on the
 // scene's canvas when it has one, else the raster art as made), its pixels
 // as RGBA, and where it lies in the document. Its PNG is exportPng's.
-val resultOf(sorvel::Session& session, const sorvel::Scene& scene,
-             const sorvel::CallOutcome& outcome) {
+val resultOf(sorvel::Session& session, const sorvel::Scene& scene, const sorvel::CallOutcome& outcome) {
     const harness::Document& document = session.host().document();
     harness::Picture picture = sorvel::pictureOf(document, outcome);
     if (picture.width == 0 || picture.channels < 1 || picture.channels > 4) {
@@ -200,9 +199,7 @@ val render(const std::string& file, const std::string& text, const val& art) {
     return resultOf(*session, scene, outcome);
 }
 
-val diffusePaths(const std::string& file, const std::string& text) {
-    return render(file, text, val::null());
-}
+val diffusePaths(const std::string& file, const std::string& text) { return render(file, text, val::null()); }
 
 val diffuseArt(const std::string& file, const std::string& text, const val& options) {
     return render(file, text, options.isNull() ? val::object() : options);

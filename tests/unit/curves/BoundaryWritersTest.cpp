@@ -152,6 +152,7 @@ std::vector<Cell> expectedCells(const ChordCase& c) {
 }  // namespace
 
 TEST_F(WriterTest, ChordsFixTheCellsOfEveryLineTheyCross) {
+    // clang-format off
     const ChordCase cases[] = {
         {"one-sided: integer columns inside the span, nearest rows", false, 0.3f, 5.7f, 0.2f, 1.0f, 'x',
          {{1, 0, One}, {2, 0, One}, {3, 1, One}, {4, 1, One}, {5, 1, One}}},
@@ -199,6 +200,7 @@ TEST_F(WriterTest, ChordsFixTheCellsOfEveryLineTheyCross) {
         {"a hair below a centre rounds onto it: u - 0.5 is formed in single precision", true, 0.5f, 1.5f,
          -1e-8f, -1e-8f, 'x', {{1, 1, A}, {1, 0, B}}},
     };
+    // clang-format on
     for (const ChordCase& c : cases) {
         clear();
         writeChord(grid, c);
@@ -275,6 +277,7 @@ TEST_F(WriterTest, ValuesAreScaledTruncatedAndMarkedFixed) {
 }
 
 TEST_F(WriterTest, CellsOutsideTheColumnsOrRowsRaiseCantAfterTheCellsBefore) {
+    // clang-format off
     const ChordCase cases[] = {
         {"leaves through the last column", false, 25.5f, 32.5f, 0, 0, 'x',
          {{26, 0, One}, {27, 0, One}, {28, 0, One}, {29, 0, One}}},
@@ -297,6 +300,7 @@ TEST_F(WriterTest, CellsOutsideTheColumnsOrRowsRaiseCantAfterTheCellsBefore) {
         {"two-sided, side A's difference overflows", true, 0, 3, 0, 0, 'x', {},
          std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()},
     };
+    // clang-format on
     for (const ChordCase& c : cases) {
         clear();
         EXPECT_EQ(codeOf([&] { writeChord(grid, c); }), kCant) << c.reason;
@@ -336,24 +340,41 @@ TEST_F(WriterTest, SegmentsThatCannotBeSteppedRaiseCantBeforeWriting) {
         std::function<void(PlacedGrid&)> write;
     };
     const Case cases[] = {
-        {"x control not a number", [&](PlacedGrid& g) { writeSegmentOneSided(g, {0, kNaN, 2, 3}, y, v); }},
+        {"x control not a number",
+         [&](PlacedGrid& g) {
+             writeSegmentOneSided(g, {0, kNaN, 2, 3}, y, v);
+         }},
         {"y control infinite",
-         [&](PlacedGrid& g) { writeSegmentTwoSidedConstants(g, x, {1, 1, kInf, 1}, 0.5f, 1); }},
+         [&](PlacedGrid& g) {
+             writeSegmentTwoSidedConstants(g, x, {1, 1, kInf, 1}, 0.5f, 1);
+         }},
         {"value control not a number",
-         [&](PlacedGrid& g) { writeSegmentTwoSided(g, x, y, v, {0, 0, 0, kNaN}); }},
+         [&](PlacedGrid& g) {
+             writeSegmentTwoSided(g, x, y, v, {0, 0, 0, kNaN});
+         }},
         {"constant not a number", [&](PlacedGrid& g) { writeSegmentOneSidedConstant(g, x, y, kNaN); }},
         {"constant of side B infinite",
          [&](PlacedGrid& g) { writeSegmentTwoSidedConstants(g, x, y, 0.5f, -kInf); }},
         {"a value channel needing level 33",
-         [&](PlacedGrid& g) { writeSegmentOneSided(g, x, y, {0, 0, 0, 1e19f}); }},
+         [&](PlacedGrid& g) {
+             writeSegmentOneSided(g, x, y, {0, 0, 0, 1e19f});
+         }},
         {"a value channel needing level 13: 3 x 6e6 passes 4^12",
-         [&](PlacedGrid& g) { writeSegmentOneSided(g, x, y, {0, 0, 0, 6e6f}); }},
+         [&](PlacedGrid& g) {
+             writeSegmentOneSided(g, x, y, {0, 0, 0, 6e6f});
+         }},
         {"a falloff of side B needing level 13",
-         [&](PlacedGrid& g) { writeSegmentTwoSided(g, x, y, v, {-6e6f, 0, 0, 0}); }},
+         [&](PlacedGrid& g) {
+             writeSegmentTwoSided(g, x, y, v, {-6e6f, 0, 0, 0});
+         }},
         {"second differences that overflow",
-         [&](PlacedGrid& g) { writeSegmentOneSidedConstant(g, {-3e38f, 3e38f, -3e38f, 3e38f}, y, 1); }},
+         [&](PlacedGrid& g) {
+             writeSegmentOneSidedConstant(g, {-3e38f, 3e38f, -3e38f, 3e38f}, y, 1);
+         }},
         {"finite controls whose stepping overflows",
-         [&](PlacedGrid& g) { writeSegmentOneSidedConstant(g, {-3e38f, -1e38f, 1e38f, 3e38f}, y, 1); }},
+         [&](PlacedGrid& g) {
+             writeSegmentOneSidedConstant(g, {-3e38f, -1e38f, 1e38f, 3e38f}, y, 1);
+         }},
     };
     for (const Case& c : cases) {
         clear();
@@ -388,8 +409,9 @@ TEST_F(WriterTest, PathsWithoutAnchorsRaiseCant) {
     for (int32_t count : {0, -1}) {
         EXPECT_EQ(codeOf([&] { writePathOneSidedConstant(grid, kTriangle, 1, count, 1); }), kCant);
         EXPECT_EQ(codeOf([&] { writePathOneSidedProfile(grid, kTriangle, profile, count, 1); }), kCant);
-        EXPECT_EQ(codeOf([&] { writePathTwoSidedProfiles(grid, kTriangle, profile, 1, nullptr, 0, count, 1); }),
-                  kCant);
+        EXPECT_EQ(
+            codeOf([&] { writePathTwoSidedProfiles(grid, kTriangle, profile, 1, nullptr, 0, count, 1); }),
+            kCant);
         EXPECT_EQ(codeOf([&] { writePathTwoSidedConstants(grid, kTriangle, 1, 0, count, 1); }), kCant);
     }
     EXPECT_EQ(fixedCells(), std::vector<Cell>{});
@@ -421,7 +443,9 @@ TEST_F(WriterTest, OneAnchorPathsWriteOnlyTheirLoopWhenClosed) {
          [&](PlacedGrid& g) { writeSegmentOneSided(g, x, y, value); }},
         {"two-sided profiles",
          [&](PlacedGrid& g) { writePathTwoSidedProfiles(g, loop, profile, 0, nullptr, 0.25f, 1, 1); },
-         [&](PlacedGrid& g) { writeSegmentTwoSided(g, x, y, value, {0.25f, 0.25f, 0.25f, 0.25f}); }},
+         [&](PlacedGrid& g) {
+             writeSegmentTwoSided(g, x, y, value, {0.25f, 0.25f, 0.25f, 0.25f});
+         }},
         {"two-sided constants", [&](PlacedGrid& g) { writePathTwoSidedConstants(g, loop, 0.5f, 1, 1, 1); },
          [&](PlacedGrid& g) { writeSegmentTwoSidedConstants(g, x, y, 0.5f, 1); }},
     };
@@ -493,8 +517,10 @@ TEST_F(WriterTest, AnAbsentProfileIsItsConstantAtEveryAnchor) {
     const AnchorValues profileA[] = {{0.2f, 0.4f, 0.1f}, {0.9f, 0.6f, 0.3f}, {0.5f, 0.8f, 0.7f}};
     const AnchorValues profileB[] = {{1.5f, 1.0f, 2.0f}, {0.5f, 1.2f, 0.8f}, {1.1f, 0.6f, 1.9f}};
     const float valueA = 0.35f, valueB = 1.25f;
-    const AnchorValues flatA[] = {{valueA, valueA, valueA}, {valueA, valueA, valueA}, {valueA, valueA, valueA}};
-    const AnchorValues flatB[] = {{valueB, valueB, valueB}, {valueB, valueB, valueB}, {valueB, valueB, valueB}};
+    const AnchorValues flatA[] = {
+        {valueA, valueA, valueA}, {valueA, valueA, valueA}, {valueA, valueA, valueA}};
+    const AnchorValues flatB[] = {
+        {valueB, valueB, valueB}, {valueB, valueB, valueB}, {valueB, valueB, valueB}};
     struct Case {
         const char* reason;
         std::function<void(PlacedGrid&)> write;

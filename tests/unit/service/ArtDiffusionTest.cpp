@@ -38,16 +38,23 @@ TEST(TransferTableTest, FeatherTablesAtTheEntriesWorkedOutByHand) {
         float amount;
         std::vector<std::pair<int, int>> entries;
     } cases[] = {
-        {"low band of 0.2: slope 10/9, gain 1/9", kSorvelFeatherLow, 0.2f,
+        {"low band of 0.2: slope 10/9, gain 1/9",
+         kSorvelFeatherLow,
+         0.2f,
          {{0, 0}, {25, 7}, {51, 28}, {100, 83}, {128, 114}, {200, 194}, {255, 255}}},
-        {"both bands of 0.2: slope 1.25, gains 0.125", kSorvelFeatherLow | kSorvelFeatherHigh, 0.2f,
+        {"both bands of 0.2: slope 1.25, gains 0.125",
+         kSorvelFeatherLow | kSorvelFeatherHigh,
+         0.2f,
          {{0, 0}, {25, 8}, {51, 32}, {127, 127}, {128, 128}, {204, 223}, {230, 247}, {255, 255}}},
-        {"both bands of 0.25, inverted", kSorvelFeatherLow | kSorvelFeatherHigh | kSorvelInvertOutput,
-         0.25f, {{0, 255}, {50, 229}, {127, 128}, {128, 127}, {200, 32}, {255, 0}}},
+        {"both bands of 0.25, inverted",
+         kSorvelFeatherLow | kSorvelFeatherHigh | kSorvelInvertOutput,
+         0.25f,
+         {{0, 255}, {50, 229}, {127, 128}, {128, 127}, {200, 32}, {255, 0}}},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> table = tableOf(paramsWith(c.flags, c.amount));
-        for (auto [index, expected] : c.entries) EXPECT_EQ(table[index], expected) << c.reason << ", entry " << index;
+        for (auto [index, expected] : c.entries)
+            EXPECT_EQ(table[index], expected) << c.reason << ", entry " << index;
     }
 }
 
@@ -68,12 +75,9 @@ TEST(TransferTableTest, ABandIsWholeBytesWideAndOnlyPastHalfAByteRoundsUp) {
         float amount;
         int bytes;
     } cases[] = {
-        {"12.5 bytes exactly", 0x1.919192p-5f, 12},
-        {"one step above 12.5", 0x1.919194p-5f, 12},
-        {"12.52 bytes", 12.52f / 255.0f, 13},
-        {"12.49 bytes", 12.49f / 255.0f, 12},
-        {"half a byte", 0.5f / 255.0f, 0},
-        {"0.52 bytes", 0.52f / 255.0f, 1},
+        {"12.5 bytes exactly", 0x1.919192p-5f, 12}, {"one step above 12.5", 0x1.919194p-5f, 12},
+        {"12.52 bytes", 12.52f / 255.0f, 13},       {"12.49 bytes", 12.49f / 255.0f, 12},
+        {"half a byte", 0.5f / 255.0f, 0},          {"0.52 bytes", 0.52f / 255.0f, 1},
     };
     for (const Case& c : cases) {
         const FeatherFuncs both(paramsWith(kSorvelFeatherLow | kSorvelFeatherHigh, c.amount));
@@ -85,7 +89,8 @@ TEST(TransferTableTest, ABandIsWholeBytesWideAndOnlyPastHalfAByteRoundsUp) {
 
 TEST(TransferTableTest, IdentityInversionAndDegenerateAmounts) {
     std::vector<uint8_t> identity(256), inverted(256);
-    for (int j = 0; j < 256; ++j) identity[j] = static_cast<uint8_t>(j), inverted[j] = static_cast<uint8_t>(255 - j);
+    for (int j = 0; j < 256; ++j)
+        identity[j] = static_cast<uint8_t>(j), inverted[j] = static_cast<uint8_t>(255 - j);
     EXPECT_EQ(tableOf(paramsWith(0, 0.3f)), identity) << "no band and no inversion: the bytes stay";
     EXPECT_EQ(tableOf(paramsWith(kSorvelInvertOutput, 0.3f)), inverted) << "inversion alone";
     EXPECT_EQ(tableOf(paramsWith(kSorvelFeatherLow, 0.0f)), identity) << "a low band of nothing";
@@ -93,7 +98,8 @@ TEST(TransferTableTest, IdentityInversionAndDegenerateAmounts) {
     // with no conversion out of range on the way (the sanitizer build checks).
     for (float amount : {0.7f, 1.0f, 4.0f, -1.0f, -1e30f, 1e30f, -std::numeric_limits<float>::infinity(),
                          std::numeric_limits<float>::quiet_NaN()}) {
-        const std::vector<uint8_t> table = tableOf(paramsWith(kSorvelFeatherLow | kSorvelFeatherHigh, amount));
+        const std::vector<uint8_t> table =
+            tableOf(paramsWith(kSorvelFeatherLow | kSorvelFeatherHigh, amount));
         EXPECT_EQ(table.size(), 256u) << amount;
     }
 }
@@ -239,7 +245,8 @@ TEST_F(MaskPassTest, ADifferenceOf254FixesTheCellAndTheOddRastersExtraColumnAndR
 
     // Differences by pixel, row by row, each row another order so that a row
     // read one cell off would show.
-    const int32_t differences[3][5] = {{255, 254, 253, 0, 254}, {253, 254, 255, 254, 1}, {254, 0, 254, 253, 255}};
+    const int32_t differences[3][5] = {
+        {255, 254, 253, 0, 254}, {253, 254, 255, 254, 1}, {254, 0, 254, 253, 255}};
     for (int32_t row = 0; row < height; ++row) {
         for (int32_t column = 0; column < width; ++column) {
             outputBytes[row * width + column] = static_cast<uint8_t>(255 - differences[row][column]);
@@ -256,7 +263,8 @@ TEST_F(MaskPassTest, ADifferenceOf254FixesTheCellAndTheOddRastersExtraColumnAndR
         const RasterTile tile = tileOver(box, outputBytes);
         ValueGrid grid;
         grid.setSize(width, height);
-        ASSERT_EQ(raisedCode([&] { maskPass(false, set, settings, bounds, tile, box, grid, params, output); }), 0);
+        ASSERT_EQ(
+            raisedCode([&] { maskPass(false, set, settings, bounds, tile, box, grid, params, output); }), 0);
         ASSERT_EQ(grid.width, 6);
         ASSERT_EQ(grid.cellCount, 24);
         for (int32_t row = 0; row < 4; ++row) {

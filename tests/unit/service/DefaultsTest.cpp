@@ -7,8 +7,8 @@
 namespace {
 
 // The table as a client sees it; slots 4 and 5 are the pipelines.
-const SorvelSuite kDefaultSlots{&setFeatherDefaults, &setColorDefaults, &setFalloffDefaults,
-                                nullptr, nullptr};
+const SorvelSuite kDefaultSlots{&setFeatherDefaults, &setColorDefaults, &setFalloffDefaults, nullptr,
+                                nullptr};
 
 struct DefaultCase {
     const char* name;
@@ -19,13 +19,13 @@ struct DefaultCase {
 
 const DefaultCase kCases[] = {
     // distance 3 points at 2 pixels per point: 6 pixels.
-    {"feather", [](SorvelParams* p) { return kDefaultSlots.setFeatherDefaults(p, 3, 2, 0.25f); },
-     6.0f, 2.0f, 0.25f, 0x54A8},
-    {"colour", [](SorvelParams* p) { return kDefaultSlots.setColorDefaults(p, 3, 2); },
-     6.0f, 2.0f, 0.0f, 0x930F},
+    {"feather", [](SorvelParams* p) { return kDefaultSlots.setFeatherDefaults(p, 3, 2, 0.25f); }, 6.0f, 2.0f,
+     0.25f, 0x54A8},
+    {"colour", [](SorvelParams* p) { return kDefaultSlots.setColorDefaults(p, 3, 2); }, 6.0f, 2.0f, 0.0f,
+     0x930F},
     // The falloff set keeps 20 pixels whatever the resolution.
-    {"falloff", [](SorvelParams* p) { return kDefaultSlots.setFalloffDefaults(p, 4); },
-     20.0f, 4.0f, 0.0f, 0x1A05},
+    {"falloff", [](SorvelParams* p) { return kDefaultSlots.setFalloffDefaults(p, 4); }, 20.0f, 4.0f, 0.0f,
+     0x1A05},
 };
 
 }  // namespace

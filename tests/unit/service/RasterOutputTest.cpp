@@ -64,8 +64,8 @@ TEST_F(RasterOutputTest, TileToGridWritesTheCoveredCellsAndKeepsTheExtraColumns)
     std::vector<uint8_t> buffer{255, 1, 0, 2, 3, 4};
     RasterTile tile = tileOver(buffer, 3);
     tileToGrid(tile, grid);
-    EXPECT_EQ(grid.valueTable(), (std::vector<int32_t>{255 << 21, 1 << 21, 0, -7, 2 << 21, 3 << 21,
-                                                       4 << 21, -7}));
+    EXPECT_EQ(grid.valueTable(),
+              (std::vector<int32_t>{255 << 21, 1 << 21, 0, -7, 2 << 21, 3 << 21, 4 << 21, -7}));
     EXPECT_LT(255 << 21, ValueOne) << "a full pixel comes back just below 1.0";
 }
 
@@ -96,7 +96,8 @@ TEST_F(RasterOutputTest, AGridThatCannotHoldTheTileIsRefusedBeforeAnyWrite) {
     std::vector<uint8_t> buffer(5, 1);
     RasterTile tile = tileOver(buffer, 3);
     EXPECT_EQ(raisedCode([&] { tileToGrid(tile, grid); }), 0);
-    EXPECT_EQ(grid.valueTable(), (std::vector<int32_t>{1 << 21, 1 << 21, 1 << 21, 0, 1 << 21, 1 << 21, 0, 0}));
+    EXPECT_EQ(grid.valueTable(),
+              (std::vector<int32_t>{1 << 21, 1 << 21, 1 << 21, 0, 1 << 21, 1 << 21, 0, 0}));
 }
 
 TEST_F(RasterOutputTest, TileFromGridTruncatesTheBoundsTowardZeroAndCopiesEveryCell) {

@@ -20,10 +20,10 @@ public:
     int contextDepthSeen = -1;
     enum class Raise { nothing, ztError, badAlloc, runtimeError, fzy } raise = Raise::nothing;
 
-#define RECORDING_HANDLER(caller, selector, operation, answer)         \
-    ResultCode operation(HostMessage*) override {                        \
-        reached.push_back(#operation);                                   \
-        return answerFor(#operation);                                    \
+#define RECORDING_HANDLER(caller, selector, operation, answer) \
+    ResultCode operation(HostMessage*) override {              \
+        reached.push_back(#operation);                         \
+        return answerFor(#operation);                          \
     }
     SORVEL_PLAIN_HANDLERS(RECORDING_HANDLER)
 #undef RECORDING_HANDLER
@@ -50,17 +50,17 @@ public:
     }
 
     static ResultCode answerFor(const char* operation) {
-        return static_cast<ResultCode>(std::hash<std::string>{}(operation) & 0x0FFFFFFF) | 0x10000000;
+        return static_cast<ResultCode>(std::hash<std::string>{}(operation)&0x0FFFFFFF) | 0x10000000;
     }
 
 private:
     void raiseIfAsked() {
         switch (raise) {
-            case Raise::nothing: return;
-            case Raise::ztError: throw zt::Error(notificationAnswer);
-            case Raise::badAlloc: throw std::bad_alloc();
-            case Raise::runtimeError: throw std::runtime_error("broken");
-            case Raise::fzy: throw FzyException{notificationAnswer, nullptr};
+        case Raise::nothing: return;
+        case Raise::ztError: throw zt::Error(notificationAnswer);
+        case Raise::badAlloc: throw std::bad_alloc();
+        case Raise::runtimeError: throw std::runtime_error("broken");
+        case Raise::fzy: throw FzyException{notificationAnswer, nullptr};
         }
     }
 };
@@ -116,8 +116,10 @@ const PlainRow plainRows[] = {
     {"ZT Tool", "ZT Increase Diameter", "onToolIncreaseDiameter", kNoError},
     {"ZT Live Effect", "ZT Live Effect Edit Parameters", "onEffectEditParameters", kMessageNotHandled},
     {"ZT Live Effect", "ZT Live Effect Go Live", "onEffectGoLive", kMessageNotHandled},
-    {"ZT Live Effect", "ZT Live Effect Interpolate Parameters", "onEffectInterpolateParameters", kMessageNotHandled},
-    {"ZT Live Effect", "ZT Live Effect Get Conversion Parameters", "onEffectGetConversionParameters", kMessageNotHandled},
+    {"ZT Live Effect", "ZT Live Effect Interpolate Parameters", "onEffectInterpolateParameters",
+     kMessageNotHandled},
+    {"ZT Live Effect", "ZT Live Effect Get Conversion Parameters", "onEffectGetConversionParameters",
+     kMessageNotHandled},
     {"ZT Live Effect", "ZT Live Effect Input Type", "onEffectInputType", kMessageNotHandled},
     {"ZT Live Effect", "ZT Live Effect Convert Color Space", "onEffectConvertColorSpace", kMessageNotHandled},
     {"ZT Live Effect", "ZT Live Effect Scale Parameters", "onEffectScaleParameters", kMessageNotHandled},
@@ -132,9 +134,12 @@ const PlainRow plainRows[] = {
     {"Workspace Manager", "Write Woskspace", "onWorkspaceWrite", kMessageNotHandled},
     {"Workspace Manager", "Restore Woskspace", "onWorkspaceRestore", kMessageNotHandled},
     {"Workspace Manager", "Default Woskspace", "onWorkspaceDefault", kMessageNotHandled},
-    {"Mirrow Control Panel", "ZT Control Panel Create ControlGroup", "onPanelCreateControlGroup", kMessageNotHandled},
-    {"Mirrow Control Panel", "ZT Control Panel Group Visibility", "onPanelGroupVisibility", kMessageNotHandled},
-    {"Mirrow Control Panel", "ZT Control Panel SubGroup Visibility", "onPanelSubGroupVisibility", kMessageNotHandled},
+    {"Mirrow Control Panel", "ZT Control Panel Create ControlGroup", "onPanelCreateControlGroup",
+     kMessageNotHandled},
+    {"Mirrow Control Panel", "ZT Control Panel Group Visibility", "onPanelGroupVisibility",
+     kMessageNotHandled},
+    {"Mirrow Control Panel", "ZT Control Panel SubGroup Visibility", "onPanelSubGroupVisibility",
+     kMessageNotHandled},
 };
 
 }  // namespace
@@ -169,14 +174,16 @@ TEST_F(DispatchTest, DefaultAnswersOfTheRowsThatMatter) {
         {"the diameter rows default to 0", "ZT Tool", "ZT Increase Diameter", 0},
         {"the host spells it Woskspace", "Workspace Manager", "Write Woskspace", kMessageNotHandled},
         {"the right spelling is not a selector", "Workspace Manager", "Write Workspace", kMessageNotHandled},
-        {"the file format's update keeps its suffix", "ZT File Format", "ZT Update ZT140", kMessageNotHandled},
+        {"the file format's update keeps its suffix", "ZT File Format", "ZT Update ZT140",
+         kMessageNotHandled},
         {"case matters", "wb interface", "Startup", kMessageNotHandled},
         {"a trailing space matters", "WB Interface", "Startup ", kMessageNotHandled},
         {"actions answer 0", "Action Manager", "Do Action", 0},
         {"script messages answer 0 for any selector", "ZT Script Message Caller", "anything", 0},
         {"a null selector is unknown", "ZT Menu", nullptr, kMessageNotHandled},
     };
-    for (const Case& c : cases) EXPECT_EQ(plain->dispatch(c.caller, c.selector, &message), c.expected) << c.reason;
+    for (const Case& c : cases)
+        EXPECT_EQ(plain->dispatch(c.caller, c.selector, &message), c.expected) << c.reason;
 }
 
 TEST_F(DispatchTest, ThePurgeAnswerBecomesPurgeRefused) {
@@ -201,16 +208,36 @@ TEST_F(DispatchTest, NotificationsRunInsideTheHostsContext) {
         ResultCode expected;
         std::vector<std::string> reached;
     } cases[] = {
-        {"application started: both hooks run", "ZT Notify", "ZT Application Started Notifier", 0, 0,
+        {"application started: both hooks run",
+         "ZT Notify",
+         "ZT Application Started Notifier",
+         0,
+         0,
          {"onAppStarted", "onNotification"}},
-        {"a '!MSG' from the hook still reaches onNotification", "ZT Notify",
-         "ZT Application Started Notifier", kMessageNotHandled, 0, {"onAppStarted", "onNotification"}},
-        {"a failing hook ends the branch", "ZT Notify", "ZT Application Started Notifier", 9, 9,
+        {"a '!MSG' from the hook still reaches onNotification",
+         "ZT Notify",
+         "ZT Application Started Notifier",
+         kMessageNotHandled,
+         0,
+         {"onAppStarted", "onNotification"}},
+        {"a failing hook ends the branch",
+         "ZT Notify",
+         "ZT Application Started Notifier",
+         9,
+         9,
          {"onAppStarted"}},
-        {"another type and selector: not handled", "ZT Other", "ZT Other Notifier", 0, kMessageNotHandled,
+        {"another type and selector: not handled",
+         "ZT Other",
+         "ZT Other Notifier",
+         0,
+         kMessageNotHandled,
          {}},
         {"another type with ZT Notify", "ZT Notify", "ZT Other Notifier", 0, 0, {"onNotification"}},
-        {"application started with another selector", "ZT Other", "ZT Application Started Notifier", 0, 0,
+        {"application started with another selector",
+         "ZT Other",
+         "ZT Application Started Notifier",
+         0,
+         0,
          {"onAppStarted"}},
         {"an absent type is no type", "ZT Other", nullptr, 0, kMessageNotHandled, {}},
     };

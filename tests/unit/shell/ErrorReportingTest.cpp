@@ -25,8 +25,8 @@ protected:
 }  // namespace
 
 TEST_F(ErrorReportingTest, SilentCodesAreTheListedOnesOnly) {
-    for (const char* code : {"FMT?", "RFSE", "AFTR", "VALD", "MOOT", "TRSH", "CHEK", "CHIT", "TLTK",
-                             "pFls", "S!Fd", "!Acq", "Bchn", "dsRP", "skpE", "DONE", "ASTR", "STOP"}) {
+    for (const char* code : {"FMT?", "RFSE", "AFTR", "VALD", "MOOT", "TRSH", "CHEK", "CHIT", "TLTK", "pFls",
+                             "S!Fd", "!Acq", "Bchn", "dsRP", "skpE", "DONE", "ASTR", "STOP"}) {
         char text[5] = {code[0], code[1], code[2], code[3], 0};
         EXPECT_TRUE(isSilent(fourCharCode(text))) << code;
     }
@@ -38,9 +38,11 @@ TEST_F(ErrorReportingTest, SilentCodesAreTheListedOnesOnly) {
 
 TEST_F(ErrorReportingTest, KeysMatchAsNumbersOrFourCharacterCodes) {
     ASSERT_EQ(acquireSuites(), 0);
-    host.setStringList(kErrorMessageList, {"-5", "minus five", "12abc", "twelve", "FMT?", "format",
-                                           "AB", "two letters", "\xA9MEM", "high first byte",
-                                           "A\xE9" "BC", "high second byte", "7"});
+    host.setStringList(kErrorMessageList, {"-5", "minus five", "12abc", "twelve", "FMT?", "format", "AB",
+                                           "two letters", "\xA9MEM", "high first byte",
+                                           "A\xE9"
+                                           "BC",
+                                           "high second byte", "7"});
     struct Case {
         const char* reason;
         ResultCode code;

@@ -19,8 +19,7 @@ class ShellTest : public ::testing::Test {
 protected:
     harness::Host host;
     char pluginRecord = 0;  // its address is the plug-in's handle
-    HostMessage message{nullptr, reinterpret_cast<PluginHandle>(&pluginRecord), nullptr,
-                        host.basicSuite()};
+    HostMessage message{nullptr, reinterpret_cast<PluginHandle>(&pluginRecord), nullptr, host.basicSuite()};
     int32_t objectBlocksBefore = WBBasicLiveBlockCount();
 
     void TearDown() override {
@@ -55,7 +54,8 @@ protected:
     }
 
     static void resetModuleState() {
-        for (int i = 0; i < moduleSuiteTables.frameworkCount; ++i) *moduleSuiteTables.framework[i].place = nullptr;
+        for (int i = 0; i < moduleSuiteTables.frameworkCount; ++i)
+            *moduleSuiteTables.framework[i].place = nullptr;
         for (const SuiteRow* row = moduleSuiteTables.plugin; row->name; ++row) *row->place = nullptr;
         suiteUseCount = 0;
         currentPlugin = nullptr;

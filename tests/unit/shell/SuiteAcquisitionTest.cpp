@@ -111,7 +111,8 @@ TEST_F(SuiteAcquisitionTest, OptionalSuitesAreTriedAgainUntilHeldAndReturnedWith
 
     host.clearSuiteLog();
     ASSERT_EQ(releaseSuiteSet(set), 0);
-    EXPECT_EQ(suiteNames(false), (std::vector<std::string>{"WB Blocks Suite", "Late Suite", "ZT User Suite"}));
+    EXPECT_EQ(suiteNames(false),
+              (std::vector<std::string>{"WB Blocks Suite", "Late Suite", "ZT User Suite"}));
     EXPECT_EQ(set.optionalHeld, 0);
     EXPECT_EQ(host.heldTotal(), 0);
 }

@@ -47,8 +47,8 @@ TEST_F(CoarseLevelTest, RemainderCellsCopyTheCellBeforeThemOrOneRowBack) {
     EXPECT_EQ(std::vector<int32_t>(coarse.values, coarse.values + 16),
               (std::vector<int32_t>{1, 2, 3, 3, 11, 12, 13, 13, 21, 22, 23, 23, 21, 22, 23, 23}));
     EXPECT_EQ(std::vector<int32_t>(coarse.bias, coarse.bias + 16),
-              (std::vector<int32_t>{100, 200, 300, 300, 1100, 1200, 1300, 1300, 2100, 2200, 2300, 2300,
-                                    2100, 2200, 2300, 2300}));
+              (std::vector<int32_t>{100, 200, 300, 300, 1100, 1200, 1300, 1300, 2100, 2200, 2300, 2300, 2100,
+                                    2200, 2300, 2300}));
     // All fixed, the ring marked afterwards.
     EXPECT_EQ(std::vector<uint8_t>(coarse.flags, coarse.flags + 16),
               (std::vector<uint8_t>{3, 3, 3, 3, 3, 1, 1, 3, 3, 1, 1, 3, 3, 3, 3, 3}));
@@ -92,7 +92,11 @@ TEST_F(CoarseLevelTest, FixedChildrenAverageRoundedHalfUp) {
         {{-1, 2, 0, 0}, {1, 1, 0, 0}, 1, 1, "a value out of range wraps in 32 bits: (1 + 1) / 2"},
         {{1, 1, 2, 99}, {1, 1, 1, 0}, 1, 1, "three fixed: 4/3 rounds down"},
         {{5, 6, 7, 8}, {1, 1, 1, 1}, 1, 7, "four fixed: 6.5 rounds up"},
-        {{9, 2, 7, 0}, {1, 3, 2, 0}, 1, 6, "the edge bit alone does not fix a child; with the fixed bit it does"},
+        {{9, 2, 7, 0},
+         {1, 3, 2, 0},
+         1,
+         6,
+         "the edge bit alone does not fix a child; with the fixed bit it does"},
         {{ValueOne, ValueOne, ValueOne, ValueOne}, {1, 1, 1, 1}, 1, ValueOne, "the sum of four ones fits"},
         {{7, 8, 9, 10}, {0, 0, 0, 0}, 0, 0, "none fixed: unfixed at 0, not the host's garbage"},
     };
@@ -145,16 +149,11 @@ TEST_F(CoarseLevelTest, OneFixedChildAnywhereInARunOfSixteenFixesItsParent) {
         int32_t column, row;
         const char* why;
     } const cases[] = {
-        {0, 0, "the first child of the first run"},
-        {19, 0, "the upper row's second half"},
-        {31, 0, "the upper row's last child of the run"},
-        {2, 1, "the lower row's first half"},
-        {16, 1, "the lower row's second half starts"},
-        {29, 1, "the lower row's second half"},
-        {31, 1, "the lower row's last child of the run"},
-        {45, 1, "the second run's lower row, second half"},
-        {63, 1, "the second run's last child"},
-        {70, 1, "past the last whole run"},
+        {0, 0, "the first child of the first run"},       {19, 0, "the upper row's second half"},
+        {31, 0, "the upper row's last child of the run"}, {2, 1, "the lower row's first half"},
+        {16, 1, "the lower row's second half starts"},    {29, 1, "the lower row's second half"},
+        {31, 1, "the lower row's last child of the run"}, {45, 1, "the second run's lower row, second half"},
+        {63, 1, "the second run's last child"},           {70, 1, "past the last whole run"},
     };
     for (const Case& c : cases) {
         OwnedGrid fine(80, 2);
@@ -223,7 +222,8 @@ TEST_F(CoarseLevelTest, BiasOfAWholeRowSumsAndClampsLikeOneCell) {
         CoarseLevel level = makeCoarseLevel(fine);
         LevelGuard guard{level};
         EXPECT_TRUE(restrict(level));
-        EXPECT_EQ(std::vector<int32_t>(level.coarse.bias, level.coarse.bias + 9), std::vector<int32_t>(9, c.sum))
+        EXPECT_EQ(std::vector<int32_t>(level.coarse.bias, level.coarse.bias + 9),
+                  std::vector<int32_t>(9, c.sum))
             << c.why;
     }
 }
@@ -235,7 +235,8 @@ TEST_F(CoarseLevelTest, AFullyFixedLevelIsNotWorthSolvingAndStaysUnmarked) {
     CoarseLevel level = makeCoarseLevel(fine);
     LevelGuard guard{level};
     EXPECT_FALSE(restrict(level));
-    EXPECT_EQ(std::vector<uint8_t>(level.coarse.flags, level.coarse.flags + 4), (std::vector<uint8_t>{1, 1, 1, 1}));
+    EXPECT_EQ(std::vector<uint8_t>(level.coarse.flags, level.coarse.flags + 4),
+              (std::vector<uint8_t>{1, 1, 1, 1}));
 }
 
 // The hole is the inner coarse cell (1, 1) of an 8 x 8 grid, so its next
@@ -371,7 +372,8 @@ TEST_F(CoarseLevelTest, ProlongWritesOnlyUnfixedChildrenOfMainCells) {
     for (int32_t k = 0; k < 4; ++k) level.coarse.values[k] = 100 * (k + 1);
     level.coarse.flags[0] = level.coarse.flags[1] = level.coarse.flags[2] = kFixedFlag;  // not looked at
     prolong(level);
-    EXPECT_EQ(fine.valueTable(), (std::vector<int32_t>{1, 100, 200, 4, 300, 300, 100, 100, 200, 200, 300, 12}));
+    EXPECT_EQ(fine.valueTable(),
+              (std::vector<int32_t>{1, 100, 200, 4, 300, 300, 100, 100, 200, 200, 300, 12}));
 }
 
 // Wide grids are passed over eight cells at a time where nothing is fixed;
@@ -381,8 +383,8 @@ TEST_F(CoarseLevelTest, AHoleBesideAStepIsFilledWhereverItLies) {
     struct Direction {
         int32_t dx, dy;
         const char* name;
-    } const directions[] = {{1, 0, "next column"}, {0, 1, "next row"}, {-1, 0, "previous column"},
-                            {0, -1, "previous row"}};
+    } const directions[] = {
+        {1, 0, "next column"}, {0, 1, "next row"}, {-1, 0, "previous column"}, {0, -1, "previous row"}};
     for (const Direction& d : directions)
         for (int32_t hy = 1; hy <= 4; ++hy)
             for (int32_t hx = 1; hx <= 19; ++hx) {
@@ -434,7 +436,8 @@ TEST_F(CoarseLevelTest, AnInnerHoleTakesItsNeighboursInOrderWhereverItLies) {
                     const Neighbour& d = kAround[n];
                     for (int32_t i = 0; i < 2; ++i)
                         for (int32_t j = 0; j < 2; ++j) {
-                            const bool near = d.dx ? (d.dx > 0 ? i == 0 : i == 1) : (d.dy > 0 ? j == 0 : j == 1);
+                            const bool near =
+                                d.dx ? (d.dx > 0 ? i == 0 : i == 1) : (d.dy > 0 ? j == 0 : j == 1);
                             fine.fix(2 * (hx + d.dx) + i, 2 * (hy + d.dy) + j, near ? d.near : 900);
                         }
                 }
@@ -460,7 +463,8 @@ TEST_F(CoarseLevelTest, AHoleBesideFourWhollyFixedCellsIsFilledFromThem) {
     LevelGuard guard{level};
     ASSERT_TRUE(restrict(level));
     const ValueGrid& coarse = level.coarse;
-    EXPECT_EQ(std::vector<int32_t>(coarse.values + 8 + 4, coarse.values + 8 + 8), (std::vector<int32_t>{200, 300, 300, 300}));
+    EXPECT_EQ(std::vector<int32_t>(coarse.values + 8 + 4, coarse.values + 8 + 8),
+              (std::vector<int32_t>{200, 300, 300, 300}));
     EXPECT_EQ(coarse.flags[1 * 8 + 3], kFixedFlag) << "the hole beside them";
     EXPECT_EQ(coarse.values[1 * 8 + 3], 100);
 }

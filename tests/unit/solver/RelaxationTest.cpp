@@ -53,7 +53,7 @@ TEST_F(RelaxationTest, EveryKindOfCellAveragesTheNeighboursItHas) {
                     -1, 0, 0, -1,  //
                     -2, 0, 0, -2,  //
                     0, -1, -1, 0});
-    EXPECT_EQ(edgeMean(grid, 0), -2);   // -3 >> 1
+    EXPECT_EQ(edgeMean(grid, 0), -2);  // -3 >> 1
     EXPECT_EQ(edgeMean(grid, 3), -2);
     EXPECT_EQ(edgeMean(grid, 12), -1);  // -3 / 2
     EXPECT_EQ(edgeMean(grid, 15), -1);

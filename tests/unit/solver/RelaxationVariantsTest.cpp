@@ -27,7 +27,9 @@ struct Random {
         state = state * 6364136223846793005u + 1442695040888963407u;
         return static_cast<uint32_t>(state >> 32);
     }
-    int32_t in(int64_t low, int64_t high) { return static_cast<int32_t>(low + next() % uint64_t(high - low + 1)); }
+    int32_t in(int64_t low, int64_t high) {
+        return static_cast<int32_t>(low + next() % uint64_t(high - low + 1));
+    }
     bool chance(int32_t percent) { return int32_t(next() % 100u) < percent; }
 };
 
@@ -55,9 +57,9 @@ void fillRandom(OwnedGrid& grid, const Case& c, uint32_t seed) {
     Random random{seed};
     auto value = [&] {
         switch (c.values) {
-            case Values::nearZero: return random.in(0, 64);
-            case Values::nearOne: return random.in(kOne - 64, kOne);
-            case Values::anywhere: break;
+        case Values::nearZero: return random.in(0, 64);
+        case Values::nearOne: return random.in(kOne - 64, kOne);
+        case Values::anywhere: break;
         }
         return random.in(0, kOne);
     };
@@ -65,26 +67,28 @@ void fillRandom(OwnedGrid& grid, const Case& c, uint32_t seed) {
     for (int32_t k = 0; k < grid.cellCount; ++k) {
         grid.values[k] = value();
         grid.flags[k] = random.chance(c.fixedPercent) ? kFixedFlag : 0;
-        if (grid.bias) grid.bias[k] = random.in(-(int64_t{1} << 29), random.chance(50) ? 0 : (int64_t{1} << 29) - 1);
+        if (grid.bias)
+            grid.bias[k] = random.in(-(int64_t{1} << 29), random.chance(50) ? 0 : (int64_t{1} << 29) - 1);
     }
     for (int run = 0; run < 4; ++run) {
         const int32_t y = random.in(0, h - 1), x = random.in(0, w - 1);
-        for (int32_t i = random.in(0, w - 1); i < w; i += 1 + random.in(0, 1)) grid.flagAt(i, y) |= kFixedFlag;
+        for (int32_t i = random.in(0, w - 1); i < w; i += 1 + random.in(0, 1))
+            grid.flagAt(i, y) |= kFixedFlag;
         for (int32_t i = random.in(0, h - 1); i < h; ++i) grid.flagAt(x, i) |= kFixedFlag;
     }
     grid.markEdges();
     if (c.oddity == Oddity::none || w < 3 || h < 3) return;
     const int32_t x = random.in(1, w - 2), y = c.oddRow >= 0 ? c.oddRow : random.in(1, h - 2);
     switch (c.oddity) {
-        case Oddity::fixedBelowZero: grid.fix(x, y, -3); break;
-        case Oddity::fixedAboveOne: grid.fix(x, y, 2147483647); break;
-        case Oddity::startAboveOne:
-            grid.at(x, y) = kOne + 1000;
-            grid.flagAt(x, y) = 0;
-            break;
-        case Oddity::biasBeyondRange: grid.bias[y * w + x] = 1 << 29; break;
-        case Oddity::edgeFlagInside: grid.flagAt(x, y) = kEdgeFlag; break;
-        case Oddity::none: break;
+    case Oddity::fixedBelowZero: grid.fix(x, y, -3); break;
+    case Oddity::fixedAboveOne: grid.fix(x, y, 2147483647); break;
+    case Oddity::startAboveOne:
+        grid.at(x, y) = kOne + 1000;
+        grid.flagAt(x, y) = 0;
+        break;
+    case Oddity::biasBeyondRange: grid.bias[y * w + x] = 1 << 29; break;
+    case Oddity::edgeFlagInside: grid.flagAt(x, y) = kEdgeFlag; break;
+    case Oddity::none: break;
     }
 }
 
@@ -109,7 +113,8 @@ const Case kCases[] = {
     {46, 10, false, 0, Values::anywhere, 5, Oddity::none, "exactly one 4-lane band"},
     {154, 18, false, 0, Values::anywhere, 5, Oddity::none, "exactly one 8-lane band"},
     {154, 16, true, 0, Values::anywhere, 5, Oddity::none, "16 rows, the tallest short of an 8-lane band"},
-    {158, 36, false, 0, Values::anywhere, 3, Oddity::none, "4 columns past a band's width, two bands and 2 rows left"},
+    {158, 36, false, 0, Values::anywhere, 3, Oddity::none,
+     "4 columns past a band's width, two bands and 2 rows left"},
     {160, 50, false, 0, Values::anywhere, 0, Oddity::none, "no fixed cell but the runs"},
     {170, 51, true, 0, Values::anywhere, 3, Oddity::none, "bias, weight 0"},
     {160, 40, true, 19173961, Values::anywhere, 10, Oddity::none, "bias and a positive weight"},
@@ -122,11 +127,13 @@ const Case kCases[] = {
     {160, 40, false, 0, Values::anywhere, 60, Oddity::none, "mostly fixed"},
     {330, 70, true, -5000000, Values::anywhere, 1, Oddity::none, "wide: many interior blocks"},
     {170, 28, false, 0, Values::anywhere, 5, Oddity::none, "10 rows below the 8-lane band: a narrow band"},
-    {200, 31, true, -171798691, Values::anywhere, 5, Oddity::none, "14 rows below: narrow bands of 4 and 8 rows"},
+    {200, 31, true, -171798691, Values::anywhere, 5, Oddity::none,
+     "14 rows below: narrow bands of 4 and 8 rows"},
     {170, 28, true, 0, Values::anywhere, 5, Oddity::biasBeyondRange, "a narrow band meeting a bias of 2^29"},
     {304, 18, false, 0, Values::anywhere, 5, Oddity::none, "304 columns, the widest short of a 16-lane band"},
     {306, 18, true, 0, Values::anywhere, 5, Oddity::none, "exactly one 16-lane band"},
-    {310, 36, false, -171798691, Values::anywhere, 3, Oddity::none, "16 lanes: 4 columns past, two bands, 2 rows left"},
+    {310, 36, false, -171798691, Values::anywhere, 3, Oddity::none,
+     "16 lanes: 4 columns past, two bands, 2 rows left"},
     {700, 52, true, 19173961, Values::anywhere, 2, Oddity::none, "16 lanes: many interior blocks, bias"},
     {320, 36, true, 3000, Values::nearOne, 2, Oddity::none, "16 lanes: values near ValueOne"},
     {320, 36, false, 0, Values::nearZero, 40, Oddity::none, "16 lanes: values near 0, mostly fixed"},
@@ -137,19 +144,29 @@ const Case kCases[] = {
     {160, 40, true, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "a fixed value of 2^31 - 1"},
     // Bands start at row 1 and are 8 or 16 rows tall: the rows a band reads
     // above and below it must be checked like its own.
-    {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 on the ring above the first band", 0},
-    {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 above the second 4-lane band", 8},
-    {160, 40, true, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 above the second 8-lane band", 16},
-    {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 below the first 4-lane band", 9},
-    {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 below the first 8-lane band", 17},
-    {160, 34, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 on the ring below the last band", 33},
+    {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne,
+     "2^31 - 1 on the ring above the first band", 0},
+    {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 above the second 4-lane band",
+     8},
+    {160, 40, true, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 above the second 8-lane band",
+     16},
+    {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 below the first 4-lane band",
+     9},
+    {160, 40, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 below the first 8-lane band",
+     17},
+    {160, 34, false, 0, Values::anywhere, 5, Oddity::fixedAboveOne,
+     "2^31 - 1 on the ring below the last band", 33},
     // A partial band that meets a value outside the lanes' range goes on
     // the plain way over its active rows only; the rows it keeps are the
     // next band's.
-    {160, 24, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "a start above ValueOne in the rows a partial band of one vector keeps", 7},
-    {170, 28, true, 0, Values::anywhere, 5, Oddity::fixedAboveOne, "2^31 - 1 in the rows a partial band keeps", 13},
-    {320, 28, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "16 lanes: a start above ValueOne in the rows a partial band keeps", 12},
-    {320, 28, true, 19173961, Values::anywhere, 5, Oddity::startAboveOne, "16 lanes: the same, with bias, in the partial band's last row", 10},
+    {160, 24, false, 1000, Values::anywhere, 5, Oddity::startAboveOne,
+     "a start above ValueOne in the rows a partial band of one vector keeps", 7},
+    {170, 28, true, 0, Values::anywhere, 5, Oddity::fixedAboveOne,
+     "2^31 - 1 in the rows a partial band keeps", 13},
+    {320, 28, false, 1000, Values::anywhere, 5, Oddity::startAboveOne,
+     "16 lanes: a start above ValueOne in the rows a partial band keeps", 12},
+    {320, 28, true, 19173961, Values::anywhere, 5, Oddity::startAboveOne,
+     "16 lanes: the same, with bias, in the partial band's last row", 10},
     {160, 40, false, 1000, Values::anywhere, 5, Oddity::startAboveOne, "an unfixed start above ValueOne"},
     {160, 40, true, 0, Values::anywhere, 5, Oddity::biasBeyondRange, "a bias of 2^29"},
     {160, 40, false, 0, Values::anywhere, 5, Oddity::edgeFlagInside, "an edge flag inside the ring"},
@@ -188,17 +205,24 @@ TEST_F(RelaxationVariantsTest, EveryLevelInBandOrderMatchesThePlainSweepsBitForB
     std::vector<Case> cases(std::begin(kCases), std::end(kCases));
     const Case more[] = {
         {64, 16, false, 0, Values::anywhere, 5, Oddity::none, "the narrowest grid in 8-lane bands, one band"},
-        {128, 32, true, -171798691, Values::anywhere, 5, Oddity::none, "the narrowest in 16-lane bands, two bands"},
+        {128, 32, true, -171798691, Values::anywhere, 5, Oddity::none,
+         "the narrowest in 16-lane bands, two bands"},
         // Widths of 241 to 255: the 16-lane band's second vector starts its
         // first row 256 columns back, wrapped once, less than a tile short of
         // the row's end.
-        {250, 68, false, 0, Values::anywhere, 5, Oddity::none, "250 columns: the second vector's first row wraps"},
-        {242, 66, true, 19173961, Values::anywhere, 5, Oddity::none, "242 columns, bias: the same, one tile's end past"},
-        {130, 34, false, 1000, Values::anywhere, 5, Oddity::none, "two 16-row bands and a ring row under them"},
-        {134, 46, true, 19173961, Values::anywhere, 5, Oddity::none, "14 rows under the bands, width 6 past 8 lanes"},
+        {250, 68, false, 0, Values::anywhere, 5, Oddity::none,
+         "250 columns: the second vector's first row wraps"},
+        {242, 66, true, 19173961, Values::anywhere, 5, Oddity::none,
+         "242 columns, bias: the same, one tile's end past"},
+        {130, 34, false, 1000, Values::anywhere, 5, Oddity::none,
+         "two 16-row bands and a ring row under them"},
+        {134, 46, true, 19173961, Values::anywhere, 5, Oddity::none,
+         "14 rows under the bands, width 6 past 8 lanes"},
         {1024, 64, false, 0, Values::anywhere, 2, Oddity::none, "1024 columns, rows in whole bands"},
-        {1030, 66, true, -5000000, Values::anywhere, 2, Oddity::none, "1030 columns, bias, a ring row alone under them"},
-        {512, 48, false, 0, Values::nearOne, 0, Oddity::none, "values near ValueOne, no fixed cell but the runs"},
+        {1030, 66, true, -5000000, Values::anywhere, 2, Oddity::none,
+         "1030 columns, bias, a ring row alone under them"},
+        {512, 48, false, 0, Values::nearOne, 0, Oddity::none,
+         "values near ValueOne, no fixed cell but the runs"},
     };
     cases.insert(cases.end(), std::begin(more), std::end(more));
     for (const Case& c : cases) {
@@ -248,10 +272,10 @@ TEST_F(RelaxationVariantsTest, EveryLevelInBandOrderMatchesThePlainSweepsBitForB
 // The rows of a band in band order, from row 0: two vectors of 4, 8 or 16 lanes.
 int32_t levelBandRows(SweepIsa isa) {
     switch (isa) {
-        case SweepIsa::sse2: return 8;
-        case SweepIsa::avx2: return 16;
-        case SweepIsa::avx512: return 32;
-        case SweepIsa::plain: break;
+    case SweepIsa::sse2: return 8;
+    case SweepIsa::avx2: return 16;
+    case SweepIsa::avx512: return 32;
+    case SweepIsa::plain: break;
     }
     return 0;
 }
@@ -266,9 +290,9 @@ TEST_F(RelaxationVariantsTest, ALevelMeetingWhatTheLanesCannotHoldGoesOnInRowsFr
         const struct {
             int32_t row;
             const char* where;
-        } places[] = {{0, "the first ring row"},        {h - 1, "the first band's last row"},
+        } places[] = {{0, "the first ring row"},          {h - 1, "the first band's last row"},
                       {h, "the second band's first row"}, {2 * h + 3, "inside the third band"},
-                      {3 * h + 2, "under the last band"},  {rows - 1, "the last ring row"}};
+                      {3 * h + 2, "under the last band"}, {rows - 1, "the last ring row"}};
         const Oddity oddities[] = {Oddity::fixedAboveOne, Oddity::startAboveOne, Oddity::biasBeyondRange,
                                    Oddity::edgeFlagInside};
         for (const auto& place : places)
@@ -278,7 +302,8 @@ TEST_F(RelaxationVariantsTest, ALevelMeetingWhatTheLanesCannotHoldGoesOnInRowsFr
                 const bool flagged = oddity == Oddity::edgeFlagInside || oddity == Oddity::startAboveOne;
                 if (flagged && (place.row == 0 || place.row == rows - 1)) continue;
                 for (bool forwardFirst : {true, false}) {
-                    const Case c{160, rows, true, 19173961, Values::anywhere, 5, oddity, place.where, place.row};
+                    const Case c{160, rows,   true,        19173961, Values::anywhere,
+                                 5,   oddity, place.where, place.row};
                     const std::string why =
                         describe(c, isa, 7u, 0) + (forwardFirst ? ", forward first" : ", back first");
                     OwnedGrid fast(c.width, c.rows, c.bias);
@@ -325,7 +350,8 @@ TEST_F(RelaxationVariantsTest, ARefusedScratchLeavesTheHostsCodeAndTheRowsInOrde
         EXPECT_EQ(raisedCode([&] {
                       LevelSweeps sweeps(grid, isa);
                       ASSERT_TRUE(sweeps.inBands());
-                      for (int sweep = 0; sweep < 2; ++sweep) sweeps.sweep(c.weightTerm, sweep % 2 == 0, false);
+                      for (int sweep = 0; sweep < 2; ++sweep)
+                          sweeps.sweep(c.weightTerm, sweep % 2 == 0, false);
                       sweeps.finish();
                   }),
                   kRefused)

@@ -69,7 +69,7 @@ TEST_F(ShapingTest, FalloffBiasIsTheNegatedWeightOfTheScaledDistance) {
     int32_t* plane = toFalloffBias(grid, 2.0f, false);
     EXPECT_EQ(plane, grid.values);
     EXPECT_EQ(grid.at(0, 0), static_cast<int32_t>(-0.32 * 536870912.0));  // d = 1
-    EXPECT_EQ(grid.at(1, 0), -536870912);                                // d = 0: the full 2^29
+    EXPECT_EQ(grid.at(1, 0), -536870912);                                 // d = 0: the full 2^29
     // d = 2 - 2^-28 in single precision is 2: weight 0.08.
     EXPECT_EQ(grid.at(2, 0), static_cast<int32_t>(-0.08 * 536870912.0));
     EXPECT_EQ(grid.at(3, 0), -536870912);  // d = 0.5: still on the flat part
@@ -111,7 +111,10 @@ TEST_F(ShapingTest, PlacedWithBiasWithoutPreviousValuesHasNoBias) {
 TEST_F(ShapingTest, PlacedWithBiasOfAnotherSizeRaisesAfterAllocating) {
     OwnedGrid previous(4, 4);
     PlacedGrid placed;
-    EXPECT_EQ(raisedCode([&] { createPlacedWithBias(placed, {0.0f, 2.0f, 4.0f, 0.0f}, previous, 2.0f); }), kCant);
+    EXPECT_EQ(raisedCode([&] {
+                  createPlacedWithBias(placed, {0.0f, 2.0f, 4.0f, 0.0f}, previous, 2.0f);
+              }),
+              kCant);
     EXPECT_NE(placed.values, nullptr);
     EXPECT_NE(placed.flags, nullptr);
     EXPECT_EQ(placed.bias, nullptr);

@@ -22,21 +22,22 @@ using ShapingVariantsTest = HostTest;
 // The cell values: the edges first, then a random spread over all 32 bits,
 // with runs near 1 and near single precision's rounding steps.
 std::vector<int32_t> testValues(int32_t count, uint32_t seed) {
-    std::vector<int32_t> values = {
-        0, 1, -1, ValueOne, ValueOne - 1, ValueOne + 1, ValueOne / 2, 2 * ValueOne, 3 * ValueOne,
-        2147483647, -2147483647 - 1, 16777216, 16777217, 16777219, 33554433, 33554435, 33554437,
-        // Halfway between two floats at 2^31 and beyond: ties round to even.
-        static_cast<int32_t>(0x80000080u), static_cast<int32_t>(0x80000180u), static_cast<int32_t>(0xFFFFFF80u),
-        static_cast<int32_t>(0xFFFFFF7Fu), static_cast<int32_t>(0x7FFFFFC0u), static_cast<int32_t>(0x7FFFFF40u)};
+    std::vector<int32_t> values = {0, 1, -1, ValueOne, ValueOne - 1, ValueOne + 1, ValueOne / 2, 2 * ValueOne,
+                                   3 * ValueOne, 2147483647, -2147483647 - 1, 16777216, 16777217, 16777219,
+                                   33554433, 33554435, 33554437,
+                                   // Halfway between two floats at 2^31 and beyond: ties round to even.
+                                   static_cast<int32_t>(0x80000080u), static_cast<int32_t>(0x80000180u),
+                                   static_cast<int32_t>(0xFFFFFF80u), static_cast<int32_t>(0xFFFFFF7Fu),
+                                   static_cast<int32_t>(0x7FFFFFC0u), static_cast<int32_t>(0x7FFFFF40u)};
     uint64_t state = seed;
     while (static_cast<int32_t>(values.size()) < count) {
         state = state * 6364136223846793005u + 1442695040888963407u;
         const uint32_t r = static_cast<uint32_t>(state >> 32);
         switch (r % 4) {
-            case 0: values.push_back(static_cast<int32_t>(r)); break;
-            case 1: values.push_back(static_cast<int32_t>(r % (ValueOne + 1u))); break;
-            case 2: values.push_back(ValueOne - static_cast<int32_t>(r % 4096u)); break;
-            default: values.push_back(static_cast<int32_t>((r | 0x01000000u) & 0x01FFFFFFu)); break;
+        case 0: values.push_back(static_cast<int32_t>(r)); break;
+        case 1: values.push_back(static_cast<int32_t>(r % (ValueOne + 1u))); break;
+        case 2: values.push_back(ValueOne - static_cast<int32_t>(r % 4096u)); break;
+        default: values.push_back(static_cast<int32_t>((r | 0x01000000u) & 0x01FFFFFFu)); break;
         }
     }
     values.resize(static_cast<std::size_t>(count));

@@ -42,14 +42,23 @@ TEST_F(SolverTest, OneDimensionalFillsInterpolateBetweenFixedCells) {
         const char* why;
     };
     const Case cases[] = {
-        {{7, 100, 9, 9, 400, 9}, {0, 1, 0, 0, 1, 0}, {100, 100, 200, 300, 400, 400},
+        {{7, 100, 9, 9, 400, 9},
+         {0, 1, 0, 0, 1, 0},
+         {100, 100, 200, 300, 400, 400},
          "before the first fixed cell, a gap, after the last"},
         {{5, 6, 7, 8}, {0, 0, 0, 0}, {5, 6, 7, 8}, "no fixed cell: nothing changes"},
         {{0, 1, 2, 3, 10, 9}, {1, 0, 0, 0, 1, 0}, {0, 2, 5, 7, 10, 10}, "2.5 steps truncated"},
-        {{300, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 1, 1, 0, 0, 0, 1}, {300, 150, 0, 0, 0, 0, 0, 0}, "runs of fixed cells, a falling gap"},
-        {{ValueOne, 0, 0, 0}, {1, 0, 0, 1}, {ValueOne, 357913920, 178956944, 0},
+        {{300, 0, 0, 0, 0, 0, 0, 0},
+         {1, 0, 1, 1, 0, 0, 0, 1},
+         {300, 150, 0, 0, 0, 0, 0, 0},
+         "runs of fixed cells, a falling gap"},
+        {{ValueOne, 0, 0, 0},
+         {1, 0, 0, 1},
+         {ValueOne, 357913920, 178956944, 0},
          "single precision throughout: double would give 357913940 and 178956970"},
-        {{-1, 0, 0, 0}, {1, 0, 0, 1}, {-1, 2147483647, 1431655552, 0},
+        {{-1, 0, 0, 0},
+         {1, 0, 0, 1},
+         {-1, 2147483647, 1431655552, 0},
          "a fixed value below zero reads as 2^32 - 1; what passes 32 bits saturates"},
     };
     for (const Case& c : cases) {
@@ -105,7 +114,8 @@ TEST_F(SolverTest, CoarseLevelsFollowTheDepthBudgetAndTheWeight) {
         const int before = host.callCount("newBlock");
         if (std::isnan(c.weight)) {
             // No coarse level, and no 32-bit weight term for the sweeps.
-            EXPECT_EQ(raisedCode([&] { solveWithSettings(grid, settingsOf(c.weight, 1, c.maxDepth)); }), kCant);
+            EXPECT_EQ(raisedCode([&] { solveWithSettings(grid, settingsOf(c.weight, 1, c.maxDepth)); }),
+                      kCant);
         } else {
             EXPECT_EQ(solveWithSettings(grid, settingsOf(c.weight, 1, c.maxDepth)), 1) << c.why;
         }
@@ -140,7 +150,8 @@ TEST_F(SolverTest, ZeroIterationsStillRestrictAndProlong) {
     // The coarse 2 x 2 has (0, 0) fixed at 800; its 1 x 1 level averages to
     // 800 and is discarded, and no sweep runs on the 2 x 2, so the unfixed
     // coarse cells keep their start of 0 and prolong it.
-    EXPECT_EQ(grid.valueTable(), (std::vector<int32_t>{800, 800, 0, 0, 800, 800, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(grid.valueTable(),
+              (std::vector<int32_t>{800, 800, 0, 0, 800, 800, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(host.callCount("reportProgress"), 0);
 }
 

@@ -34,7 +34,7 @@ TEST(ValueGridSize, RoundsEachSideUpToEvenExceptOne) {
 
 TEST(ValueGridSize, ACellCountBeyond32BitsIsRefused) {
     ValueGrid grid;
-    EXPECT_EQ(raisedCode([&] { grid.setSize(65536, 32768); }), kCant);  // 2^31 cells
+    EXPECT_EQ(raisedCode([&] { grid.setSize(65536, 32768); }), kCant);   // 2^31 cells
     EXPECT_EQ(raisedCode([&] { grid.setSize(2147483647, 1); }), kCant);  // rounds to 2^31 columns
     EXPECT_EQ(raisedCode([&] { grid.setSize(65536, 32766); }), 0);
     EXPECT_EQ(grid.cellCount, 65536 * 32766);
@@ -47,7 +47,8 @@ TEST_F(ValueGridTest, PlanesCarryTheirLabelsAndClearOnRequest) {
     grid.allocateValues(true);
     grid.allocateBias(false);
     grid.allocateFlags(true);
-    EXPECT_EQ(host.allocationLabels(), (std::vector<std::string>{"32 bit raster", "bias raster", "mask raster"}));
+    EXPECT_EQ(host.allocationLabels(),
+              (std::vector<std::string>{"32 bit raster", "bias raster", "mask raster"}));
     EXPECT_EQ(host.liveBytes(), 8u * 4 + 8u * 4 + 8u);
     for (int32_t k = 0; k < grid.cellCount; ++k) {
         EXPECT_EQ(grid.values[k], 0);
