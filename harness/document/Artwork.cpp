@@ -7,6 +7,11 @@ Affine Affine::then(const Affine& o) const {
                   o.b * c + o.d * d, o.a * e + o.c * f + o.e, o.b * e + o.d * f + o.f};
 }
 
+Affine Affine::inverted() const {
+    const double det = a * d - b * c;
+    return Affine{d / det, -b / det, -c / det, a / det, (c * f - d * e) / det, (b * e - a * f) / det};
+}
+
 PathPoint Affine::apply(PathPoint p) const {
     const double x = p.x;
     const double y = p.y;

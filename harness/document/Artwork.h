@@ -26,6 +26,9 @@ struct Affine {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
     // This transform first, then `outer`.
     Affine then(const Affine& outer) const;
+    // The transform that undoes this one; only for a determinant a d - b c
+    // that is finite and not 0.
+    Affine inverted() const;
     PathPoint apply(PathPoint p) const;
 };
 

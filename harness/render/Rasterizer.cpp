@@ -409,12 +409,7 @@ private:
             std::make_unique<Surface>(PixelBox{0, 0, tileFrame.width, tileFrame.height}, colours, budget_);
         Renderer inner(document_, tileFrame, budget_, depth_ + 1);
         inner.draw(pattern.tile, *tile, Mode::paint);
-        const Affine inverse{m.d / det,
-                             -m.b / det,
-                             -m.c / det,
-                             m.a / det,
-                             (m.c * m.f - m.d * m.e) / det,
-                             (m.b * m.e - m.a * m.f) / det};
+        const Affine inverse = m.inverted();
         return std::make_unique<PatternTile>(pattern, frame_, inverse, std::move(tile), scale, opacity);
     }
 
@@ -424,13 +419,7 @@ private:
         // Frame pixel (x, y) to the picture's own space: the placement's
         // inverse after the frame's mapping to the document.
         const Affine& m = image.placement;
-        const double det = m.a * m.d - m.b * m.c;
-        const Affine inverse{m.d / det,
-                             -m.b / det,
-                             -m.c / det,
-                             m.a / det,
-                             (m.c * m.f - m.d * m.e) / det,
-                             (m.b * m.e - m.a * m.f) / det};
+        const Affine inverse = m.inverted();
         const double step = 1.0 / frame_.scale;
         const Affine toImage = Affine{step, 0, 0, -step, frame_.left, frame_.top}.then(inverse);
         std::vector<Polyline> outline(1);
