@@ -25,7 +25,7 @@ Dask cluster of single-threaded worker processes.
 """
 
 from . import _sorvel
-from ._batch import Pool, map
+from ._batch import Pool, map, shutdown
 from ._calls import (About, Image, Placement, about, diffuse_art, diffuse_mask, diffuse_paths,
                      module_path, render)
 from ._dask import bag_map, dask_map
@@ -36,4 +36,4 @@ __version__ = _sorvel.version
 
 __all__ = ["About", "BusyError", "Error", "Image", "ModuleError", "ModuleStartError", "Placement", "Pool",
            "RefusedError", "SceneError", "SorvelWarning", "about", "bag_map", "dask_map",
-           "diffuse_art", "diffuse_mask", "diffuse_paths", "map", "module_path", "render"]
+           "diffuse_art", "diffuse_mask", "diffuse_paths", "map", "module_path", "render", "shutdown"]

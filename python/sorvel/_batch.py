@@ -4,6 +4,7 @@ The harness keeps one host per process, so scenes run side by side only in
 processes of their own: each worker process calls the module one scene at a
 time, as the command line's ``-j N`` workers do."""
 
+import atexit
 import functools
 import multiprocessing
 import os
@@ -164,11 +165,40 @@ class Pool:
             self._pool.join()
 
 
+# The pool map keeps for its next call, as (processes, context, pool).
+_kept = None
+
+
+def shutdown():
+    """Ends the worker processes that map keeps for its next call; they end
+    with the interpreter too."""
+    global _kept
+    if _kept is not None:
+        _kept, (_, _, pool) = None, _kept
+        pool._pool.terminate()
+        pool._pool.join()
+
+
+atexit.register(shutdown)
+
+
+def _kept_pool(processes, context):
+    global _kept
+    if _kept is not None and _kept[:2] == (processes, context):
+        return _kept[2]
+    shutdown()
+    _kept = (processes, context, Pool(processes, context=context))
+    return _kept[2]
+
+
 def map(function, scenes, processes=None, *, progress=None, errors="raise", context="forkserver",
-        chunksize=None, **options):
+        chunksize=None, keep=True, **options):
     """``function(scene, **options)`` for every scene, in order, in ``processes``
-    worker processes (default: the machine's cores; 1 runs them here),
-    started for this call (see Pool to keep them for the next).
+    worker processes (default: the machine's cores; 1 runs them here).
+    With ``keep`` the workers stay for the next call that asks for as many
+    (a batch of small scenes would otherwise pay for their start each time)
+    until shutdown(), a call that asks for another number, a call that
+    fails, or the interpreter's end; without it they end with the call.
 
     ``function`` is one of the package's calls (diffuse_art, diffuse_paths,
     render) or any function a worker can import. ``errors="raise"`` raises
@@ -186,9 +216,17 @@ def map(function, scenes, processes=None, *, progress=None, errors="raise", cont
             return _collect((task(scene) for scene in scenes), bar)
         finally:
             bar.close()
-    workers = min(processes or os.cpu_count() or 1, len(scenes))
-    with Pool(workers, context=context) as pool:
+    workers = processes or os.cpu_count() or 1
+    if not keep:
+        with Pool(min(workers, len(scenes)), context=context) as pool:
+            return pool.map(function, scenes, progress=progress, errors=errors, chunksize=chunksize, **options)
+    pool = _kept_pool(workers, context)
+    try:
         return pool.map(function, scenes, progress=progress, errors=errors, chunksize=chunksize, **options)
+    except BaseException:
+        # Results of the scenes after a failure would still arrive: a pool of its own for the next call.
+        shutdown()
+        raise
 
 
 def _prepared(function, scenes, progress, errors, options):

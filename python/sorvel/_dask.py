@@ -47,17 +47,30 @@ class DaskTask:
             return self.function(scene, **self.options)
 
 
-def dask_map(function, scenes, client=None, **options):
+class DaskChunk(DaskTask):
+    """``function(scene, **options)`` for each of a few scenes in a Dask worker."""
+
+    def __call__(self, scenes):
+        return [DaskTask.__call__(self, scene) for scene in scenes]
+
+
+def dask_map(function, scenes, client=None, chunksize=None, **options):
     """``function(scene, **options)`` for every scene on the cluster of
     ``client`` (default: the current one, distributed.get_client()); the
-    results in order, the first error raised."""
+    results in order, the first error raised. ``chunksize`` scenes make one
+    task (default: a quarter of each worker's share, at most 16), since a
+    task costs the scheduler about as much as a small scene."""
     import distributed
 
     _register_images()
     client = client or distributed.get_client()
     scenes = list(scenes)
-    futures = client.map(DaskTask(function, options), scenes, pure=False)
-    return client.gather(futures)
+    if chunksize is None:
+        workers = max(1, len(client.scheduler_info().get("workers", {})))
+        chunksize = max(1, min(16, len(scenes) // (4 * workers)))
+    chunks = [scenes[k:k + chunksize] for k in range(0, len(scenes), chunksize)]
+    futures = client.map(DaskChunk(function, options), chunks, pure=False)
+    return [result for chunk in client.gather(futures) for result in chunk]
 
 
 def bag_map(bag, function, **options):

@@ -42,13 +42,31 @@ def test_large_pictures_come_back_whole_through_shared_memory():
     # Pictures of hundreds of kilobytes return through shared memory, not the pipe.
     expected = serial(sorvel.render, SCENES[:6], resolution=6)
     assert expected[0].nbytes >= 1 << 16
-    before = set(os.listdir("/dev/shm")) if os.path.isdir("/dev/shm") else set()
+    def blocks():  # Python's shared memory blocks, not the pool's own semaphores
+        shm = "/dev/shm"
+        return {n for n in os.listdir(shm) if n.startswith("psm_")} if os.path.isdir(shm) else set()
+
+    before = blocks()
     got = sorvel.map(sorvel.render, SCENES[:6], processes=3, progress=False, resolution=6)
     for a, b in zip(got, expected):
         assert type(a) is type(b) and np.array_equal(a, b)
         assert (a.placement, a.warnings, a.planes) == (b.placement, b.warnings, b.planes)
-    if before or os.path.isdir("/dev/shm"):
-        assert set(os.listdir("/dev/shm")) <= before, "a block of shared memory was left behind"
+    assert blocks() <= before, "a block of shared memory was left behind"
+
+
+def test_map_keeps_its_workers_for_the_next_call_of_the_same_size():
+    sorvel.shutdown()
+    first = sorvel.map(sorvel.render, SCENES[:4], processes=2, progress=False)
+    workers = {p.pid for p in sorvel._batch._kept[2]._pool._pool}
+    second = sorvel.map(sorvel.render, SCENES[:4], processes=2, progress=False)
+    assert {p.pid for p in sorvel._batch._kept[2]._pool._pool} == workers
+    assert all(np.array_equal(a, b) for a, b in zip(first, second))
+    sorvel.map(sorvel.render, SCENES[:4], processes=3, progress=False)
+    assert not workers & {p.pid for p in sorvel._batch._kept[2]._pool._pool}, "another size, other workers"
+    sorvel.shutdown()
+    assert sorvel._batch._kept is None
+    sorvel.map(sorvel.render, SCENES[:2], processes=2, progress=False, keep=False)
+    assert sorvel._batch._kept is None, "keep=False leaves nothing running"
 
 
 def test_map_keeps_order_and_passes_errors():
