@@ -46,7 +46,10 @@ struct ScenePath {
     // A colour curve's colours on side A and side B (ColourCurves.h): for
     // the art pipeline, strokes beside the path, which itself paints nothing.
     std::optional<harness::Rgb> colourA, colourB;
-    bool hasColours() const { return colourA || colourB; }
+    // Colours at anchors along each side, one entry per anchor (empty: none
+    // on that side); where a side has any, they decide its colours.
+    std::vector<std::optional<harness::Rgb>> anchorColoursA, anchorColoursB;
+    bool hasColours() const { return colourA || colourB || !anchorColoursA.empty() || !anchorColoursB.empty(); }
 };
 
 // The art pipeline's parameters: a default set and the fields overridden.

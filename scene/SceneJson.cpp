@@ -169,6 +169,18 @@ void smoothHandles(std::vector<PathSegment>& segments, bool closed) {
     segments = scratch.pathArt(harness::addSmoothPath(scratch, points, closed))->segments;
 }
 
+// An anchor's own colours on either side ("colorA", "colorB"; null: none),
+// as entries k of the path's lists of `count`, made when the first is met.
+void anchorColoursFrom(const Reader& in, const json& value, const std::string& where, std::size_t k,
+                       std::size_t count, ScenePath& path) {
+    if (!value.is_object()) return;
+    for (const auto& [key, list] : {std::pair{"colorA", &path.anchorColoursA}, std::pair{"colorB", &path.anchorColoursB}}) {
+        if (!value.contains(key) || value[key].is_null()) continue;
+        if (list->empty()) list->resize(count);
+        (*list)[k] = in.colour(value[key], where + "." + key);
+    }
+}
+
 // The path made in `document`; its scene entry in `path`.
 void pathFrom(const Reader& in, const json& value, const std::string& where, harness::Document& document,
               ScenePath& path, Scene& scene) {
@@ -185,8 +197,9 @@ void pathFrom(const Reader& in, const json& value, const std::string& where, har
     std::vector<PathSegment> segments;
     for (std::size_t k = 0; k < anchors.size(); ++k) {
         const std::string at = where + ".anchors[" + std::to_string(k) + "]";
-        in.warnUnknownKeys(anchors[k], at, {"at", "in", "out"}, scene);
+        in.warnUnknownKeys(anchors[k], at, {"at", "in", "out", "colorA", "colorB"}, scene);
         segments.push_back(anchorFrom(in, anchors[k], at));
+        anchorColoursFrom(in, anchors[k], at, k, anchors.size(), path);
     }
     bool closed = false;
     if (value.contains("closed")) closed = in.boolean(value["closed"], where + ".closed");
@@ -347,8 +360,8 @@ void addColourCurves(harness::Document& document, Scene& scene) {
     bool any = false;
     for (const ScenePath& path : scene.paths) {
         if (!path.hasColours()) continue;
-        addColourStrokes(document, path.art, path.colourA, path.colourB, 1.5 / double{scene.art.resolution},
-                         scene.artwork);
+        addColourStrokes(document, path.art, {path.colourA, path.anchorColoursA},
+                         {path.colourB, path.anchorColoursB}, 1.5 / double{scene.art.resolution}, scene.artwork);
         any = true;
     }
     if (any && scene.canvas) addFrame(document, *scene.canvas, scene.artwork);

@@ -63,6 +63,8 @@ TEST(JsonScene, MistakesNameTheirPlaceAndWhatWasExpected) {
         {R"({"paths": [{"anchors": [[0, 0]], "falloffA": [1, 2]}]})",
          "paths[0].falloffA: expected 1 entries, one per anchor (got 2)"},
         {R"({"paths": [{"anchors": [[0, 0]], "fill": "chartreusish"}]})", "paths[0].fill: expected a colour"},
+        {R"({"paths": [{"anchors": [[0, 0], {"at": [1, 0], "colorB": [0, 300, 0]}]}]})",
+         "paths[0].anchors[1].colorB[1]: expected a channel from 0 to 255"},
         {R"({"paths": [], "art": {"flags": ["padBounds", 3]}})", "art.flags[1]: expected a flag name"},
         {R"({"paths": [], "art": {"preset": "sharp"}})", "art.preset: expected feather, color or falloff"},
         {R"({"paths": [], "iterations": 40000})", "iterations: expected an integer from -32768 to 32767"},
