@@ -127,7 +127,7 @@ TEST(JsonScene, UnknownKeysAreWarnedOnceEachWithTheirPlace) {
     for (const char* expected :
          {"s.json: the top level: unknown key 'falloff' is ignored (known: paths,",
           "s.json: paths[0]: unknown key 'fil'",
-          "s.json: paths[0].anchors[0]: unknown key 'inn' is ignored (known: at, in, out)",
+          "s.json: paths[0].anchors[0]: unknown key 'inn' is ignored (known: at, in, out, colorA, colorB)",
           "s.json: art: unknown key 'distanse'"}) {
         int n = 0;
         for (const std::string& one : w) n += one.find(expected) != std::string::npos;

@@ -71,6 +71,32 @@ function drawSides(g, path) {
   g.restore();
 }
 
+// An anchor's own colours, as swatches on their sides of the path (the
+// direction there from its in handle to its out handle, else from the
+// anchor before to the one after).
+function drawAnchorColours(g, path, j) {
+  const a = path.anchors[j], n = path.anchors.length;
+  let from = a.in, to = a.out;
+  if (distance(from, to) === 0) {
+    from = (path.anchors[j - 1] ?? (path.closed ? path.anchors[n - 1] : a)).at;
+    to = (path.anchors[j + 1] ?? (path.closed ? path.anchors[0] : a)).at;
+  }
+  const length = distance(from, to);
+  if (!(length > 0)) return;
+  const nx = -(to[1] - from[1]) / length, ny = (to[0] - from[0]) / length;
+  const reach = 11 / view().scale;
+  for (const [side, sign] of [['colorA', 1], ['colorB', -1]]) {
+    if (!a[side]) continue;
+    const [x, y] = toCanvas([a.at[0] + sign * nx * reach, a.at[1] + sign * ny * reach]);
+    g.beginPath();
+    g.arc(x, y, 4.5, 0, 2 * Math.PI);
+    g.fillStyle = a[side];
+    g.strokeStyle = '#fff';
+    g.lineWidth = 1.5;
+    g.fill(); g.stroke();
+  }
+}
+
 function drawPaths(g) {
   const { path: selectedPath, anchor: selectedAnchor } = state.selection;
   const anchors = state.scene.paths.reduce((n, p) => n + p.anchors.length, 0);
@@ -108,6 +134,7 @@ function drawPaths(g) {
       g.beginPath();
       if (a.smooth) g.arc(x, y, 4, 0, 2 * Math.PI); else g.rect(x - 3.5, y - 3.5, 7, 7);
       g.fill(); g.stroke();
+      if (selected && (a.colorA || a.colorB)) drawAnchorColours(g, path, j);
     });
   });
 }

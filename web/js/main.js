@@ -183,6 +183,10 @@ function showPanels() {
   $('anchor-section').classList.toggle('empty', !anchor);
   const v = anchor?.value;
   show($('anchor-value'), Array.isArray(v) ? v[0] : v);
+  for (const side of ['colorA', 'colorB']) {
+    $(`anchor-has-${side}`).checked = Boolean(anchor?.[side]);
+    if (anchor?.[side]) $(`anchor-${side}`).value = anchor[side];
+  }
 }
 
 // An edit of a field: remembered, applied, rendered. A field the scene
@@ -234,12 +238,12 @@ for (const f of ['falloffA', 'falloffB', 'value']) {
     return setKey(editablePath(state.selection.path), f, v);
   });
 }
-// Colours on the selected path's sides: the first colour curve gives the
+// Colours on the selected path's sides, or at its selected anchor
+// (`target`, an editable path or anchor): the first colour curve gives the
 // scene the colour set and the canvas shown as its own.
-function giveColours(k, colours) {
-  const path = editablePath(k);
+function giveColours(target, colours) {
   let changed = false;
-  for (const [side, v] of Object.entries(colours)) changed = setKey(path, side, v) || changed;
+  for (const [side, v] of Object.entries(colours)) changed = setKey(target, side, v) || changed;
   if (isColourScene(state.scene) && !(state.scene.kept?.art && state.scene.kept?.canvas)) {
     const v = view();
     const { art, canvas } = colourSettings({ x: v.ox, y: v.oy - size / v.scale, width: size / v.scale, height: size / v.scale });
@@ -252,15 +256,26 @@ onField($('path-coloured'), () => {
   const k = state.selection.path;
   if (!state.scene.paths[k]) return false;
   return $('path-coloured').checked
-    ? giveColours(k, { colorA: $('path-colorA').value, colorB: $('path-colorB').value })
-    : giveColours(k, { colorA: undefined, colorB: undefined });
+    ? giveColours(editablePath(k), { colorA: $('path-colorA').value, colorB: $('path-colorB').value })
+    : giveColours(editablePath(k), { colorA: undefined, colorB: undefined });
 });
 for (const side of ['colorA', 'colorB']) {
   onField($(`path-${side}`), () => {
     const k = state.selection.path;
     if (!state.scene.paths[k]?.[side]) return false;
-    return giveColours(k, { [side]: $(`path-${side}`).value });
+    return giveColours(editablePath(k), { [side]: $(`path-${side}`).value });
   });
+}
+// The selected anchor's colours: a colour picked gives the anchor that
+// colour on that side; its box cleared leaves it none (the side's blend).
+for (const side of ['colorA', 'colorB']) {
+  const anchorColour = (colour) => {
+    const { path, anchor } = state.selection;
+    if (!state.scene.paths[path]?.anchors[anchor]) return false;
+    return giveColours(editableAnchor(path, anchor), { [side]: colour });
+  };
+  onField($(`anchor-has-${side}`), () => anchorColour($(`anchor-has-${side}`).checked ? $(`anchor-${side}`).value : undefined));
+  onField($(`anchor-${side}`), () => anchorColour($(`anchor-${side}`).value));
 }
 
 // The selected path the other way round: its sides change places.

@@ -7,16 +7,31 @@
 // anchor is {at, in, out, smooth} with points as [x, y] (points, y up) and
 // may carry its own entry of any quantity (`value` is the one the page
 // edits): a path with an entry on any anchor is written per anchor, the
-// other anchors taking the path's constant.
+// other anchors taking the path's constant. A path and an anchor may carry
+// colorA and colorB, the colours of a colour curve's sides.
 
 export const quantities = ['falloffA', 'falloffB', 'value'];
 // A colour curve's colours, one a side ("#rrggbb"): the scene is then drawn
 // by the art pipeline's colour set over strokes beside its curves.
 export const colourKeys = ['colorA', 'colorB'];
 
+// A colour curve: a colour on a side of the path or at one of its anchors.
+const hasColour = (o) => Boolean(o.colorA || o.colorB);
+export const isColourCurve = (path) => hasColour(path) || path.anchors.some(hasColour);
+
 // A scene with a colour curve is rendered by the art pipeline, through its
 // "art" settings, over its "canvas".
-export const isColourScene = (scene) => scene.paths.some((p) => p.colorA || p.colorB);
+export const isColourScene = (scene) => scene.paths.some(isColourCurve);
+
+// A colour as the page's colour fields hold it: "#rrggbb" from [r, g, b],
+// any other text as written (the module reads every SVG form).
+function colourText(v) {
+  if (typeof v === 'string') return v;
+  if (Array.isArray(v) && v.length === 3 && v.every((c) => Number.isInteger(c) && c >= 0 && c <= 255)) {
+    return `#${v.map((c) => c.toString(16).padStart(2, '0')).join('')}`;
+  }
+  return undefined;
+}
 
 // What a scene takes when its first curve gets colours: the colour set, its
 // distance far enough for the colours to cross the whole canvas, and the
@@ -47,7 +62,10 @@ export const roundPoint = ([x, y]) => [round(x), round(y)];
 // float the module has, and its shortest text reads back as the same float.
 function writeAnchor(anchor) {
   const corner = same(anchor.at, anchor.in) && same(anchor.at, anchor.out);
-  return corner ? [...anchor.at] : { at: [...anchor.at], in: [...anchor.in], out: [...anchor.out] };
+  if (corner && !hasColour(anchor)) return [...anchor.at];
+  const out = corner ? { at: [...anchor.at] } : { at: [...anchor.at], in: [...anchor.in], out: [...anchor.out] };
+  for (const side of colourKeys) if (anchor[side]) out[side] = anchor[side];
+  return out;
 }
 
 function same(a, b) { return a[0] === b[0] && a[1] === b[1]; }
@@ -145,17 +163,23 @@ export function sceneFromJson(text) {
     const where = `paths[${k}]`;
     if (!Array.isArray(p.anchors)) throw new Error(`${where}: expected "anchors", a list`);
     const closed = p.closed === true;
-    const givenAsPoints = p.anchors.every(Array.isArray);
     let anchors = p.anchors.map((a, j) => {
       if (Array.isArray(a)) return newAnchor(readPoint(a, `${where}.anchors[${j}]`));
       const at = readPoint(a.at, `${where}.anchors[${j}].at`);
       return { at, in: a.in ? readPoint(a.in, `${where}.anchors[${j}].in`) : [...at],
                out: a.out ? readPoint(a.out, `${where}.anchors[${j}].out`) : [...at], smooth: false };
     });
-    if (p.smooth === true && givenAsPoints) anchors = smoothHandles(anchors.map((a) => a.at), closed);
+    // The module's reader gives every anchor smooth handles then.
+    if (p.smooth === true) anchors = smoothHandles(anchors.map((a) => a.at), closed);
+    p.anchors.forEach((a, j) => {
+      for (const side of colourKeys) {
+        const colour = a && !Array.isArray(a) ? colourText(a[side]) : undefined;
+        if (colour) anchors[j][side] = colour;
+      }
+    });
     const path = { closed, anchors, falloffA: null, falloffB: null, value: null };
     if (p.fill !== undefined) path.fill = p.fill;
-    for (const side of colourKeys) if (typeof p[side] === 'string') path[side] = p[side];
+    for (const side of colourKeys) if (colourText(p[side])) path[side] = colourText(p[side]);
     for (const name of quantities) {
       const same = name === 'value' && Array.isArray(p[name]) && p[name].length === anchors.length
         ? readValues(p[name], scene.value) : null;
