@@ -409,6 +409,57 @@ describe('colour curves', () => {
   });
 });
 
+describe('colours at anchors', () => {
+  test('a scene with colours at anchors exports the command line\'s picture of the file', async () => {
+    const page = await openEditor(session);
+    const file = await readFile(join(examples, 'blends.json'));
+    await afterRender(page, () => openFile(page, 'blends.json', file, 'application/json'));
+    assert.deepEqual(await exportedPng(page), await nativePicture('blends.json', file, ['art']));
+    // Saved again, the scene is the same one to the module.
+    const text = await savedScene(page);
+    assert.equal(JSON.parse(text).paths[0].anchors[2].colorA, '#e4572e');
+    assert.deepEqual(await nativePicture('blends.json', text, ['art']), await nativePicture('blends.json', file, ['art']));
+  });
+
+  test('the selected anchor\'s side colours blend along the path and clear to none', async () => {
+    const page = await openEditor(session);
+    await drawCurve(page);
+    await page.click('#tool-select');
+    await page.mouse.click(...await canvasPoint(page, 240, 170));
+    await afterRender(page, () => page.check('#path-coloured'));
+    const twoColours = await exportedPng(page);
+    // Side A green at the first anchor and magenta at the last: it blends
+    // between them, through the middle anchor, which has none; side B keeps
+    // the path's colour.
+    await page.mouse.click(...await canvasPoint(page, 90, 380));
+    await afterRender(page, async () => {
+      await page.fill('#anchor-colorA', '#00ff00');
+      await page.dispatchEvent('#anchor-colorA', 'change');
+    });
+    assert.equal(await page.isChecked('#anchor-has-colorA'), true);
+    await page.mouse.click(...await canvasPoint(page, 420, 360));
+    await afterRender(page, async () => {
+      await page.fill('#anchor-colorA', '#ff00ff');
+      await page.dispatchEvent('#anchor-colorA', 'change');
+    });
+    const text = await savedScene(page);
+    const [first, middle, last] = anchorsOf(text);
+    assert.equal(first.colorA, '#00ff00');
+    assert.equal(last.colorA, '#ff00ff');
+    assert.ok(!middle.colorA && !middle.colorB && !first.colorB && !last.colorB);
+    const blended = await exportedPng(page);
+    assert.notDeepEqual(blended, twoColours);
+    assert.deepEqual(blended, await nativePicture('scene.json', text, ['art']));
+    // Both cleared: the path's own colours again, the same picture as before.
+    await afterRender(page, () => page.uncheck('#anchor-has-colorA'));
+    await page.mouse.click(...await canvasPoint(page, 90, 380));
+    await afterRender(page, () => page.uncheck('#anchor-has-colorA'));
+    assert.ok(anchorsOf(await savedScene(page)).every((a) => !a.colorA && !a.colorB));
+    assert.deepEqual(await exportedPng(page), twoColours);
+    assert.deepEqual(page.errors, []);
+  });
+});
+
 // The page position of a document point on the drawing canvas, as the view shows it now.
 async function pageAt(page, point) {
   const box = await page.locator('#draw').boundingBox();
