@@ -97,6 +97,20 @@ function drawAnchorColours(g, path, j) {
   }
 }
 
+// The scene's canvas, the area its picture covers, dashed.
+function drawSceneCanvas(g) {
+  const c = state.scene.kept?.canvas;
+  if (!c || ![c.x ?? 0, c.y ?? 0, c.width, c.height].every(Number.isFinite)) return;
+  const [x0, y0] = toCanvas([c.x ?? 0, (c.y ?? 0) + c.height]);
+  const [x1, y1] = toCanvas([(c.x ?? 0) + c.width, c.y ?? 0]);
+  g.save();
+  g.setLineDash([6, 4]);
+  g.strokeStyle = '#999';
+  g.lineWidth = 1;
+  g.strokeRect(x0, y0, x1 - x0, y1 - y0);
+  g.restore();
+}
+
 function drawPaths(g) {
   const { path: selectedPath, anchor: selectedAnchor } = state.selection;
   const anchors = state.scene.paths.reduce((n, p) => n + p.anchors.length, 0);
@@ -187,7 +201,7 @@ export function redraw() {
   g.clearRect(0, 0, size, size);
   if (state.mode === 'art') drawSvg(g);
   if (overlay) drawPicture(g, opacity);
-  if (state.mode === 'paths') drawPaths(g);
+  if (state.mode === 'paths') { drawSceneCanvas(g); drawPaths(g); }
   drawMarquee(g);
   const r = sharpContext(resultCanvas);
   r.clearRect(0, 0, size, size);

@@ -167,11 +167,20 @@ const show = (input, v) => { input.value = v === null || v === undefined ? '' : 
 
 const sceneFields = ['falloffA', 'falloffB', 'value', 'iterations', 'maxDepth'];
 const sceneChecks = ['spread', 'falloffFieldOnly'];
+const canvasFields = ['x', 'y', 'width', 'height'];
 
 function showPanels() {
   const s = state.scene;
   for (const f of sceneFields) show($(`scene-${f}`), s[f]);
   for (const c of sceneChecks) $(`scene-${c}`).checked = s[c];
+  show($('scene-resolution'), s.resolution);
+  // Without a canvas, a canvas half typed stays as typed; a whole one (a
+  // canvas undone, another scene opened) is cleared.
+  const canvas = s.kept?.canvas;
+  if (canvas) for (const f of canvasFields) show($(`canvas-${f}`), canvas[f]);
+  else if (numberOf($('canvas-width')) !== null && numberOf($('canvas-height')) !== null) {
+    for (const f of canvasFields) show($(`canvas-${f}`), null);
+  }
   const path = s.paths[state.selection.path];
   $('path-section').classList.toggle('empty', !path);
   for (const f of ['falloffA', 'falloffB', 'value']) show($(`path-${f}`), path?.[f]);
@@ -191,12 +200,13 @@ function showPanels() {
 
 // An edit of a field: remembered, applied, rendered. A field the scene
 // needs (the scene's own quantities) goes back to its value when blanked.
-// `apply` answers false for a refused value, true for a change.
+// `apply` answers false for a refused value, true for a change, null for
+// a value that changes nothing yet (the field keeps it).
 function onField(input, apply) {
   input.addEventListener('change', () => {
     const before = snapshot();
     const changed = apply();
-    if (changed) { remember(before); edited(); } else showPanels();
+    if (changed) { remember(before); edited(); } else if (changed === false) showPanels();
   });
 }
 
@@ -229,6 +239,25 @@ for (const f of sceneFields) {
   });
 }
 for (const c of sceneChecks) onField($(`scene-${c}`), () => setKey(state.scene, c, $(`scene-${c}`).checked));
+// The picture's pixels per point: the command line's --resolution, which
+// checks it (the page names its field in the refusal).
+onField($('scene-resolution'), () => setKey(state.scene, 'resolution', numberOf($('scene-resolution'))));
+// The canvas the picture covers: the scene's "canvas", none while its width
+// or height is blank.
+for (const f of canvasFields) {
+  onField($(`canvas-${f}`), () => {
+    const v = Object.fromEntries(canvasFields.map((k) => [k, numberOf($(`canvas-${k}`))]));
+    const field = `canvas${f[0].toUpperCase()}${f.slice(1)}`;
+    if (!checked($(`canvas-${f}`), field, v[f])) return false;
+    const { canvas, ...others } = state.scene.kept ?? {};
+    const next = v.width === null || v.height === null ? undefined
+      : { x: v.x ?? 0, y: v.y ?? 0, width: v.width, height: v.height };
+    if (!next && !canvas) return null;
+    if (JSON.stringify(next) === JSON.stringify(canvas)) return false;
+    state.scene.kept = next ? { ...others, canvas: next } : others;
+    return true;
+  });
+}
 for (const f of ['falloffA', 'falloffB', 'value']) {
   onField($(`path-${f}`), () => {
     if (!state.scene.paths[state.selection.path]) return false;
@@ -462,9 +491,11 @@ function requestRender() {
     }
     // A colour scene goes through the art pipeline with its own art settings,
     // as `sorvel art` renders the saved file.
+    // The Resolution field is the command line's --resolution of either.
+    const options = scene.resolution === null ? null : { resolution: scene.resolution };
     job = isColourScene(scene)
-      ? { kind: 'art', file: state.fileName, text: sceneToJson(scene), options: null }
-      : { kind: 'paths', file: state.fileName, text: sceneToJson(scene) };
+      ? { kind: 'art', file: state.fileName, text: sceneToJson(scene), options }
+      : { kind: 'paths', file: state.fileName, text: sceneToJson(scene), options };
   }
   $('status').textContent = 'Rendering…';
   queue.render(job).then((answer) => { if (answer) showResult(answer, revision, job.kind); });

@@ -47,6 +47,9 @@ export function emptyScene() {
   return {
     falloffA: 10, falloffB: 10, value: 1, spread: true, falloffFieldOnly: false,
     iterations: null, maxDepth: null, paths: [],
+    // Pixels per point, the command line's --resolution (null: its default);
+    // not a key of the format.
+    resolution: null,
   };
 }
 
@@ -202,14 +205,19 @@ const ranges = {
   value: { low: 0, high: 1, what: 'the value laid along the paths' },
   iterations: { low: 1, high: 32767, whole: true, what: 'a number of sweeps per level' },
   maxDepth: { low: -1, high: 30, whole: true, what: 'a number of coarser levels (-1: no limit, 0: none)' },
+  canvasX: { low: -3.4e38, high: 3.4e38, what: 'a coordinate in points' },
+  canvasY: { low: -3.4e38, high: 3.4e38, what: 'a coordinate in points' },
+  canvasWidth: { low: 0, lowOpen: true, high: 3.4e38, what: 'a size in points' },
+  canvasHeight: { low: 0, lowOpen: true, high: 3.4e38, what: 'a size in points' },
 };
 
 // Why a field's number is refused, or null when it is taken.
 export function refusalOf(field, v) {
   const r = ranges[field];
   if (!r) return null;
-  if (Number.isFinite(v) && v >= r.low && v <= r.high && (!r.whole || Number.isInteger(v))) return null;
-  return `expected ${r.what} from ${r.low} to ${r.high}`;
+  const low = r.lowOpen ? v > r.low : v >= r.low;
+  if (Number.isFinite(v) && low && v <= r.high && (!r.whole || Number.isInteger(v))) return null;
+  return r.lowOpen ? `expected ${r.what} above ${r.low}` : `expected ${r.what} from ${r.low} to ${r.high}`;
 }
 
 // The session's messages name the command line's options; the page names its
@@ -223,6 +231,7 @@ const pageWords = {
     [/\(the scene's falloffA and falloffB, or --falloff\)/g, '(the Falloff A and Falloff B fields)'],
     [/ or with --value\b/g, ''],
     [/\(the scene's "value"\)/g, '(the scene\'s Value)'],
+    [/--resolution\b/g, 'Resolution'],
   ],
   art: [
     [/ or raise the limit with --max-pixels N/g, ''],

@@ -45,7 +45,7 @@ async function textOf(job) {
 async function run(module, job) {
   switch (job.kind) {
     case 'about': return module.about();
-    case 'paths': return module.diffusePaths(job.file, await textOf(job));
+    case 'paths': return module.diffusePaths(job.file, await textOf(job), job.options ?? null);
     case 'art': return module.diffuseArt(job.file, await textOf(job), job.options);
     case 'preview': return module.previewArt(job.file, await textOf(job), job.side);
     case 'png': {

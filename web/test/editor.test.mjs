@@ -460,6 +460,55 @@ describe('colours at anchors', () => {
   });
 });
 
+describe('resolution and canvas in paths mode', () => {
+  const fill = async (page, field, v) => afterRender(page, async () => {
+    await page.fill(field, v);
+    await page.dispatchEvent(field, 'change');
+  });
+
+  test('the picture at a resolution on a canvas of its own is the command line\'s, grey and in colour', async () => {
+    const page = await openEditor(session);
+    await drawCurve(page);
+    await fill(page, '#scene-resolution', '2');
+    for (const [field, v] of [['#canvas-x', '20'], ['#canvas-y', '100'], ['#canvas-width', '300'], ['#canvas-height', '200']]) {
+      await page.fill(field, v);
+      await page.dispatchEvent(field, 'change');
+    }
+    await page.waitForFunction(() => window.sorvelEditor.shown === window.sorvelEditor.asked && !window.sorvelEditor.busy);
+    const text = await savedScene(page);
+    assert.deepEqual(JSON.parse(text).canvas, { x: 20, y: 100, width: 300, height: 200 });
+    assert.match(await page.textContent('#status'), /^600 × 400, 1 plane/);
+    assert.deepEqual(await exportedPng(page), await nativePicture('scene.json', text, ['paths', '--resolution', '2']));
+    // A colour scene keeps the canvas given and takes the same resolution.
+    await page.click('#tool-select');
+    await page.mouse.click(...await canvasPoint(page, 240, 170));
+    await afterRender(page, () => page.check('#path-coloured'));
+    const colour = await savedScene(page);
+    assert.deepEqual(JSON.parse(colour).canvas, { x: 20, y: 100, width: 300, height: 200 });
+    assert.match(await page.textContent('#status'), /^600 × 400, 3 planes/);
+    assert.deepEqual(await exportedPng(page), await nativePicture('scene.json', colour, ['art', '--resolution', '2']));
+    // The width cleared: no canvas, the raster as made.
+    await fill(page, '#canvas-width', '');
+    assert.equal(JSON.parse(await savedScene(page)).canvas, undefined);
+    assert.deepEqual(page.errors, []);
+  });
+
+  test('a resolution or a canvas out of range is refused naming the field', async () => {
+    const page = await openEditor(session);
+    await drawCurve(page);
+    await fill(page, '#scene-resolution', '0');
+    const text = await savedScene(page);
+    const nativeRun = await native(['paths', 'scene.json', '--resolution', '0', '-o', 'out.png'],
+      await (async () => { const f = await scratchFolder(); await writeFile(join(f, 'scene.json'), text); return f; })());
+    assert.equal(nativeRun.code, 2);
+    const why = nativeRun.stderr.match(/--resolution 0: (.*)/)[1];
+    assert.equal(await message(page).textContent(), `scene.json: Resolution 0: ${why}`);
+    await page.fill('#canvas-height', '-5');
+    await page.dispatchEvent('#canvas-height', 'change');
+    assert.equal(await message(page).textContent(), 'Canvas Height -5: expected a size in points above 0');
+  });
+});
+
 // The page position of a document point on the drawing canvas, as the view shows it now.
 async function pageAt(page, point) {
   const box = await page.locator('#draw').boundingBox();

@@ -37,7 +37,7 @@ describe('the WebAssembly program in node', () => {
   for (const { scene, art: options } of cases) {
     test(`${scene} ${options ? JSON.stringify(options) : 'paths'} gives the command line's PNG`, async () => {
       const text = await readFile(join(examples, scene), 'utf8');
-      const result = options ? sorvel.diffuseArt(scene, text, options) : sorvel.diffusePaths(scene, text);
+      const result = options ? sorvel.diffuseArt(scene, text, options) : sorvel.diffusePaths(scene, text, null);
       assert.equal(result.ok, true, result.message);
       const args = options ? ['art', ...argsOf(options)] : ['paths'];
       // The PNG is made only when asked for, of the last picture.
@@ -58,7 +58,7 @@ describe('the WebAssembly program in node', () => {
   for (const f of failures) {
     test(`${f.name} answers the command line's message`, async () => {
       const text = f.text ?? await readFile(join(examples, f.file), 'utf8');
-      const result = f.art ? sorvel.diffuseArt(f.file, text, f.art) : sorvel.diffusePaths(f.file, text);
+      const result = f.art ? sorvel.diffuseArt(f.file, text, f.art) : sorvel.diffusePaths(f.file, text, null);
       assert.equal(result.ok, false);
       assert.equal(result.kind, f.kind);
       // Nothing to export after a failure, not the picture of the call before.
@@ -94,7 +94,7 @@ describe('the WebAssembly program in node', () => {
     test(`${file} draws its text as the command line draws it`, async () => {
       const text = await readFile(join(repository, 'tests', 'scene', 'svg', file), 'utf8');
       // Each call's picture exported before the next call is made.
-      for (const [call, args] of [[() => sorvel.diffusePaths(file, text), ['paths']],
+      for (const [call, args] of [[() => sorvel.diffusePaths(file, text, null), ['paths']],
         [() => sorvel.diffuseArt(file, text, art('color', 2, 6)), ['art', ...argsOf(art('color', 2, 6))]]]) {
         const result = call();
         assert.equal(result.ok, true, result.message);

@@ -153,9 +153,11 @@ sorvel::CommandLineSettings settingsOf(const val& options) {
     return s;
 }
 
+enum class Pipeline { paths, art };
+
 // One call: a session started, the scene read into its document, one
-// pipeline run. `art` is null for the path pipeline, else the art options.
-val render(const std::string& file, const std::string& text, const val& art) {
+// pipeline run with the options (the command line's, by their names).
+val render(const std::string& file, const std::string& text, const val& options, Pipeline pipeline) {
     // A failed call leaves nothing to export: never an older call's picture.
     lastPicture = harness::Picture{};
     std::unique_ptr<sorvel::Session> session;
@@ -174,8 +176,8 @@ val render(const std::string& file, const std::string& text, const val& art) {
     sorvel::CallOutcome outcome;
     try {
         // As the command line runs without --crop: on the scene's canvas.
-        const sorvel::CommandLineSettings settings = settingsOf(art);
-        if (art.isNull()) {
+        const sorvel::CommandLineSettings settings = settingsOf(options);
+        if (pipeline == Pipeline::paths) {
             sorvel::PathRequest request = sorvel::pathRequest(settings, scene);
             request.onCanvas = true;
             outcome = session->diffusePaths(scene, request);
@@ -199,10 +201,12 @@ val render(const std::string& file, const std::string& text, const val& art) {
     return resultOf(*session, scene, outcome);
 }
 
-val diffusePaths(const std::string& file, const std::string& text) { return render(file, text, val::null()); }
+val diffusePaths(const std::string& file, const std::string& text, const val& options) {
+    return render(file, text, options, Pipeline::paths);
+}
 
 val diffuseArt(const std::string& file, const std::string& text, const val& options) {
-    return render(file, text, options.isNull() ? val::object() : options);
+    return render(file, text, options, Pipeline::art);
 }
 
 // The scene's artwork as `sorvel render --background white` draws it, at
