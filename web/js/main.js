@@ -364,7 +364,24 @@ function setMode(mode) {
   edited();
 }
 
-for (const b of document.querySelectorAll('#modes button')) b.onclick = () => setMode(b.dataset.mode);
+// Paths mode after an SVG was opened: the paths the path pipeline takes of
+// it (those that paint, as `sorvel paths` takes the file) become the
+// scene's, once (undo brings the scene before back).
+async function takeSvgPaths() {
+  const svg = state.svg;
+  const { result } = await queue.ask({ kind: 'scene-paths', file: svg.name, blob: svg.blob });
+  if (state.svg !== svg || svg.taken) return;
+  svg.taken = true;
+  if (!result.ok) { setMode('paths'); showFailure(result.message); return; }
+  openJson(`${svg.name.replace(/\.svg$/i, '')}.json`, JSON.stringify(result.scene));
+}
+
+for (const b of document.querySelectorAll('#modes button')) {
+  b.onclick = () => {
+    if (b.dataset.mode === 'paths' && state.mode !== 'paths' && state.svg && !state.svg.taken) takeSvgPaths();
+    else setMode(b.dataset.mode);
+  };
+}
 
 // An SVG file: read by the worker (the page passes the file itself, never
 // its text), which also draws its preview: a large file never holds up the

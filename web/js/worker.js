@@ -48,6 +48,7 @@ async function run(module, job) {
     case 'paths': return module.diffusePaths(job.file, await textOf(job), job.options ?? null);
     case 'art': return module.diffuseArt(job.file, await textOf(job), job.options);
     case 'preview': return module.previewArt(job.file, await textOf(job), job.side);
+    case 'scene-paths': return module.scenePaths(job.file, await textOf(job));
     case 'png': {
       const answer = module.exportPng();
       return answer.ok ? { ...answer, of: pictureOf } : answer;

@@ -509,6 +509,45 @@ describe('resolution and canvas in paths mode', () => {
   });
 });
 
+describe('an opened SVG in paths mode', () => {
+  // Per-path profiles, a transform, a compound path of two subpaths, an
+  // element that paints nothing (skipped, as the command line skips it).
+  // Filled only: a stroke widens a path's visible bounds, which the module's
+  // raster follows, and a JSON scene has no strokes.
+  const profiled = `<svg xmlns="http://www.w3.org/2000/svg" xmlns:sorvel="urn:sorvel:scene" width="200" height="150"
+    sorvel:falloff-a="6" sorvel:spread="false">
+  <g transform="translate(10 5) rotate(10)">
+    <path d="M20 30 C60 10 90 60 130 40" fill="#333" sorvel:falloff-b="14"
+      sorvel:value="0.5; 1,0.25,0.75"/>
+    <path d="M30 80 h40 v30 h-40 z M90 80 h30 l-15 25 z" fill="#48c" sorvel:falloff-a="3"/>
+  </g>
+  <rect x="150" y="100" width="20" height="20" fill="none"/>
+</svg>`;
+
+  for (const [name, svg] of [['logo.svg', null], ['profiled.svg', profiled]]) {
+    test(`${name}'s paths become the scene's, drawn as \`sorvel paths\` draws the file`, async () => {
+      const page = await openEditor(session);
+      const text = svg ?? await readFile(join(examples, name), 'utf8');
+      await openFile(page, name, Buffer.from(text), 'image/svg+xml');
+      await page.waitForFunction(() => document.body.classList.contains('art'));
+      await afterRender(page, () => page.click('#modes [data-mode=paths]'));
+      assert.equal(await page.evaluate(() => document.body.classList.contains('art')), false);
+      const fromFile = await nativePicture(name, text, ['paths']);
+      assert.deepEqual(await exportedPng(page), fromFile);
+      // Saved, the scene is the same to the command line, and named after the file.
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+      assert.equal(download.suggestedFilename(), name.replace('.svg', '.json'));
+      const saved = await readFile(await download.path(), 'utf8');
+      assert.deepEqual(await nativePicture('scene.json', saved, ['paths']), fromFile);
+      // Back to art and to paths again: the scene stays the one being edited.
+      await afterRender(page, () => page.click('#modes [data-mode=art]'));
+      await afterRender(page, () => page.click('#modes [data-mode=paths]'));
+      assert.equal(await savedScene(page), saved);
+      assert.deepEqual(page.errors, []);
+    });
+  }
+});
+
 // The page position of a document point on the drawing canvas, as the view shows it now.
 async function pageAt(page, point) {
   const box = await page.locator('#draw').boundingBox();

@@ -246,6 +246,93 @@ val previewArt(const std::string& file, const std::string& text, int32_t side) {
     return out;
 }
 
+// Section - A scene's paths in the JSON scene's form
+// ===================================================
+
+val pointOf(const PathPoint& p) {
+    val out = val::array();
+    out.call<void>("push", double{p.x});
+    out.call<void>("push", double{p.y});
+    return out;
+}
+
+// A quantity as the JSON scene writes it: a number, or one [first, second,
+// third] an anchor.
+val quantityOf(const sorvel::Quantity& q) {
+    if (!q.isProfile()) return val(double{q.constant});
+    val entries = val::array();
+    for (const AnchorValues& v : q.perAnchor) {
+        val entry = val::array();
+        for (float f : {v.first, v.second, v.third}) entry.call<void>("push", double{f});
+        entries.call<void>("push", entry);
+    }
+    return entries;
+}
+
+// The paths the path pipeline takes of a scene (those that paint, each
+// subpath of a compound path one of its own), their quantities, the
+// scene's and its canvas, as a JSON scene holds them: the scene `sorvel
+// paths` reads in the file is the one the page then edits. Floats become
+// numbers exactly, and their shortest text reads back as the same floats.
+val scenePaths(const std::string& file, const std::string& text) {
+    harness::Document document;
+    sorvel::Scene scene;
+    try {
+        scene = sorvel::readSceneText(file, text, document);
+    } catch (const sorvel::SceneError& e) {
+        return failure("scene", e.what());
+    }
+    val json = val::object();
+    json.set("falloffA", quantityOf(scene.falloffA));
+    json.set("falloffB", quantityOf(scene.falloffB));
+    json.set("value", quantityOf(scene.pathValue));
+    json.set("spread", scene.spreadPathValue);
+    json.set("falloffFieldOnly", scene.falloffFieldOnly);
+    if (scene.iterations) json.set("iterations", *scene.iterations);
+    if (scene.maxDepth) json.set("maxDepth", *scene.maxDepth);
+    if (scene.canvas) {
+        const GridBounds& c = *scene.canvas;
+        val canvas = val::object();
+        canvas.set("x", double{c.left});
+        canvas.set("y", double{c.bottom});
+        // In single precision, as the reader adds them up again.
+        canvas.set("width", double{c.right - c.left});
+        canvas.set("height", double{c.top - c.bottom});
+        json.set("canvas", canvas);
+    }
+    val paths = val::array();
+    int32_t skipped = 0;
+    for (const sorvel::ScenePath& path : scene.paths) {
+        const harness::PathArt* art = document.pathArt(path.art);
+        if (!path.paints || !art) {
+            ++skipped;
+            continue;
+        }
+        val p = val::object();
+        p.set("closed", art->closed);
+        val anchors = val::array();
+        for (const PathSegment& s : art->segments) {
+            val anchor = val::object();
+            anchor.set("at", pointOf(s.anchor));
+            anchor.set("in", pointOf(s.inHandle));
+            anchor.set("out", pointOf(s.outHandle));
+            anchors.call<void>("push", anchor);
+        }
+        p.set("anchors", anchors);
+        if (path.falloffA) p.set("falloffA", quantityOf(*path.falloffA));
+        if (path.falloffB) p.set("falloffB", quantityOf(*path.falloffB));
+        if (path.pathValue) p.set("value", quantityOf(*path.pathValue));
+        paths.call<void>("push", p);
+    }
+    json.set("paths", paths);
+    val out = val::object();
+    out.set("ok", true);
+    out.set("scene", json);
+    out.set("skipped", skipped);
+    out.set("warnings", warningsOf(scene));
+    return out;
+}
+
 // The module's plug-in name and the suites it publishes, as `sorvel about` prints them.
 val about() {
     try {
@@ -276,4 +363,5 @@ EMSCRIPTEN_BINDINGS(sorvel) {
     emscripten::function("diffuseArt", &diffuseArt);
     emscripten::function("exportPng", &exportPng);
     emscripten::function("previewArt", &previewArt);
+    emscripten::function("scenePaths", &scenePaths);
 }
