@@ -322,10 +322,28 @@ export function installTools(callbacks) {
   });
   drawCanvas.addEventListener('pointerup', endDrag);
   drawCanvas.addEventListener('pointercancel', endDrag);
-  // The wheel zooms about the pointer (a pinch is a wheel with Ctrl).
+  // Scrolling pans, as in drawing applications (Shift turns a vertical
+  // wheel sideways); with Ctrl or Cmd it zooms about the pointer, and so
+  // does a pinch, which arrives as a wheel with Ctrl (or, in Safari, as
+  // gesture events).
   drawCanvas.addEventListener('wheel', (event) => {
     if (state.mode !== 'paths') return;
     event.preventDefault();
-    zoomAt(Math.exp(-event.deltaY / (event.ctrlKey ? 100 : 500)), ...canvasXY(event));
+    if (event.ctrlKey || event.metaKey) {
+      zoomAt(Math.exp(-event.deltaY / (event.ctrlKey && !event.metaKey ? 100 : 500)), ...canvasXY(event));
+      return;
+    }
+    // Lines and pages as pixels.
+    const unit = event.deltaMode === 1 ? 16 : event.deltaMode === 2 ? size : 1;
+    const sideways = event.shiftKey && event.deltaX === 0;
+    pan(-unit * (sideways ? event.deltaY : event.deltaX), -unit * (sideways ? 0 : event.deltaY));
   }, { passive: false });
+  let gestureScale = 1;
+  drawCanvas.addEventListener('gesturestart', (event) => { event.preventDefault(); gestureScale = 1; });
+  drawCanvas.addEventListener('gesturechange', (event) => {
+    if (state.mode !== 'paths') return;
+    event.preventDefault();
+    zoomAt(event.scale / gestureScale, ...canvasXY(event));
+    gestureScale = event.scale;
+  });
 }

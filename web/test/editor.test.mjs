@@ -564,15 +564,40 @@ describe('the pen tool', () => {
     await drawCurve(page);
     const before = await savedScene(page);
     const last = atOf(anchorsOf(before).at(-1));
-    // The wheel zooms about the pointer: the point under it stays.
+    // Ctrl+wheel (and a pinch, which comes as one) zooms about the
+    // pointer: the point under it stays.
     const [x, y] = await pageAt(page, last);
     await page.mouse.move(x, y);
-    await page.mouse.wheel(0, -300);
+    await page.keyboard.down('Control');
+    await page.mouse.wheel(0, -60);
+    await page.keyboard.up('Control');
     const [zx, zy] = await pageAt(page, last);
     // (The pointer is at whole pixels: the point under it is within one.)
     assert.ok(Math.abs(zx - x) < 1 && Math.abs(zy - y) < 1, `${zx},${zy} / ${x},${y}`);
     const [mx, my] = await pageAt(page, atOf(anchorsOf(before)[1]));
     assert.ok(Math.hypot(mx - x, my - y) > 1.5 * Math.hypot(240 - 420, 170 - 360), 'zoomed in');
+    // The wheel alone scrolls the view, down and right as it turns, and
+    // with Shift a vertical turn scrolls sideways; scrolled back, the
+    // anchor is under the pointer again.
+    const scrolled = async (dx, dy, shift = false) => {
+      const was = await page.evaluate((p) => window.sorvelEditor.canvasOf(p), last);
+      if (shift) await page.keyboard.down('Shift');
+      await page.mouse.wheel(dx, dy);
+      if (shift) await page.keyboard.up('Shift');
+      await page.waitForFunction(([p, [wx, wy]]) => {
+        const [cx, cy] = window.sorvelEditor.canvasOf(p);
+        return cx !== wx || cy !== wy;
+      }, [last, was]);
+      const now = await page.evaluate((p) => window.sorvelEditor.canvasOf(p), last);
+      return [now[0] - was[0], now[1] - was[1]];
+    };
+    const near = ([ax, ay], [bx, by]) => Math.abs(ax - bx) < 0.01 && Math.abs(ay - by) < 0.01;
+    for (const [dx, dy, shift, moved] of [[0, 120, false, [0, -120]], [-50, 0, false, [50, 0]], [0, 80, true, [-80, 0]],
+      [0, -120, false, [0, 120]], [-30, 0, false, [30, 0]]]) {
+      const by = await scrolled(dx, dy, shift);
+      assert.ok(near(by, moved), `${dx},${dy}${shift ? ' with Shift' : ''}: ${by}`);
+    }
+    assert.ok(near(await pageAt(page, last), [zx, zy]), 'scrolled back');
     // Space-drag pans by what the pointer moved.
     await page.keyboard.down(' ');
     await page.mouse.move(x, y);
