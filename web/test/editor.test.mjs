@@ -419,6 +419,16 @@ describe('colours at anchors', () => {
     const text = await savedScene(page);
     assert.equal(JSON.parse(text).paths[0].anchors[2].colorA, '#e4572e');
     assert.deepEqual(await nativePicture('blends.json', text, ['art']), await nativePicture('blends.json', file, ['art']));
+    // SORVEL_SCREENSHOT_ANCHORS keeps a picture of the page with an anchor's colours shown (the README's).
+    if (process.env.SORVEL_SCREENSHOT_ANCHORS) {
+      await page.click('#tool-select');
+      await page.mouse.click(...await pageAt(page, [180, 70]));
+      await afterRender(page, async () => {
+        await page.fill('#scene-resolution', '2');
+        await page.dispatchEvent('#scene-resolution', 'change');
+      });
+      await page.screenshot({ path: process.env.SORVEL_SCREENSHOT_ANCHORS });
+    }
   });
 
   test('the selected anchor\'s side colours blend along the path and clear to none', async () => {
