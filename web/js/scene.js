@@ -17,7 +17,7 @@ export const colourKeys = ['colorA', 'colorB'];
 
 // A colour curve: a colour on a side of the path or at one of its anchors.
 const hasColour = (o) => Boolean(o.colorA || o.colorB);
-export const isColourCurve = (path) => hasColour(path) || path.anchors.some(hasColour);
+const isColourCurve = (path) => hasColour(path) || path.anchors.some(hasColour);
 
 // A scene with a colour curve is rendered by the art pipeline, through its
 // "art" settings, over its "canvas".
@@ -205,8 +205,6 @@ const ranges = {
   value: { low: 0, high: 1, what: 'the value laid along the paths' },
   iterations: { low: 1, high: 32767, whole: true, what: 'a number of sweeps per level' },
   maxDepth: { low: -1, high: 30, whole: true, what: 'a number of coarser levels (-1: no limit, 0: none)' },
-  canvasX: { low: -3.4e38, high: 3.4e38, what: 'a coordinate in points' },
-  canvasY: { low: -3.4e38, high: 3.4e38, what: 'a coordinate in points' },
   canvasWidth: { low: 0, lowOpen: true, high: 3.4e38, what: 'a size in points' },
   canvasHeight: { low: 0, lowOpen: true, high: 3.4e38, what: 'a size in points' },
 };
