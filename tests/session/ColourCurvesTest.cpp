@@ -11,24 +11,33 @@
 #include <tuple>
 #include <string>
 
-TEST(ColourCurves, EachSideOfACurveAcrossTheCanvasTakesItsOwnColour) {
+namespace {
+
+// The colour set's picture of a colour scene on its canvas of 120 x 60
+// points, RGBA; empty when the module refused it.
+harness::Picture colourPicture(const char* text) {
     sorvel::Session session(harness::executableFolder() + "Sorvel.ztp");
-    // A wavy curve across the whole canvas, red above it (side A, to its
-    // left going right), blue below.
-    const sorvel::Scene scene = sorvel::readJsonScene("s.json", R"({
-        "canvas": {"x": 0, "y": 0, "width": 120, "height": 60},
-        "art": {"preset": "color", "distance": 1000},
-        "paths": [{"anchors": [[-10, 30], {"at": [40, 38], "in": [25, 38], "out": [55, 38]},
-                               {"at": [80, 22], "in": [65, 22], "out": [95, 22]}, [130, 30]],
-                   "colorA": "#ff0000", "colorB": "#0000ff"}]})",
-                                                      session.host().document());
+    const sorvel::Scene scene = sorvel::readJsonScene("s.json", text, session.host().document());
     sorvel::ArtRequest request;
     request.preset = "color";
     request.distance = 1000;
     request.onCanvas = true;
     const sorvel::CallOutcome outcome = session.diffuseArt(scene, request);
-    ASSERT_EQ(outcome.code, 0);
-    const harness::Picture picture = sorvel::pictureOf(session.host().document(), outcome);
+    if (outcome.code != 0) return {};
+    return sorvel::pictureOf(session.host().document(), outcome);
+}
+
+}  // namespace
+
+TEST(ColourCurves, EachSideOfACurveAcrossTheCanvasTakesItsOwnColour) {
+    // A wavy curve across the whole canvas, red above it (side A, to its
+    // left going right), blue below.
+    const harness::Picture picture = colourPicture(R"({
+        "canvas": {"x": 0, "y": 0, "width": 120, "height": 60},
+        "art": {"preset": "color", "distance": 1000},
+        "paths": [{"anchors": [[-10, 30], {"at": [40, 38], "in": [25, 38], "out": [55, 38]},
+                               {"at": [80, 22], "in": [65, 22], "out": [95, 22]}, [130, 30]],
+                   "colorA": "#ff0000", "colorB": "#0000ff"}]})");
     ASSERT_EQ(picture.width, 120);
     ASSERT_EQ(picture.height, 60);
     ASSERT_EQ(picture.channels, 4);
@@ -96,15 +105,7 @@ TEST(ColourCurves, ColoursAtAnchorsBlendAlongEachSide) {
         {closed, 60, 49, 161, 0, 79, "the bottom edge, on from the closing point, nearly red"},
     };
     for (const Case& c : cases) {
-        sorvel::Session session(harness::executableFolder() + "Sorvel.ztp");
-        const sorvel::Scene scene = sorvel::readJsonScene("s.json", c.scene, session.host().document());
-        sorvel::ArtRequest request;
-        request.preset = "color";
-        request.distance = 1000;
-        request.onCanvas = true;
-        const sorvel::CallOutcome outcome = session.diffuseArt(scene, request);
-        ASSERT_EQ(outcome.code, 0);
-        const harness::Picture picture = sorvel::pictureOf(session.host().document(), outcome);
+        const harness::Picture picture = colourPicture(c.scene);
         ASSERT_EQ(picture.width, 120);
         ASSERT_EQ(picture.channels, 4);
         const uint8_t* p = &picture.bytes[(std::size_t(c.y) * picture.width + c.x) * 4];
