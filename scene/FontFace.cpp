@@ -183,6 +183,11 @@ public:
         return glyphs;
     }
 
+    bool covers(char32_t code) const override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return FT_Get_Char_Index(face_, code) != 0;
+    }
+
     std::vector<svg::Subpath> outline(uint32_t glyph) const override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
@@ -220,7 +225,85 @@ private:
     mutable std::mutex mutex_;
 };
 
+// Section - Runs of faces
+// =======================
+
+// Characters that never choose a face: a face is never picked only to draw
+// a control or a joiner, nor changed for a variation selector.
+bool keepsFace(char32_t code) {
+    if (code >= 0xfe00 && code <= 0xfe0f) return true;
+    if (code >= 0xe0100 && code <= 0xe01ef) return true;
+    switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), code)) {
+    case HB_UNICODE_GENERAL_CATEGORY_CONTROL:
+    case HB_UNICODE_GENERAL_CATEGORY_FORMAT:
+    case HB_UNICODE_GENERAL_CATEGORY_SURROGATE:
+    case HB_UNICODE_GENERAL_CATEGORY_LINE_SEPARATOR:
+    case HB_UNICODE_GENERAL_CATEGORY_PARAGRAPH_SEPARATOR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isSpace(char32_t code) {
+    return code != 0x1680 &&  // the ogham space is a visible mark
+           hb_unicode_general_category(hb_unicode_funcs_get_default(), code) ==
+               HB_UNICODE_GENERAL_CATEGORY_SPACE_SEPARATOR;
+}
+
+bool isMark(char32_t code) {
+    switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), code)) {
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
+
+std::vector<FaceRun> faceRuns(FontLibrary& fonts, const FontRequest& request, const Face& matched,
+                              const std::u32string& text) {
+    std::vector<const Face*> faces(text.size(), nullptr);
+    const Face* current = nullptr;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char32_t code = text[k];
+        if (isSpace(code)) continue;  // placed once its neighbours are
+        const Face* face = nullptr;
+        if (keepsFace(code) || (current && isMark(code) && current->covers(code))) {
+            face = current ? current : &matched;
+        } else if (matched.covers(code)) {
+            face = &matched;
+        } else {
+            face = fonts.fallback(request, code);
+            if (!face) face = &matched;
+        }
+        faces[k] = current = face;
+    }
+    // A space lies in the face of the characters on both its sides where
+    // they share one, else in the matched face.
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (faces[k]) continue;
+        std::size_t end = k;
+        while (end < text.size() && !faces[end]) ++end;
+        const Face* before = k > 0 ? faces[k - 1] : nullptr;
+        const Face* after = end < text.size() ? faces[end] : nullptr;
+        const Face* face = before && before == after ? before : &matched;
+        for (; k < end; ++k) faces[k] = face;
+        --k;
+    }
+    std::vector<FaceRun> runs;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (runs.empty() || runs.back().face != faces[k]) {
+            runs.push_back({faces[k], k, k + 1});
+        } else {
+            runs.back().end = k + 1;
+        }
+    }
+    return runs;
+}
 
 std::unique_ptr<Face> openFace(FT_Library library, const std::string& file, int index,
                                const std::string& family, bool embolden, double slant) {

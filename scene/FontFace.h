@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sorvel::text {
 
@@ -26,5 +27,10 @@ std::string genericFamily(const std::string& family);
 // them by x += slant × y.
 std::unique_ptr<Face> openFace(FT_Library library, const std::string& file, int index,
                                const std::string& family, bool embolden, double slant);
+
+// A library of the faces of `files` (every face of a collection), matched
+// and ranked as fontconfig does those files on a Debian system, for a build
+// without fontconfig.
+std::unique_ptr<FontLibrary> openFontFiles(const std::vector<std::string>& files);
 
 }  // namespace sorvel::text

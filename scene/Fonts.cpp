@@ -37,6 +37,7 @@ public:
         }
     }
     ~FontconfigLibrary() override {
+        sorted_.clear();
         faces_.clear();
         if (freetype_) FT_Done_FreeType(freetype_);
         // What fontconfig holds for the process, given back at its end.
@@ -74,11 +75,55 @@ public:
         return match;
     }
 
+    const Face* fallback(const FontRequest& request, char32_t code) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!ok_) return nullptr;
+        const auto key = std::make_pair(request, code);
+        const auto known = fallbacks_.find(key);
+        if (known != fallbacks_.end()) return known->second;
+        Sorted& sorted = sorted_[request];
+        if (!sorted.fonts) {
+            sorted.pattern = patternFor(request);
+            FcResult result = FcResultNoMatch;
+            // Trimmed: a font adding nothing to the ones before it cannot be
+            // the first to have a character.
+            sorted.fonts = FcFontSort(nullptr, sorted.pattern, FcTrue, nullptr, &result);
+        }
+        const Face* face = nullptr;
+        for (int k = 0; sorted.fonts && k < sorted.fonts->nfont && !face; ++k) {
+            FcCharSet* characters = nullptr;
+            if (FcPatternGetCharSet(sorted.fonts->fonts[k], FC_CHARSET, 0, &characters) != FcResultMatch ||
+                !FcCharSetHasChar(characters, code)) {
+                continue;
+            }
+            // The font as drawn for the request: fontconfig's edits for it
+            // (synthetic bold and slant among them) applied.
+            FcPattern* font = FcFontRenderPrepare(nullptr, sorted.pattern, sorted.fonts->fonts[k]);
+            if (!font) continue;
+            std::vector<std::string> ignored;
+            face = faceOf(font, request, ignored);
+            FcPatternDestroy(font);
+        }
+        fallbacks_.emplace(key, face);
+        return face;
+    }
+
 private:
-    // The face fontconfig matches for the request's families together, as
-    // it would for any program asking with that list; `matched` gets the
-    // names of the family it answered with.
-    const Face* faceFor(const FontRequest& request, std::vector<std::string>& matched) {
+    // The fonts fontconfig ranks for a request, best first.
+    struct Sorted {
+        FcPattern* pattern = nullptr;
+        FcFontSet* fonts = nullptr;
+        Sorted() = default;
+        Sorted(const Sorted&) = delete;
+        Sorted& operator=(const Sorted&) = delete;
+        ~Sorted() {
+            if (fonts) FcFontSetDestroy(fonts);
+            if (pattern) FcPatternDestroy(pattern);
+        }
+    };
+
+    // The request as fontconfig asks for it, its configuration applied.
+    static FcPattern* patternFor(const FontRequest& request) {
         FcPattern* pattern = FcPatternCreate();
         for (const std::string& family : request.families) {
             const std::string name = genericFamily(family);
@@ -93,10 +138,26 @@ private:
         FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
+        return pattern;
+    }
+
+    // The face fontconfig matches for the request's families together, as
+    // it would for any program asking with that list; `matched` gets the
+    // names of the family it answered with.
+    const Face* faceFor(const FontRequest& request, std::vector<std::string>& matched) {
+        FcPattern* pattern = patternFor(request);
         FcResult result = FcResultNoMatch;
         FcPattern* found = FcFontMatch(nullptr, pattern, &result);
         FcPatternDestroy(pattern);
         if (!found) return nullptr;
+        const Face* face = faceOf(found, request, matched);
+        FcPatternDestroy(found);
+        return face;
+    }
+
+    // The face of a font fontconfig answered with, bold and slant made where
+    // the request asks for what the font lacks; `matched` gets its family's names.
+    const Face* faceOf(FcPattern* found, const FontRequest& request, std::vector<std::string>& matched) {
         const Face* face = nullptr;
         FcChar8* file = nullptr;
         FcChar8* name = nullptr;
@@ -133,7 +194,6 @@ private:
             }
             face = held.get();
         }
-        FcPatternDestroy(found);
         return face;
     }
 
@@ -141,6 +201,8 @@ private:
     FT_Library freetype_ = nullptr;
     std::map<std::string, std::unique_ptr<Face>> faces_;
     std::map<FontRequest, FontMatch> matches_;
+    std::map<FontRequest, Sorted> sorted_;
+    std::map<std::pair<FontRequest, char32_t>, const Face*> fallbacks_;
     std::mutex mutex_;
 };
 

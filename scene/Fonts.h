@@ -53,6 +53,8 @@ public:
     // The glyph's outline in em units, y up, its origin on the baseline: cubic
     // subpaths, closed.
     virtual std::vector<svg::Subpath> outline(uint32_t glyph) const = 0;
+    // Whether the face has a glyph of its own for `code`.
+    virtual bool covers(char32_t code) const = 0;
 };
 
 struct FontMatch {
@@ -72,6 +74,26 @@ public:
     // (generic names as fontconfig resolves them), else fontconfig's best
     // match, with the family that was missing named.
     virtual FontMatch match(const FontRequest& request) = 0;
+    // The face that draws `code` for a request whose matched face lacks it:
+    // the first face fontconfig ranks for the request that has it; null
+    // where no face has it.
+    virtual const Face* fallback(const FontRequest& request, char32_t code) = 0;
 };
+
+// A stretch of a text drawn in one face.
+struct FaceRun {
+    const Face* face = nullptr;
+    std::size_t begin = 0, end = 0;
+};
+
+// `text` cut where the face that draws it changes: each character in the
+// matched face where it has it, else in the library's fallback for it (the
+// matched face again where no face has it, for its missing-glyph box).
+// Controls, joiners and variation selectors never change the face, a mark
+// stays in its base's face where that face has it, and a space lies in the
+// face of the characters on both its sides where they share one, else in
+// the matched face.
+std::vector<FaceRun> faceRuns(FontLibrary& fonts, const FontRequest& request, const Face& matched,
+                              const std::u32string& text);
 
 }  // namespace sorvel::text

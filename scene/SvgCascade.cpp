@@ -47,7 +47,9 @@ constexpr PropertyInfo kProperties[] = {
     {"stop-opacity", false, "1"},
     {"overflow", false, ""},
     // Text
-    {"font-family", true, "serif"},
+    // A serif face as other SVG renderers start with: the metric-compatible
+    // one fontconfig has for their default, else its serif family.
+    {"font-family", true, "Times New Roman, serif"},
     {"font-size", true, "medium"},
     {"font-weight", true, "normal"},
     {"font-style", true, "normal"},

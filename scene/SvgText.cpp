@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -482,7 +483,8 @@ private:
 // ================
 
 struct Glyph {
-    const text::Face* face = nullptr;
+    const text::Face* face = nullptr;  // the face that draws it
+    const text::Face* font = nullptr;  // the face its span matched, whose metrics place its lines
     uint32_t id = 0;
     int span = 0;
     std::size_t chunk = 0;
@@ -556,37 +558,53 @@ void TextReader::draw(const std::function<void(const Span&, std::vector<Subpath>
         std::u32string run;
         for (std::size_t m = k; m < end; ++m) run.push_back(characters_[m].code);
         const double size = span.fontSize;
+        // The baseline is the matched face's, whichever faces draw the characters.
         const double alphabetic =
             baselineOffset(lower(trimmed(property(span.own, "dominant-baseline"))), match.face->metrics()) *
             size;
         std::size_t applied = 0;  // characters of the run whose dx and dy are in the pen
-        const std::vector<text::ShapedGlyph> shaped = match.face->shape(run);
-        for (std::size_t g = 0; g < shaped.size(); ++g) {
-            const text::ShapedGlyph& s = shaped[g];
-            const std::size_t cluster = std::min(s.cluster, run.size() - 1);
-            for (; applied <= cluster; ++applied) {
-                penX += characters_[k + applied].dx;
-                penY += characters_[k + applied].dy;
+        for (const text::FaceRun& part : text::faceRuns(fonts, span.font, *match.face, run)) {
+            if (part.face != match.face) {
+                walk_.warn("font fallback " + lower(part.face->family()),
+                           "'" + match.face->family() + "' has no glyph for some characters: drawn in '" +
+                               part.face->family() + "', the font fontconfig ranks next for them");
             }
-            Glyph glyph;
-            glyph.face = match.face;
-            glyph.id = s.glyph;
-            glyph.span = first.span;
-            glyph.chunk = chunks.size() - 1;
-            glyph.x = penX + s.offsetX * size;
-            glyph.y = penY - s.offsetY * size - span.baselineShift + alphabetic;
-            glyph.advance = s.advanceX * size;
-            glyph.rotate = characters_[k + cluster].rotate.value_or(0);
-            glyphs.push_back(glyph);
-            penX += s.advanceX * size;
-            penY -= s.advanceY * size;
-            // Spacing after the cluster's last glyph, for each of its characters.
-            const std::size_t next =
-                g + 1 < shaped.size() ? std::min(shaped[g + 1].cluster, run.size()) : run.size();
-            if (next != s.cluster) {
-                for (std::size_t c = std::min(s.cluster, next);
-                     c < std::max(s.cluster, next) && c < run.size(); ++c) {
-                    penX += span.letterSpacing + (run[c] == U' ' ? span.wordSpacing : 0);
+            const std::u32string piece = run.substr(part.begin, part.end - part.begin);
+            const std::vector<text::ShapedGlyph> shaped = part.face->shape(piece);
+            for (std::size_t g = 0; g < shaped.size(); ++g) {
+                const text::ShapedGlyph& s = shaped[g];
+                const std::size_t cluster = part.begin + std::min(s.cluster, piece.size() - 1);
+                if (s.glyph == 0) {
+                    char code[16];
+                    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(run[cluster]));
+                    walk_.warn("font missing glyphs", std::string("characters no font has (") + code +
+                                                          " the first) are drawn as the font's missing-glyph box");
+                }
+                for (; applied <= cluster; ++applied) {
+                    penX += characters_[k + applied].dx;
+                    penY += characters_[k + applied].dy;
+                }
+                Glyph glyph;
+                glyph.face = part.face;
+                glyph.font = match.face;
+                glyph.id = s.glyph;
+                glyph.span = first.span;
+                glyph.chunk = chunks.size() - 1;
+                glyph.x = penX + s.offsetX * size;
+                glyph.y = penY - s.offsetY * size - span.baselineShift + alphabetic;
+                glyph.advance = s.advanceX * size;
+                glyph.rotate = characters_[k + cluster].rotate.value_or(0);
+                glyphs.push_back(glyph);
+                penX += s.advanceX * size;
+                penY -= s.advanceY * size;
+                // Spacing after the cluster's last glyph, for each of its characters.
+                const std::size_t next =
+                    g + 1 < shaped.size() ? std::min(shaped[g + 1].cluster, piece.size()) : piece.size();
+                if (next != s.cluster) {
+                    for (std::size_t c = std::min(s.cluster, next);
+                         c < std::max(s.cluster, next) && c < piece.size(); ++c) {
+                        penX += span.letterSpacing + (piece[c] == U' ' ? span.wordSpacing : 0);
+                    }
                 }
             }
         }
@@ -657,7 +675,7 @@ void TextReader::draw(const std::function<void(const Span&, std::vector<Subpath>
         }
         if (span.path < 0 && placedAny) {
             // Each line in the paint of the element that asks for it.
-            const text::FontMetrics& m = lead.face->metrics();
+            const text::FontMetrics& m = lead.font->metrics();
             const double size = span.fontSize, base = lead.y;
             const double thickness = m.underlineThickness * size;
             const double tops[kDecorations] = {base - m.underlinePosition * size - thickness / 2,

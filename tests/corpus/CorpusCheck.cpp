@@ -292,19 +292,28 @@ void writeThresholds(const fs::path& file, const std::map<std::string, SetRun>& 
     if (!out) throw CorpusError(file.string() + ": cannot be written");
 }
 
-// Renderers that draw text find the same one family, whatever the machine
-// has installed: rsvg-convert's text, and so the reference, would otherwise
-// change with the fonts present.
+// Renderers that draw text find the same fonts, whatever else the machine
+// has installed: the project's font packages (those the page's program has
+// too). rsvg-convert's text, and so the reference, would otherwise change
+// with the fonts present.
 void pinFonts(const fs::path& scratch) {
-    const fs::path fonts = "/usr/share/fonts/truetype/dejavu";
-    if (!fs::is_directory(fonts)) {
-        throw CorpusError(fonts.string() + " is missing: scripts/install-deps installs fonts-dejavu-core");
-    }
+    static const std::pair<const char*, const char*> kFonts[] = {
+        {"/usr/share/fonts/truetype/dejavu", "fonts-dejavu-core"},
+        {"/usr/share/fonts/truetype/liberation2", "fonts-liberation2"},
+        {"/usr/share/fonts/truetype/wqy", "fonts-wqy-microhei"},
+        {"/usr/share/fonts/truetype/lohit-devanagari", "fonts-lohit-deva"},
+    };
     const fs::path config = scratch / "fonts.conf";
     std::ofstream out(config);
     out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM "
-           "\"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
-        << "  <dir>" << fonts.string() << "</dir>\n  <cachedir>" << (scratch / "fontconfig").string()
+           "\"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+    for (const auto& [folder, package] : kFonts) {
+        if (!fs::is_directory(folder)) {
+            throw CorpusError(std::string(folder) + " is missing: scripts/install-deps installs " + package);
+        }
+        out << "  <dir>" << folder << "</dir>\n";
+    }
+    out << "  <cachedir>" << (scratch / "fontconfig").string()
         << "</cachedir>\n  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n</fontconfig>\n";
     setenv("FONTCONFIG_FILE", config.c_str(), 1);
 }

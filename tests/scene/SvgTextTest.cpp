@@ -179,3 +179,28 @@ TEST(SvgText, ADecorationIsDrawnInThePaintOfTheElementThatAsksForIt) {
     EXPECT_LE(svg.bounds(2).left, svg.bounds(1).left) << "from b's start";
     EXPECT_GE(svg.bounds(2).right, svg.bounds(1).right) << "to its advance";
 }
+
+TEST(SvgText, CharactersTheFaceLacksAreDrawnInTheFaceFontconfigRanksNext) {
+    // Latin in the face asked for, the ideographs in the one that has them:
+    // glyphs of their own, not the missing-glyph box's two contours each.
+    const Svg mixed(text("x='10' y='50' font-family='DejaVu Serif'", "Ab \u56fd\u8d38 cd"));
+    ASSERT_EQ(mixed.scene.artwork.size(), 1u) << "one span, one compound path, whatever its faces";
+    const Svg latin(text("x='10' y='50' font-family='DejaVu Serif'", "Ab  cd"));
+    EXPECT_GT(mixed.scene.paths.size(), latin.scene.paths.size() + 2 * 2)
+        << "each ideograph drawn with its strokes, more than a box's two contours";
+    EXPECT_EQ(count(mixed.scene.warnings, "'DejaVu Serif' has no glyph for some characters: drawn in "
+                                          "'WenQuanYi Micro Hei'"),
+              1);
+    EXPECT_EQ(count(mixed.scene.warnings, "missing-glyph box"), 0);
+    EXPECT_GT(mixed.bounds().width(), latin.bounds().width() + 2 * 20 * 0.9) << "an em wide each";
+
+    // A character no face has: the matched face's box, said once.
+    const Svg none(text("x='10' y='50'", "a\u0378\u0378"));
+    EXPECT_EQ(count(none.scene.warnings, "characters no font has (U+0378 the first) are drawn as the font's "
+                                         "missing-glyph box"),
+              1);
+    EXPECT_EQ(count(none.scene.warnings, "has no glyph for some characters"), 0);
+    // A mark stays in its base's face.
+    const Svg marked(text("x='10' y='50'", "e\u0301 \u56fd \u56fd"));
+    EXPECT_EQ(count(marked.scene.warnings, "has no glyph for some characters"), 1);
+}

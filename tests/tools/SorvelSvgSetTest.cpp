@@ -81,6 +81,14 @@ const std::map<std::string, Expected> kExpected = {
     {"text-baseline-shift.svg", {}},
     {"text-clip.svg", {}},
     {"text-decoration.svg", {}},
+    {"text-fallback.svg",
+     {{"'DejaVu Serif' has no glyph for some characters: drawn in 'Lohit Devanagari', the font fontconfig "
+       "ranks next for them",
+       "'DejaVu Serif' has no glyph for some characters: drawn in 'WenQuanYi Micro Hei', the font fontconfig "
+       "ranks next for them",
+       "'DejaVu Sans Mono' has no glyph for some characters: drawn in 'WenQuanYi Micro Hei Mono', the font "
+       "fontconfig ranks next for them"},
+      ""}},
     {"text-families.svg", {}},
     {"text-font-shorthand.svg", {}},
     {"text-paint.svg", {}},
