@@ -186,6 +186,28 @@ struct TextPath {
         angle = std::atan2(double{b.y} - a.y, double{b.x} - a.x);
         return true;
     }
+    // The band between `from` and `to` along the path, `top` to `bottom`
+    // across it (down from the path, as a glyph's y is): a decoration's line
+    // bent with the path.
+    Subpath band(double from, double to, double top, double bottom) const {
+        std::vector<double> at = {from};
+        for (double d : along)
+            if (d > from && d < to) at.push_back(d);
+        at.push_back(to);
+        std::vector<PathPoint> upper, lower;
+        for (double d : at) {
+            double x = 0, y = 0, angle = 0;
+            if (!this->at(std::clamp(d, 0.0, length()), x, y, angle)) continue;
+            const double nx = -std::sin(angle), ny = std::cos(angle);
+            upper.push_back({static_cast<float>(x + nx * top), static_cast<float>(y + ny * top)});
+            lower.push_back({static_cast<float>(x + nx * bottom), static_cast<float>(y + ny * bottom)});
+        }
+        Subpath band;
+        band.closed = true;
+        for (const PathPoint& p : upper) band.anchors.push_back({p, p, p, 0});
+        for (auto p = lower.rbegin(); p != lower.rend(); ++p) band.anchors.push_back({*p, *p, *p, 0});
+        return band;
+    }
 };
 
 // One value list of an element for its characters from `first` to `end`.
@@ -643,7 +665,7 @@ void TextReader::draw(const std::function<void(const Span&, std::vector<Subpath>
         const Span& span = spans_[static_cast<std::size_t>(lead.span)];
         // The glyphs of one span in one chunk, for their decorations.
         std::size_t end = g;
-        double left = 0, right = 0;
+        double left = 0, right = 0;  // on a path, the distances along it
         bool placedAny = false;
         for (; end < glyphs.size() && glyphs[end].span == lead.span && glyphs[end].chunk == lead.chunk;
              ++end) {
@@ -651,6 +673,7 @@ void TextReader::draw(const std::function<void(const Span&, std::vector<Subpath>
             const double size = span.fontSize;
             double ox = glyph.x + shift[glyph.chunk], oy = glyph.y;
             double turn = glyph.rotate * kPi / 180;
+            double from = ox;
             if (span.path >= 0) {
                 const TextPath& path = paths_[static_cast<std::size_t>(span.path)];
                 double px = 0, py = 0, angle = 0;
@@ -659,8 +682,8 @@ void TextReader::draw(const std::function<void(const Span&, std::vector<Subpath>
                 oy = py - std::sin(angle) * glyph.advance / 2 + std::cos(angle) * oy;
                 turn += angle;
             }
-            if (!placedAny) left = ox;
-            right = ox + glyph.advance;
+            if (!placedAny) left = span.path >= 0 ? from : ox;
+            right = (span.path >= 0 ? from : ox) + glyph.advance;
             placedAny = true;
             const Affine place{size * std::cos(turn),
                                size * std::sin(turn),
@@ -673,8 +696,9 @@ void TextReader::draw(const std::function<void(const Span&, std::vector<Subpath>
                 outlines.push_back(std::move(s));
             }
         }
-        if (span.path < 0 && placedAny) {
-            // Each line in the paint of the element that asks for it.
+        if (placedAny) {
+            // Each line in the paint of the element that asks for it; along
+            // a path, bent with it.
             const text::FontMetrics& m = lead.font->metrics();
             const double size = span.fontSize, base = lead.y;
             const double thickness = m.underlineThickness * size;
@@ -684,7 +708,10 @@ void TextReader::draw(const std::function<void(const Span&, std::vector<Subpath>
             for (int d = 0; d < kDecorations; ++d) {
                 const int by = span.decoratedBy[d];
                 if (by < 0) continue;
-                Subpath line = rectangle(left, tops[d], right - left, heights[d], 0, 0);
+                Subpath line = span.path >= 0 ? paths_[static_cast<std::size_t>(span.path)].band(
+                                                    left, right, tops[d], tops[d] + heights[d])
+                                              : rectangle(left, tops[d], right - left, heights[d], 0, 0);
+                if (line.anchors.size() < 4) continue;
                 if (by == current) {
                     outlines.push_back(std::move(line));
                     continue;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -203,4 +204,37 @@ TEST(SvgText, CharactersTheFaceLacksAreDrawnInTheFaceFontconfigRanksNext) {
     // A mark stays in its base's face.
     const Svg marked(text("x='10' y='50'", "e\u0301 \u56fd \u56fd"));
     EXPECT_EQ(count(marked.scene.warnings, "has no glyph for some characters"), 1);
+}
+
+TEST(SvgText, ADecorationOnAPathBendsWithIt) {
+    // The text's underline under glyphs laid along a half circle of radius
+    // 150 about (200, 200), going clockwise over the top: the glyphs stand
+    // outward, and the line keeps just inside the circle (below their
+    // baseline) all along them.
+    const Svg svg(
+        "<defs><path id='arc' d='M50 200 A150 150 0 0 1 350 200'/></defs>"
+        "<text font-family='DejaVu Sans' font-size='20' text-decoration='underline' fill='#ff0000'>"
+        "<textPath href='#arc' fill='#0000ff'>llllllllllllllll</textPath></text>");
+    ASSERT_EQ(svg.scene.artwork.size(), 2u) << "the glyphs in the path's paint, the line in the text's";
+    const harness::PathArt* line = svg.document.pathArt(svg.scene.artwork[1]);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->style.fill.colour.red, 255);
+    ASSERT_GT(line->segments.size(), 8u) << "a band of many points, not a rectangle";
+    double nearest = 1e9, farthest = 0, least = 10, most = -10;
+    for (const PathSegment& s : line->segments) {
+        const double x = s.anchor.x - 200.0, y = (400.0 - s.anchor.y) - 200.0;  // from the centre
+        nearest = std::min(nearest, std::hypot(x, y));
+        farthest = std::max(farthest, std::hypot(x, y));
+        const double turned = std::abs(std::atan2(y, -x));  // from the circle's left
+        least = std::min(least, turned);
+        most = std::max(most, turned);
+    }
+    // DejaVu Sans's underline: 0.063 em below the baseline, 0.044 em thick:
+    // 0.8 to 1.7 units inside the circle at 20 units an em.
+    EXPECT_GT(nearest, 148);
+    EXPECT_LT(farthest, 149.9);
+    // From the path's start at the circle's left along the 16 glyphs'
+    // advances of 0.278 em: 89 units of arc, 0.59 of a radian.
+    EXPECT_NEAR(least, 0, 0.01);
+    EXPECT_NEAR(most, 16 * 0.278 * 20 / 150, 0.02);
 }
