@@ -25,14 +25,19 @@ function start() {
   } catch (e) {
     return Promise.reject(loadFailure('sorvel.js', e));
   }
-  // The factory rejects when sorvel.wasm cannot be fetched or compiled; the
-  // abort hook says why first (the factory's own error may not).
+  // The factory rejects when sorvel.wasm cannot be fetched or compiled, or a
+  // font of fonts/ beside it cannot be fetched; the abort hook says why first
+  // (the factory's own error may not).
   let aborted = null;
   program = createSorvel({
     locateFile: (file) => wasmFolder + file,
     onAbort: (reason) => { aborted = reason; },
     printErr: () => {},
-  }).catch((e) => { throw loadFailure('sorvel.wasm', aborted ?? e); });
+  }).catch((e) => {
+    // The program's start-up fetches its fonts, and names the one it could not have.
+    const fonts = String(aborted ?? '').startsWith('the font ');
+    throw loadFailure(fonts ? 'its fonts' : 'sorvel.wasm', aborted ?? e);
+  });
   return program;
 }
 
