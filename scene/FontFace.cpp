@@ -163,12 +163,12 @@ public:
     const std::string& family() const override { return family_; }
     const FontMetrics& metrics() const override { return metrics_; }
 
-    std::vector<ShapedGlyph> shape(const std::u32string& text) const override {
+    std::vector<ShapedGlyph> shape(const std::u32string& text, bool rightToLeft) const override {
         hb_buffer_t* buffer = hb_buffer_create();
         hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data()),
                             static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
         hb_buffer_guess_segment_properties(buffer);
-        hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+        hb_buffer_set_direction(buffer, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
         hb_shape(font_, buffer, nullptr, 0);
         unsigned count = 0;
         const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
@@ -262,6 +262,41 @@ bool isMark(char32_t code) {
     }
 }
 
+// Each character's direction in a left-to-right paragraph: right to left
+// for the letters of right-to-left scripts, for the marks on them and for
+// the spaces and punctuation between two of them; left to right for the rest
+// (digits among them, which stay in the order they are written).
+std::vector<bool> directions(const std::u32string& text) {
+    enum Kind { kLeft, kRight, kNeutral };
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    std::vector<Kind> kinds(text.size(), kLeft);
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const hb_script_t script = hb_unicode_script(unicode, text[k]);
+        if (script == HB_SCRIPT_INHERITED) {
+            kinds[k] = k > 0 ? kinds[k - 1] : kLeft;
+        } else if (script == HB_SCRIPT_COMMON) {
+            const bool digit =
+                hb_unicode_general_category(unicode, text[k]) == HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER;
+            kinds[k] = digit ? kLeft : kNeutral;
+        } else {
+            kinds[k] = hb_script_get_horizontal_direction(script) == HB_DIRECTION_RTL ? kRight : kLeft;
+        }
+    }
+    std::vector<bool> rightToLeft(text.size(), false);
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (kinds[k] != kNeutral) {
+            rightToLeft[k] = kinds[k] == kRight;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < text.size() && kinds[end] == kNeutral) ++end;
+        const bool between = k > 0 && kinds[k - 1] == kRight && end < text.size() && kinds[end] == kRight;
+        for (; k < end; ++k) rightToLeft[k] = between;
+        --k;
+    }
+    return rightToLeft;
+}
+
 }  // namespace
 
 std::vector<FaceRun> faceRuns(FontLibrary& fonts, const FontRequest& request, const Face& matched,
@@ -294,10 +329,11 @@ std::vector<FaceRun> faceRuns(FontLibrary& fonts, const FontRequest& request, co
         for (; k < end; ++k) faces[k] = face;
         --k;
     }
+    const std::vector<bool> rightToLeft = directions(text);
     std::vector<FaceRun> runs;
     for (std::size_t k = 0; k < text.size(); ++k) {
-        if (runs.empty() || runs.back().face != faces[k]) {
-            runs.push_back({faces[k], k, k + 1});
+        if (runs.empty() || runs.back().face != faces[k] || runs.back().rightToLeft != rightToLeft[k]) {
+            runs.push_back({faces[k], k, k + 1, rightToLeft[k]});
         } else {
             runs.back().end = k + 1;
         }

@@ -48,8 +48,10 @@ public:
     // The family fontconfig matched (what the face calls itself).
     virtual const std::string& family() const = 0;
     virtual const FontMetrics& metrics() const = 0;
-    // `text` (code points) shaped left to right; clusters index `text`.
-    virtual std::vector<ShapedGlyph> shape(const std::u32string& text) const = 0;
+    // `text` (code points) shaped, its glyphs in the order they lie from
+    // left to right (a right-to-left text's first character last); clusters
+    // index `text`.
+    virtual std::vector<ShapedGlyph> shape(const std::u32string& text, bool rightToLeft = false) const = 0;
     // The glyph's outline in em units, y up, its origin on the baseline: cubic
     // subpaths, closed.
     virtual std::vector<svg::Subpath> outline(uint32_t glyph) const = 0;
@@ -80,10 +82,11 @@ public:
     virtual const Face* fallback(const FontRequest& request, char32_t code) = 0;
 };
 
-// A stretch of a text drawn in one face.
+// A stretch of a text drawn in one face, in one direction.
 struct FaceRun {
     const Face* face = nullptr;
     std::size_t begin = 0, end = 0;
+    bool rightToLeft = false;
 };
 
 // `text` cut where the face that draws it changes: each character in the
@@ -92,7 +95,10 @@ struct FaceRun {
 // Controls, joiners and variation selectors never change the face, a mark
 // stays in its base's face where that face has it, and a space lies in the
 // face of the characters on both its sides where they share one, else in
-// the matched face.
+// the matched face. It is cut too where the direction changes: the
+// characters of right-to-left scripts (Hebrew, Arabic…) and the spaces and
+// punctuation between two of them run right to left, everything else left
+// to right, as in a left-to-right paragraph.
 std::vector<FaceRun> faceRuns(FontLibrary& fonts, const FontRequest& request, const Face& matched,
                               const std::u32string& text);
 

@@ -592,7 +592,11 @@ void TextReader::draw(const std::function<void(const Span&, std::vector<Subpath>
                                part.face->family() + "', the font fontconfig ranks next for them");
             }
             const std::u32string piece = run.substr(part.begin, part.end - part.begin);
-            const std::vector<text::ShapedGlyph> shaped = part.face->shape(piece);
+            const std::vector<text::ShapedGlyph> shaped = part.face->shape(piece, part.rightToLeft);
+            // Where each cluster's characters end, for the spacing after them.
+            std::vector<std::size_t> starts;
+            for (const text::ShapedGlyph& s : shaped) starts.push_back(std::min(s.cluster, piece.size()));
+            std::sort(starts.begin(), starts.end());
             for (std::size_t g = 0; g < shaped.size(); ++g) {
                 const text::ShapedGlyph& s = shaped[g];
                 const std::size_t cluster = part.begin + std::min(s.cluster, piece.size() - 1);
@@ -620,11 +624,10 @@ void TextReader::draw(const std::function<void(const Span&, std::vector<Subpath>
                 penX += s.advanceX * size;
                 penY -= s.advanceY * size;
                 // Spacing after the cluster's last glyph, for each of its characters.
-                const std::size_t next =
-                    g + 1 < shaped.size() ? std::min(shaped[g + 1].cluster, piece.size()) : piece.size();
-                if (next != s.cluster) {
-                    for (std::size_t c = std::min(s.cluster, next);
-                         c < std::max(s.cluster, next) && c < piece.size(); ++c) {
+                if (g + 1 == shaped.size() || shaped[g + 1].cluster != s.cluster) {
+                    const auto after = std::upper_bound(starts.begin(), starts.end(), s.cluster);
+                    const std::size_t next = after == starts.end() ? piece.size() : *after;
+                    for (std::size_t c = s.cluster; c < next && c < piece.size(); ++c) {
                         penX += span.letterSpacing + (piece[c] == U' ' ? span.wordSpacing : 0);
                     }
                 }

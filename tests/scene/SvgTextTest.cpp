@@ -238,3 +238,13 @@ TEST(SvgText, ADecorationOnAPathBendsWithIt) {
     EXPECT_NEAR(least, 0, 0.01);
     EXPECT_NEAR(most, 16 * 0.278 * 20 / 150, 0.02);
 }
+
+TEST(SvgText, RightToLeftRunsAreSpacedAsLeftToRightOnes) {
+    // Three Hebrew letters laid right to left, then a Latin one: spacing
+    // after each character but the last, the space's word-spacing once, as
+    // in a left-to-right run, so that the x after them moves by as much.
+    const std::string content = "\u05d0\u05d1 \u05d2x";
+    const double plain = Svg(text("x='10' y='50'", content)).bounds().width();
+    EXPECT_NEAR(Svg(text("x='10' y='50' letter-spacing='5'", content)).bounds().width(), plain + 4 * 5, 0.5);
+    EXPECT_NEAR(Svg(text("x='10' y='50' word-spacing='9'", content)).bounds().width(), plain + 9, 0.5);
+}

@@ -92,6 +92,10 @@ const std::map<std::string, Expected> kExpected = {
     {"text-families.svg", {}},
     {"text-font-shorthand.svg", {}},
     {"text-paint.svg", {}},
+    {"text-right-to-left.svg",
+     {{"'DejaVu Serif' has no glyph for some characters: drawn in 'DejaVu Sans', the font fontconfig ranks "
+       "next for them"},
+      ""}},
     {"text-space.svg", {}},
     {"text-spacing.svg", {}},
     {"text-transform.svg", {}},
