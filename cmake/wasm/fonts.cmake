@@ -41,7 +41,6 @@ if(NOT TARGET sorvel_freetype)
 endif()
 
 # The fonts the program reads are the project's (cmake/Fonts.cmake), served
-# beside it: sorvel_web_fonts copies them into the program's folder, under
+# beside it: web/CMakeLists.txt copies them into the program's folder, under
 # fonts/, with fonts/fonts.json naming them, and the program's start-up
 # (web/wasm/fonts.js) puts them into its /fonts folder before it runs.
-include(${CMAKE_CURRENT_LIST_DIR}/../Fonts.cmake)
