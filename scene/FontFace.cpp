@@ -251,6 +251,15 @@ bool isSpace(char32_t code) {
                HB_UNICODE_GENERAL_CATEGORY_SPACE_SEPARATOR;
 }
 
+// Whether the first character after the spaces at `k` is a letter of a
+// script (not a digit, a symbol or punctuation, which all scripts share).
+bool beforeLetter(const std::u32string& text, std::size_t k) {
+    while (k < text.size() && isSpace(text[k])) ++k;
+    if (k == text.size()) return true;
+    const hb_script_t script = hb_unicode_script(hb_unicode_funcs_get_default(), text[k]);
+    return script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED;
+}
+
 bool isMark(char32_t code) {
     switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), code)) {
     case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
@@ -305,9 +314,9 @@ std::vector<FaceRun> faceRuns(FontLibrary& fonts, const FontRequest& request, co
     const Face* current = nullptr;
     for (std::size_t k = 0; k < text.size(); ++k) {
         const char32_t code = text[k];
-        if (isSpace(code)) continue;  // placed once its neighbours are
         const Face* face = nullptr;
-        if (keepsFace(code) || (current && isMark(code) && current->covers(code))) {
+        if (keepsFace(code) || (current && isMark(code) && current->covers(code)) ||
+            (current && isSpace(code) && beforeLetter(text, k) && current->covers(code))) {
             face = current ? current : &matched;
         } else if (matched.covers(code)) {
             face = &matched;
@@ -316,18 +325,6 @@ std::vector<FaceRun> faceRuns(FontLibrary& fonts, const FontRequest& request, co
             if (!face) face = &matched;
         }
         faces[k] = current = face;
-    }
-    // A space lies in the face of the characters on both its sides where
-    // they share one, else in the matched face.
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        if (faces[k]) continue;
-        std::size_t end = k;
-        while (end < text.size() && !faces[end]) ++end;
-        const Face* before = k > 0 ? faces[k - 1] : nullptr;
-        const Face* after = end < text.size() ? faces[end] : nullptr;
-        const Face* face = before && before == after ? before : &matched;
-        for (; k < end; ++k) faces[k] = face;
-        --k;
     }
     const std::vector<bool> rightToLeft = directions(text);
     std::vector<FaceRun> runs;

@@ -93,9 +93,9 @@ struct FaceRun {
 // matched face where it has it, else in the library's fallback for it (the
 // matched face again where no face has it, for its missing-glyph box).
 // Controls, joiners and variation selectors never change the face, a mark
-// stays in its base's face where that face has it, and a space lies in the
-// face of the characters on both its sides where they share one, else in
-// the matched face. It is cut too where the direction changes: the
+// stays in its base's face where that face has it, and a space stays in the
+// face before it where a letter follows (before a digit, a symbol or
+// punctuation, which every script shares, it is the matched face's). It is cut too where the direction changes: the
 // characters of right-to-left scripts (Hebrew, Arabic…) and the spaces and
 // punctuation between two of them run right to left, everything else left
 // to right, as in a left-to-right paragraph.

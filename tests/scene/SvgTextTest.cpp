@@ -204,6 +204,18 @@ TEST(SvgText, CharactersTheFaceLacksAreDrawnInTheFaceFontconfigRanksNext) {
     // A mark stays in its base's face.
     const Svg marked(text("x='10' y='50'", "e\u0301 \u56fd \u56fd"));
     EXPECT_EQ(count(marked.scene.warnings, "has no glyph for some characters"), 1);
+
+    // A space after an ideograph is the ideograph's face's where a letter
+    // follows, the matched face's before a digit: the width each adds.
+    auto width = [](const std::string& content) {
+        return Svg(text("x='10' y='50' font-family='DejaVu Serif'", content)).bounds().width();
+    };
+    const double ideographic = width("\u56fd \u56fd") - width("\u56fd\u56fd");
+    const double matched = width("1 1") - width("11");
+    ASSERT_GT(std::abs(ideographic - matched), 0.5) << "the two faces' spaces differ";
+    EXPECT_NEAR(width("\u56fd x") - width("\u56fdx"), ideographic, 0.01);
+    EXPECT_NEAR(width("\u56fd 1") - width("\u56fd1"), matched, 0.01);
+    EXPECT_NEAR(width("x \u56fd") - width("x\u56fd"), matched, 0.01) << "after a Latin letter, its face's";
 }
 
 TEST(SvgText, ADecorationOnAPathBendsWithIt) {
