@@ -2,7 +2,13 @@
 
 The harness keeps one host per process, so scenes run side by side only in
 processes of their own: each worker process calls the module one scene at a
-time, as the command line's ``-j N`` workers do."""
+time, as the command line's ``-j N`` workers do.
+
+The caller's one thread takes every worker's results, so what it spends on a
+result bounds the whole pool: a few scenes go to a worker at a time and come
+back in one message, and pictures come back through a ring of shared memory
+that each worker keeps for the pool's life (copied out once, no segment made
+and no pipe filled per picture)."""
 
 import atexit
 import functools
@@ -10,27 +16,131 @@ import multiprocessing
 import os
 import sys
 import warnings
+import weakref
 from multiprocessing import shared_memory
 
 import numpy as np
 
 from .errors import SorvelWarning
 
-# Arrays from this size on come back through shared memory: pickled through
-# a worker's pipe, a picture of a few hundred kilobytes costs the caller more
-# than the call that made it, and the caller's one thread would bound the
-# whole pool.
-_SHARED_BYTES = 1 << 16
+# Section - Pictures back from the workers
+# ========================================
+
+# Arrays from this size on come back through the worker's ring: a picture
+# pickled through a worker's pipe costs the caller far more than a copy.
+_SHARED_BYTES = 1 << 12
+# Each worker's ring. Pages are touched only as pictures fill them; a
+# picture that finds no room (the caller has not yet taken enough, or it is
+# larger than the ring) comes back in a segment of its own.
+_ARENA_BYTES = 8 << 20
+_ALIGN = 64  # the ring's header, and the step of its offsets
+
+
+class _Arena:
+    """One worker's ring of pictures in shared memory. The worker writes each
+    picture after the last, going back to the start when the end is near; the
+    caller copies a picture out and then writes, in the header's eight bytes,
+    how far it has taken, so the worker writes only over what was taken.
+
+    Offsets count bytes written since the pool started (they only grow);
+    ``% capacity`` places one in the ring. The caller takes a worker's
+    pictures in the order the worker made them (the worker takes its scenes in
+    their order, and the caller collects them in that order), or leaves some
+    behind for good (a failed batch), so "taken up to here" frees everything
+    the worker wrote before."""
+
+    def __init__(self, index, memory):
+        self.index = index
+        self.memory = memory
+        self.capacity = memory.size - _ALIGN
+        self.taken = np.ndarray((1,), np.uint64, buffer=memory.buf)
+        self.written = 0  # the worker's own count
+
+    # In the worker:
+
+    def place(self, array):
+        """The offset in the segment where ``array`` now lies, or None when the ring has no room."""
+        size = -(-array.nbytes // _ALIGN) * _ALIGN
+        start = self.written
+        if start % self.capacity + size > self.capacity:
+            start += self.capacity - start % self.capacity  # what is left at the end stays unused
+        if start + size - int(self.taken[0]) > self.capacity:
+            return None
+        offset = _ALIGN + start % self.capacity
+        np.ndarray(array.shape, array.dtype, buffer=self.memory.buf, offset=offset)[...] = array
+        self.written = start + size
+        return offset
+
+    # In the caller:
+
+    def release(self, written):
+        if written > int(self.taken[0]):
+            self.taken[0] = written
+
+    def close(self):
+        self.taken = None  # no view of the buffer may outlive it
+        try:
+            self.memory.close()
+        finally:
+            self.memory.unlink()
+
+
+def _close_arenas(arenas):
+    for arena in arenas:
+        try:
+            arena.close()
+        except (BufferError, OSError):
+            pass
+
+
+# The ring of this worker process, when it runs in a Pool.
+_arena = None
+
+
+def _start_worker(names, claimed):
+    """A worker's start: the first ring that no worker has claimed (none for a
+    worker that replaces one that died: its pictures come in segments)."""
+    global _arena
+    with claimed.get_lock():
+        index = claimed.value
+        claimed.value += 1
+    if index < len(names):
+        _arena = _Arena(index, shared_memory.SharedMemory(name=names[index]))
+
+
+def _fields(array):
+    return {f: getattr(array, f, None) for f in getattr(array, "_fields", ())}
+
+
+def _restored(array, kind, fields):
+    array = array.view(kind)
+    for field, value in fields.items():
+        setattr(array, field, value)
+    return array
+
+
+class _InArena:
+    """A picture in its worker's ring: where, and the array's class and
+    fields (an Image's placement, warnings, ...)."""
+
+    def __init__(self, array, arena, offset):
+        self.shape, self.dtype, self.kind = array.shape, array.dtype, type(array)
+        self.fields = _fields(array)
+        self.arena, self.offset = arena, offset
+
+    def take(self, arenas):
+        memory = arenas[self.arena].memory
+        array = np.array(np.ndarray(self.shape, self.dtype, buffer=memory.buf, offset=self.offset))
+        return _restored(array, self.kind, self.fields)
 
 
 class _Shared:
-    """An array a worker made, in a block of shared memory of its own until
-    the caller takes it (copied out, the block released); the array's class
-    and fields (an Image's placement, warnings, ...) travel with it."""
+    """A picture in a block of shared memory of its own until the caller
+    takes it (copied out, the block released)."""
 
     def __init__(self, array):
         self.shape, self.dtype, self.kind = array.shape, array.dtype, type(array)
-        self.fields = {f: getattr(array, f, None) for f in getattr(array, "_fields", ())}
+        self.fields = _fields(array)
         memory = shared_memory.SharedMemory(create=True, size=array.nbytes)
         try:
             np.ndarray(array.shape, array.dtype, buffer=memory.buf)[...] = array
@@ -41,40 +151,73 @@ class _Shared:
         finally:
             memory.close()
 
-    def take(self):
+    def take(self, arenas=()):
         memory = shared_memory.SharedMemory(name=self.name)
         try:
             array = np.array(np.ndarray(self.shape, self.dtype, buffer=memory.buf))
         finally:
             memory.close()
             memory.unlink()
-        array = array.view(self.kind)
-        for field, value in self.fields.items():
-            setattr(array, field, value)
-        return array
+        return _restored(array, self.kind, self.fields)
+
+
+def _sent(result):
+    """A worker's result as it travels to the caller."""
+    if not isinstance(result, np.ndarray) or result.nbytes < _SHARED_BYTES or result.dtype.hasobject:
+        return result
+    offset = _arena.place(result) if _arena is not None else None
+    return _Shared(result) if offset is None else _InArena(result, _arena.index, offset)
+
+
+# Section - Tasks
+# ===============
 
 
 class _Task:
-    """``function`` on one scene, in a worker: its warnings kept for the caller
-    (who issues them again) rather than printed by the worker."""
+    """``function`` on a few scenes, in a worker: its warnings kept for the
+    caller (who issues them again) rather than printed by the worker. Each
+    outcome is (ok, value, warnings, released): ``released``, in a pool's
+    worker with a ring, how far the worker has written into it."""
 
-    def __init__(self, function, errors, shared=False):
+    def __init__(self, function, errors):
         self.function = function
         self.errors = errors
-        self.shared = shared  # in a worker of a pool: large arrays through shared memory
 
-    def __call__(self, scene):
+    def one(self, scene):
         with warnings.catch_warnings(record=True) as caught:
             warnings.simplefilter("always", SorvelWarning)
             try:
                 result = self.function(scene)
             except Exception as error:  # handed to the caller, who raises it or returns it
                 if self.errors == "raise":
-                    return False, error, []
+                    return False, error, [], None
                 result = error
-        if self.shared and isinstance(result, np.ndarray) and result.nbytes >= _SHARED_BYTES:
-            result = _Shared(result)
-        return True, result, [(str(w.message), w.category) for w in caught]
+        return True, result, [(str(w.message), w.category) for w in caught], None
+
+    def __call__(self, scenes):
+        outcomes = []
+        for scene in scenes:
+            ok, value, caught, _ = self.one(scene)
+            value = _sent(value)
+            outcomes.append((ok, value, caught, None if _arena is None else (_arena.index, _arena.written)))
+            if not ok:
+                break  # the caller raises this one and looks no further
+        return outcomes
+
+
+def _chunks(count, workers, chunksize=None):
+    """(first, end) of each task's scenes: ``chunksize`` scenes each when
+    given, else guided: a task takes its worker's share of what is left, over
+    two, at most 16 scenes, down to one scene a task near the end, so that the
+    workers finish together (a fixed size leaves the last tasks on a few
+    workers while the others wait) and a task's message carries a few
+    pictures."""
+    bounds, first = [], 0
+    while first < count:
+        size = chunksize or max(1, min(16, (count - first) // (2 * workers)))
+        bounds.append((first, min(count, first + size)))
+        first += size
+    return bounds
 
 
 class _Progress:
@@ -107,6 +250,10 @@ class _Progress:
             self.bar.close()
 
 
+# Section - Pools
+# ===============
+
+
 class Pool:
     """Worker processes kept for several batches. ``map`` starts its workers
     for each call, which for a few hundred small scenes costs about as much
@@ -121,7 +268,9 @@ class Pool:
     process (no thread or host of the caller's copied into them), so a
     script that makes a pool keeps its own work under ``if __name__ ==
     "__main__":``. Each worker runs one scene at a time, a module call of
-    its own (the harness keeps one host per process)."""
+    its own (the harness keeps one host per process), and keeps a ring of
+    shared memory (8 MiB at most, touched as pictures fill it) for the
+    pool's life, released when the pool closes."""
 
     def __init__(self, processes=None, *, context="forkserver"):
         if processes is None:
@@ -134,18 +283,21 @@ class Pool:
             # Workers forked from a server that has the package (and numpy) imported
             # already start in milliseconds; effective until the server first starts.
             pool_context.set_forkserver_preload(["sorvel"])
-        self._pool = pool_context.Pool(processes)
+        self._arenas = []
+        self._release = weakref.finalize(self, _close_arenas, self._arenas)
+        for index in range(processes):
+            memory = shared_memory.SharedMemory(create=True, size=_ALIGN + _ARENA_BYTES)
+            self._arenas.append(_Arena(index, memory))
+        names = [arena.memory.name for arena in self._arenas]
+        self._pool = pool_context.Pool(processes, _start_worker, (names, pool_context.Value("i", 0)))
 
     def map(self, function, scenes, *, progress=None, errors="raise", chunksize=None, **options):
         """As sorvel.map, on this pool's workers."""
         task, scenes, bar = _prepared(function, scenes, progress, errors, options)
-        task.shared = True
-        if chunksize is None:
-            # A quarter of each worker's share, at most 16, so that the progress
-            # moves and a slow scene holds back few others.
-            chunksize = max(1, min(16, len(scenes) // (4 * self.processes)))
+        chunks = [scenes[first:end] for first, end in _chunks(len(scenes), self.processes, chunksize)]
         try:
-            return _collect(self._pool.imap(task, scenes, chunksize), bar)
+            replies = self._pool.imap(task, chunks)
+            return _collect((outcome for reply in replies for outcome in reply), bar, self._arenas)
         finally:
             bar.close()
 
@@ -153,6 +305,13 @@ class Pool:
         """Ends the workers once they are idle."""
         self._pool.close()
         self._pool.join()
+        self._release()
+
+    def terminate(self):
+        """Ends the workers at once."""
+        self._pool.terminate()
+        self._pool.join()
+        self._release()
 
     def __enter__(self):
         return self
@@ -161,8 +320,7 @@ class Pool:
         if exception[0] is None:
             self.close()
         else:
-            self._pool.terminate()
-            self._pool.join()
+            self.terminate()
 
 
 # The pool map keeps for its next call, as (processes, context, pool).
@@ -175,8 +333,7 @@ def shutdown():
     global _kept
     if _kept is not None:
         _kept, (_, _, pool) = None, _kept
-        pool._pool.terminate()
-        pool._pool.join()
+        pool.terminate()
 
 
 atexit.register(shutdown)
@@ -206,14 +363,15 @@ def map(function, scenes, processes=None, *, progress=None, errors="raise", cont
     the error in its place in the list. Warnings come back and are issued
     here. ``progress`` shows a bar (tqdm where installed); ``context`` as
     for Pool. ``chunksize`` scenes go to a worker at a time (default: a
-    quarter of each worker's share, at most 16)."""
+    worker's share of the scenes not yet sent, over two, at most 16, so
+    that the last tasks are single scenes and the workers end together)."""
     if processes is not None and processes < 1:
         raise ValueError(f"processes: expected at least 1, not {processes}")
     scenes = list(scenes)
     if processes == 1 or len(scenes) <= 1:
         task, scenes, bar = _prepared(function, scenes, progress, errors, options)
         try:
-            return _collect((task(scene) for scene in scenes), bar)
+            return _collect((task.one(scene) for scene in scenes), bar)
         finally:
             bar.close()
     workers = processes or os.cpu_count() or 1
@@ -237,13 +395,15 @@ def _prepared(function, scenes, progress, errors, options):
     return task, scenes, _Progress(len(scenes), progress)
 
 
-def _collect(outcomes, bar):
+def _collect(outcomes, bar, arenas=()):
     results = []
-    for ok, value, caught in outcomes:
+    for ok, value, caught, released in outcomes:
         for text, category in caught:
             warnings.warn(text, category, stacklevel=3)
-        if isinstance(value, _Shared):
-            value = value.take()
+        if isinstance(value, (_Shared, _InArena)):
+            value = value.take(arenas)
+        if released is not None:
+            arenas[released[0]].release(released[1])
         if not ok:
             raise value
         results.append(value)

@@ -38,20 +38,31 @@ def test_a_kept_pool_serves_batch_after_batch_with_the_same_workers():
         sorvel.Pool(0)
 
 
-def test_large_pictures_come_back_whole_through_shared_memory():
-    # Pictures of hundreds of kilobytes return through shared memory, not the pipe.
-    expected = serial(sorvel.render, SCENES[:6], resolution=6)
-    assert expected[0].nbytes >= 1 << 16
-    def blocks():  # Python's shared memory blocks, not the pool's own semaphores
-        shm = "/dev/shm"
-        return {n for n in os.listdir(shm) if n.startswith("psm_")} if os.path.isdir(shm) else set()
+def shared_blocks():
+    """Python's shared memory blocks (not the pool's own semaphores)."""
+    shm = "/dev/shm"
+    return {n for n in os.listdir(shm) if n.startswith("psm_")} if os.path.isdir(shm) else set()
 
-    before = blocks()
-    got = sorvel.map(sorvel.render, SCENES[:6], processes=3, progress=False, resolution=6)
-    for a, b in zip(got, expected):
-        assert type(a) is type(b) and np.array_equal(a, b)
-        assert (a.placement, a.warnings, a.planes) == (b.placement, b.warnings, b.planes)
-    assert blocks() <= before, "a block of shared memory was left behind"
+
+@pytest.mark.parametrize("ring_bytes", [
+    8 << 20,   # the default: every picture through its worker's ring
+    1 << 20,   # a few pictures: the ring wraps, and a chunk fills it before the caller takes any
+    1 << 12,   # smaller than a picture: each in a segment of its own
+])
+def test_large_pictures_come_back_whole_through_shared_memory(monkeypatch, ring_bytes):
+    # Pictures of hundreds of kilobytes return through shared memory, not the pipe.
+    monkeypatch.setattr(sorvel._batch, "_ARENA_BYTES", ring_bytes)
+    expected = serial(sorvel.render, SCENES, resolution=6)
+    assert expected[0].nbytes >= 1 << 16
+    before = shared_blocks()
+    with sorvel.Pool(2) as pool:
+        # Two batches, so that the second writes over what the caller took of the first.
+        got = [pool.map(sorvel.render, SCENES, progress=False, chunksize=6, resolution=6) for _ in range(2)]
+    for batch in got:
+        for a, b in zip(batch, expected, strict=True):
+            assert type(a) is type(b) and np.array_equal(a, b)
+            assert (a.placement, a.warnings, a.planes) == (b.placement, b.warnings, b.planes)
+    assert shared_blocks() <= before, "a block of shared memory was left behind"
 
 
 def test_map_keeps_its_workers_for_the_next_call_of_the_same_size():
