@@ -8,12 +8,110 @@ worker processes as cores."""
 
 import pickle
 import threading
+from urllib.parse import urlsplit
+
+import numpy as np
 
 _one_call = threading.Lock()
 _registered = False
 
+# Section - Results on their way
+# ==============================
 
-def _register_images():
+
+def _on_loopback(info):
+    address = (info or {}).get("address") or ""
+    return urlsplit(address).hostname in ("127.0.0.1", "::1", "localhost")
+
+
+def _same_machine(context):
+    """Whether a transfer goes between two processes on one machine: both
+    ends of its connection on a loopback address (a LocalCluster's)."""
+    return bool(context) and _on_loopback(context.get("sender")) and _on_loopback(context.get("recipient"))
+
+
+def _split(values):
+    """(entries, pictures): each value's entry, a picture's class, shape,
+    dtype and fields standing for its pixels, which come in order in
+    ``pictures``."""
+    entries, pictures = [], []
+    for value in values:
+        if isinstance(value, np.ndarray) and not value.dtype.hasobject:
+            pixels = np.ascontiguousarray(value)
+            fields = {f: getattr(value, f, None) for f in getattr(value, "_fields", ())}
+            entries.append((True, type(value), pixels.shape, pixels.dtype, fields))
+            pictures.append(pixels.reshape(-1).view(np.uint8))
+        else:
+            entries.append((False, value))
+    return entries, pictures
+
+
+def _joined(entries, pixels_of):
+    values, k = [], 0
+    for entry in entries:
+        if not entry[0]:
+            values.append(entry[1])
+            continue
+        _, kind, shape, dtype, fields = entry
+        array = pixels_of(k).view(dtype).reshape(shape).view(kind)
+        k += 1
+        for field, value in fields.items():
+            setattr(array, field, value)
+        values.append(array)
+    return values
+
+
+def _serialize_results(results, context=None):
+    """A task's results as one header frame and, between machines, a frame
+    of each picture's pixels sent as they lie (compressed as Dask's
+    configuration says). Between processes of one machine the pictures go
+    in one block of shared memory that the receiver copies them out of and
+    removes: the receiving process's event loop, which a LocalCluster's
+    scheduler shares, would otherwise spend more on the pictures' bytes (and
+    lz4 on them) than on anything else."""
+    entries, pictures = _split(results.values)
+    if pictures and _same_machine(context):
+        from multiprocessing import resource_tracker, shared_memory
+
+        sizes = [p.nbytes for p in pictures]
+        memory = shared_memory.SharedMemory(create=True, size=max(1, sum(sizes)))
+        try:
+            offset = 0
+            for picture in pictures:
+                memory.buf[offset:offset + picture.nbytes] = picture
+                offset += picture.nbytes
+            # The receiver removes it; left to this process's tracker it would be removed twice.
+            resource_tracker.unregister(memory._name, "shared_memory")
+        except BaseException:
+            memory.unlink()
+            raise
+        finally:
+            memory.close()
+        return {}, [pickle.dumps((entries, memory.name, sizes), protocol=5)]
+    header = {"compression": (False,) + (None,) * len(pictures)}
+    return header, [pickle.dumps((entries, None, None), protocol=5), *[memoryview(p) for p in pictures]]
+
+
+def _deserialize_results(header, frames):
+    entries, name, sizes = pickle.loads(frames[0])
+    if name is None:
+        def pixels_of(k):
+            array = np.frombuffer(frames[1 + k], np.uint8)
+            return array if array.flags.writeable else array.copy()
+
+        return Results(_joined(entries, pixels_of))
+    from multiprocessing import shared_memory
+
+    memory = shared_memory.SharedMemory(name=name)
+    try:
+        starts = np.cumsum([0, *sizes])
+        return Results(_joined(entries, lambda k: np.array(memory.buf[starts[k]:starts[k + 1]], np.uint8)))
+    finally:
+        memory.close()
+        memory.unlink()
+
+
+def _register():
     """Images sent whole between processes: Dask's own serializer of numpy
     arrays would send the pixels and drop the placement and the warnings."""
     global _registered
@@ -31,7 +129,20 @@ def _register_images():
     def _deserialize(header, frames):
         return pickle.loads(frames[0])
 
+    dask_serialize.register(Results)(_serialize_results)
+    dask_deserialize.register(Results)(_deserialize_results)
     _registered = True
+
+
+class Results:
+    """What one task of dask_map gives: its scenes' results in order."""
+
+    def __init__(self, values):
+        self.values = values
+
+
+# Section - Tasks
+# ===============
 
 
 class DaskTask:
@@ -42,7 +153,7 @@ class DaskTask:
         self.options = options
 
     def __call__(self, scene):
-        _register_images()
+        _register()
         with _one_call:
             return self.function(scene, **self.options)
 
@@ -51,31 +162,47 @@ class DaskChunk(DaskTask):
     """``function(scene, **options)`` for each of a few scenes in a Dask worker."""
 
     def __call__(self, scenes):
-        return [DaskTask.__call__(self, scene) for scene in scenes]
+        return Results([DaskTask.__call__(self, scene) for scene in scenes])
+
+
+def _even_chunks(count, workers, chunksize=None):
+    """(first, end) of each task's scenes: ``chunksize`` each when given, else
+    four tasks a worker (more where that would put more than 16 scenes in a
+    task, a whole number a worker), their sizes at most one apart. Each task
+    costs a round trip through the scheduler: single scenes at the end, as
+    sorvel.map sends them, would cost more here than an uneven end."""
+    if chunksize:
+        return [(first, min(count, first + chunksize)) for first in range(0, count, chunksize)]
+    tasks = max(-(-count // 16), 4 * workers)
+    tasks = min(count, -(-tasks // workers) * workers)
+    return [(k * count // tasks, (k + 1) * count // tasks) for k in range(tasks)]
 
 
 def dask_map(function, scenes, client=None, chunksize=None, **options):
     """``function(scene, **options)`` for every scene on the cluster of
     ``client`` (default: the current one, distributed.get_client()); the
-    results in order, the first error raised. ``chunksize`` scenes make one
-    task (default: a quarter of each worker's share, at most 16), since a
-    task costs the scheduler about as much as a small scene."""
+    results in order, the first error raised. A task takes a few scenes
+    (``chunksize``; by default four tasks a worker, at most 16 scenes each),
+    since a task costs the scheduler about as much as a small scene; each
+    task's results come back as soon as it ends, while the others run."""
     import distributed
 
-    _register_images()
+    _register()
     client = client or distributed.get_client()
     scenes = list(scenes)
-    if chunksize is None:
-        workers = max(1, len(client.scheduler_info().get("workers", {})))
-        chunksize = max(1, min(16, len(scenes) // (4 * workers)))
-    chunks = [scenes[k:k + chunksize] for k in range(0, len(scenes), chunksize)]
-    futures = client.map(DaskChunk(function, options), chunks, pure=False)
-    return [result for chunk in client.gather(futures) for result in chunk]
+    workers = max(1, len(client.scheduler_info().get("workers", {})))
+    bounds = _even_chunks(len(scenes), workers, chunksize)
+    futures = client.map(DaskChunk(function, options), [scenes[first:end] for first, end in bounds], pure=False)
+    place = {future.key: k for k, future in enumerate(futures)}
+    parts = [None] * len(futures)
+    for future, results in distributed.as_completed(futures, with_results=True):
+        parts[place[future.key]] = results.values
+    return [result for part in parts for result in part]
 
 
 def bag_map(bag, function, **options):
     """A dask.bag of scenes mapped to a bag of results: computed on any
     scheduler that runs it in processes (a distributed cluster, or
     ``bag.compute(scheduler="processes")``)."""
-    _register_images()
+    _register()
     return bag.map(DaskTask(function, options))

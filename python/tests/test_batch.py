@@ -122,3 +122,31 @@ def test_dask_on_a_local_cluster_of_two_worker_processes_is_serial_calls():
         assert len(results) == len(expected)
         for a, b in zip(results, expected):
             assert np.array_equal(a, b) and a.placement == b.placement
+
+
+@pytest.mark.parametrize("sender, recipient, through_shared_memory", [
+    ("tcp://127.0.0.1:4001", "tcp://127.0.0.1:4002", True),   # a LocalCluster's worker to its client
+    ("tcp://10.0.0.7:4001", "tcp://10.0.0.9:4002", False),    # between machines: the pixels as frames
+    ("tcp://127.0.0.1:4001", "tcp://10.0.0.9:4002", False),   # one end elsewhere
+    (None, None, False),                                      # no connection (a worker spilling to disk)
+])
+def test_a_dask_task_s_results_travel_whole(sender, recipient, through_shared_memory):
+    pytest.importorskip("distributed")
+    from distributed.protocol import deserialize, serialize
+
+    from sorvel._dask import Results, _register
+
+    _register()
+    pictures = serial(sorvel.diffuse_paths, SCENES[:3], resolution=2)
+    values = [pictures[0], "not a picture", pictures[1], None, pictures[2][::2]]  # a strided view too
+    context = {"sender": {"address": sender}, "recipient": {"address": recipient}} if sender else None
+    before = shared_blocks()
+    header, frames = serialize(Results(values), serializers=["dask"], context=context)
+    assert (len(frames) == 1) == through_shared_memory
+    assert len(shared_blocks() - before) == through_shared_memory
+    got = deserialize(header, frames).values
+    assert shared_blocks() <= before, "the receiver removes the block"
+    assert got[1] == "not a picture" and got[3] is None
+    for a, b in zip([got[0], got[2], got[4]], [values[0], values[2], values[4]]):
+        assert type(a) is sorvel.Image and np.array_equal(a, b) and a.flags.writeable
+        assert (a.placement, a.warnings, a.planes) == (b.placement, b.warnings, b.planes)
