@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""Scenes a second through sorvel.map at 1, 2, 4 and 8 processes, through
-Dask on a local cluster of as many single-threaded worker processes, and
-through the command line's -j N on the same files, each as a ratio to its
-own one-process rate. A benchmark, not a test: run it on a quiet machine.
+"""Scenes a second through sorvel.map at 1, 2, 4 and 8 processes, a kept
+sorvel.Pool, Dask on a local cluster of as many single-threaded worker
+processes, and the command line's -j N on the same files. A benchmark, not
+a test: run it on a quiet machine, or pinned (taskset -c 0-8 python3 ...).
 
     python3 python/bench/map_benchmark.py [--scenes 400] [--processes 1,2,4,8] [--cli PATH]
 
-Each figure is the best of --runs runs (default 3). A map call includes its
-pool's start (workers forked from a server with the package imported); a
-kept sorvel.Pool's and a Dask figure exclude the workers' start, which a
-pipeline pays once; the command line's includes its workers' start.
+Each figure is the best of --runs runs (default 3). Two ratios follow each
+rate. "own" is to the same way at one process: for sorvel.map that is the
+calls in the calling process (map with processes=1 runs no pool), for a
+kept Pool and Dask one worker process of the same kind (whose pictures
+cross to the caller as they do with eight), for the command line -j 1.
+"in-process" is to the calls in the calling process, the one baseline of
+every Python row. A map call with keep=True reuses its workers, so it
+excludes their start after the first run, as a kept Pool's and a Dask
+figure do; the command line's includes its workers' start.
 """
 
 import argparse
@@ -105,7 +110,8 @@ def main():
                         return time.perf_counter() - start
                     rows["Dask LocalCluster"][n] = best(arguments.runs, run)
 
-    print(f"\n| {'way':<18} | " + " | ".join(f"{n} proc. files/s (ratio)" for n in counts) + " |")
+    base = rows["sorvel.map"][1] if 1 in rows["sorvel.map"] else None
+    print(f"\n| {'way':<18} | " + " | ".join(f"{n} proc.: files/s, ratio own, in-process" for n in counts) + " |")
     print("|" + "---|" * (len(counts) + 1))
     for way, seconds in rows.items():
         cells = []
@@ -113,9 +119,12 @@ def main():
             if seconds.get(n) is None:
                 cells.append("-")
                 continue
-            rate = len(files) / seconds[n]
-            cells.append(f"{rate:8.0f} ({seconds[counts[0]] / seconds[n]:.2f})")
+            own = f"{seconds[counts[0]] / seconds[n]:.2f}"
+            inside = f"{base / seconds[n]:.2f}" if base and way != "sorvel -j N" else "-"
+            cells.append(f"{len(files) / seconds[n]:6.0f}, {own}, {inside}")
         print(f"| {way:<18} | " + " | ".join(cells) + " |")
+    print("\nown: to the same way at one process (map: in the calling process; Pool, Dask: one worker; "
+          "command line: -j 1); in-process: to map in the calling process")
 
 
 if __name__ == "__main__":
