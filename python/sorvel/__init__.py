@@ -19,7 +19,13 @@ Threads: the harness keeps one host per process, so calls of the module
 (diffuse_paths, diffuse_art, diffuse_mask, about) never overlap in one
 process: a call while another thread's runs raises BusyError at once. The
 GIL is released during a call, so other Python threads go on meanwhile.
-render needs no module and may run in any number of threads at once. For
+render needs no module and may run in any number of threads at once.
+
+A long call can be watched and stopped: ``progress=callback`` receives the
+module's reports as ``callback(done, total)`` (cell updates), and the call
+ends with CancelledError once it returns False; Ctrl-C (KeyboardInterrupt)
+and an error the callback raises end it too, raised once the module has
+stopped at its next poll. The module serves the next call as before. For
 scenes side by side, use processes: sorvel.map or a sorvel.Pool, or dask_map and bag_map on a
 Dask cluster of single-threaded worker processes.
 """
@@ -29,11 +35,11 @@ from ._batch import Pool, map, shutdown
 from ._calls import (About, Image, Placement, about, diffuse_art, diffuse_mask, diffuse_paths,
                      module_path, render)
 from ._dask import bag_map, dask_map
-from .errors import (BusyError, Error, ModuleError, ModuleStartError, RefusedError, SceneError,
-                     SorvelWarning)
+from .errors import (BusyError, CancelledError, Error, ModuleError, ModuleStartError, RefusedError,
+                     SceneError, SorvelWarning)
 
 __version__ = _sorvel.version
 
-__all__ = ["About", "BusyError", "Error", "Image", "ModuleError", "ModuleStartError", "Placement", "Pool",
+__all__ = ["About", "BusyError", "CancelledError", "Error", "Image", "ModuleError", "ModuleStartError", "Placement", "Pool",
            "RefusedError", "SceneError", "SorvelWarning", "about", "bag_map", "dask_map",
            "diffuse_art", "diffuse_mask", "diffuse_paths", "map", "module_path", "render", "shutdown"]

@@ -10,7 +10,7 @@ from dataclasses import dataclass
 import numpy as np
 
 from . import _sorvel
-from .errors import Error, SorvelWarning
+from .errors import CancelledError, Error, SorvelWarning
 
 # Section - The module file
 # =========================
@@ -133,7 +133,7 @@ class Image(np.ndarray):
             setattr(self, field, value)
 
 
-def _image(out, extra_warnings=()):
+def _image(out, extra_warnings=(), issued=True):
     image = out["pixels"].view(Image)
     left, bottom, right, top = out["bounds"]
     image.placement = Placement(left, bottom, right, top, out["pixels_per_point"], out["on_canvas"])
@@ -141,7 +141,7 @@ def _image(out, extra_warnings=()):
     image.planes = out["planes"]
     image.skipped = out["skipped"]
     image.seconds = out["seconds"]
-    for text in image.warnings:
+    for text in image.warnings if issued else ():
         warnings.warn(text, SorvelWarning, stacklevel=3)
     return image
 
@@ -152,6 +152,8 @@ def _call(name, function, *arguments):
     except Error as error:
         if error.scene is None:
             error.scene = name
+        if isinstance(error, CancelledError) and getattr(error, "reached", None) is not None:
+            error.image, error.reached = _image(error.reached, issued=False), None
         raise
 
 
@@ -161,7 +163,7 @@ def _call(name, function, *arguments):
 
 def diffuse_paths(scene, falloff=None, value=None, spread=None, *, resolution=None, width=None,
                   height=None, iterations=None, max_depth=None, crop=False, max_pixels=None,
-                  module=None):
+                  module=None, progress=None):
     """diffusePaths on every path of the scene that paints, as ``sorvel paths``.
 
     None takes the scene's own, then the command line's default: ``falloff``
@@ -170,11 +172,15 @@ def diffuse_paths(scene, falloff=None, value=None, spread=None, *, resolution=No
     per point, default 1), ``width`` or ``height`` (pixels, the aspect kept);
     ``iterations`` 1 to 32767 (7), ``max_depth`` -1 to 30 (-1, no limit);
     ``max_pixels`` (40000000). On the scene's canvas unless ``crop``.
-    Returns an Image."""
+    ``progress(done, total)`` receives the module's progress reports (cell
+    updates; none for small solves) and stops the call, with CancelledError,
+    by returning False; so does an error it raises, or Ctrl-C, raised once
+    the module has stopped. Returns an Image."""
     kind, name, text = scene_source(scene)
     given = settings(falloff=falloff, value=value, spread=spread, resolution=resolution, width=width,
                      height=height, iterations=iterations, max_depth=max_depth, max_pixels=max_pixels)
-    out = _call(name, _sorvel.diffuse, "paths", kind, name, text, given, bool(crop), module_path(module))
+    out = _call(name, _sorvel.diffuse, "paths", kind, name, text, given, bool(crop), module_path(module),
+                progress)
     skipped = []
     if out["skipped"]:
         count = out["skipped"]
@@ -185,19 +191,21 @@ def diffuse_paths(scene, falloff=None, value=None, spread=None, *, resolution=No
 
 def diffuse_art(scene, preset=None, distance=None, feather=None, flags=None, *, resolution=None,
                 width=None, height=None, iterations=None, max_depth=None, crop=False, max_pixels=None,
-                module=None):
+                module=None, progress=None):
     """diffuseArt on the scene's artwork through one default set, as ``sorvel art``.
 
     None takes the scene's ``art`` keys, then the command line's default:
     ``preset`` "feather", "color" or "falloff" (feather), ``distance``
     points above 0 (4), ``feather`` 0 to 0.5 (0.25), ``flags`` a list of
     names replacing the set's, or "+name,-name" edits; the size, solver,
-    ``crop`` and ``max_pixels`` as for diffuse_paths. Returns an Image."""
+    ``crop``, ``max_pixels`` and ``progress`` as for diffuse_paths. Returns
+    an Image."""
     kind, name, text = scene_source(scene)
     given = settings(preset=preset, distance=distance, feather=feather, flags=flags, resolution=resolution,
                      width=width, height=height, iterations=iterations, max_depth=max_depth,
                      max_pixels=max_pixels)
-    return _image(_call(name, _sorvel.diffuse, "art", kind, name, text, given, bool(crop), module_path(module)))
+    return _image(_call(name, _sorvel.diffuse, "art", kind, name, text, given, bool(crop), module_path(module),
+                        progress))
 
 
 def render(scene, *, resolution=None, width=None, height=None, background=None, max_pixels=None):
@@ -216,7 +224,7 @@ def render(scene, *, resolution=None, width=None, height=None, background=None, 
 
 
 def diffuse_mask(values, fixed, *, distance=1e6, iterations=None, max_depth=None, max_pixels=None,
-                 module=None):
+                 module=None, progress=None):
     """A caller's grid solved through the art pipeline, as inpainting functions take one.
 
     ``values``: height x width (gray) or height x width x 3 (RGB) uint8;
@@ -224,8 +232,9 @@ def diffuse_mask(values, fixed, *, distance=1e6, iterations=None, max_depth=None
     pixels become artwork the host renders exactly (each colour's pixels
     one filled shape), the colour set solves every other pixel from them
     with the weight of ``distance`` points (pixels here; the default, the
-    largest, makes the weight vanish: harmonic interpolation). Returns an
-    Image of the values' shape whose fixed pixels are the values' own."""
+    largest, makes the weight vanish: harmonic interpolation); ``progress``
+    as for diffuse_paths. Returns an Image of the values' shape whose fixed
+    pixels are the values' own."""
     array = np.asarray(values)
     mask = np.asarray(fixed)
     if array.dtype != np.uint8:
@@ -240,8 +249,13 @@ def diffuse_mask(values, fixed, *, distance=1e6, iterations=None, max_depth=None
     planes = array[:, :, np.newaxis] if gray else array
     given = settings(preset="color", distance=distance, iterations=iterations, max_depth=max_depth,
                      max_pixels=max_pixels, flags="-threePlanes" if gray else None)
-    out = _call("<grid>", _sorvel.diffuse_mask, np.ascontiguousarray(planes),
-                np.ascontiguousarray(mask != 0, dtype=np.uint8), given, module_path(module))
+    try:
+        out = _call("<grid>", _sorvel.diffuse_mask, np.ascontiguousarray(planes),
+                    np.ascontiguousarray(mask != 0, dtype=np.uint8), given, module_path(module), progress)
+    except CancelledError as error:
+        if gray and error.image is not None:
+            error.image = error.image[:, :, 0]
+        raise
     image = _image(out)
     return image[:, :, 0] if gray else image
 

@@ -9,7 +9,9 @@
     ├── ModuleError          the module answered a failure: ``code`` (an int)
     │                        and ``chars``, its four characters ('CANT')
     ├── ModuleStartError     the module file could not be loaded or started
-    └── BusyError            another thread of the process is calling the module
+    ├── BusyError            another thread of the process is calling the module
+    └── CancelledError       a call's ``progress`` returned False; the module
+                             stopped at its next cancel poll
 
 The messages are the command line's. Each error keeps the scene it was
 raised for in ``scene`` (None where there is none).
@@ -66,6 +68,14 @@ class BusyError(Error, RuntimeError):
 
     def __str__(self):
         return self.message
+
+
+class CancelledError(Error):
+    """A call's ``progress`` callback returned False, and the module stopped:
+    ``image`` is its picture as far as it had come (as the command line
+    writes one on Ctrl-C), None where it made none."""
+
+    image = None
 
 
 class SorvelWarning(UserWarning):

@@ -11,6 +11,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -87,19 +88,112 @@ py::dict toPython(Result&& result) {
     return out;
 }
 
+// The session's errors as sorvel.errors' classes, found once the first one is raised.
+void raise(const char* name, py::tuple args) {
+    py::object cls = py::module_::import("sorvel.errors").attr(name);
+    PyErr_SetObject(cls.ptr(), args.ptr());
+}
+
+// Section - Watching a call
+// ==========================
+
+// The caller's watch over one call of the module, which runs without the
+// GIL: each progress report goes to `progress(done, total)`, and the
+// module's cancel polls stop the call once that returned False or raised,
+// or once Ctrl-C came. Python's own handler only notes a Ctrl-C, which
+// Python code then raises, so the polls run that check (with the GIL) now
+// and then; a poll comes after every sweep, too often to take the GIL each
+// time while other threads run.
+class CallWatch {
+public:
+    explicit CallWatch(py::object progress) : progress_(std::move(progress)) {}
+
+    harness::UserHooks hooks() {
+        harness::UserHooks hooks;
+        if (!progress_.is_none()) hooks.progress = [this](int32_t done, int32_t total) { report(done, total); };
+        hooks.cancelRequested = [this] { return stopRequested(); };
+        return hooks;
+    }
+
+    // With the GIL, once the call has ended: what stopped it, raised; a
+    // CancelledError carries what the module had reached, when it made a picture.
+    void raiseIfStopped(std::optional<Result>& reached) {
+        if (error_) throw std::move(*error_);
+        if (!declined_) return;
+        py::object cls = py::module_::import("sorvel.errors").attr("CancelledError");
+        py::object error = cls("cancelled: progress returned False");
+        if (reached) error.attr("reached") = toPython(std::move(*reached));
+        PyErr_SetObject(cls.ptr(), error.ptr());
+        throw py::error_already_set();
+    }
+
+    bool stopped() const { return stopped_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kLookEvery = std::chrono::milliseconds(50);
+
+    void report(int32_t done, int32_t total) {
+        if (stopped_) return;
+        py::gil_scoped_acquire held;
+        try {
+            const py::object answer = progress_(done, total);
+            if (answer.ptr() == Py_False) declined_ = stopped_ = true;
+        } catch (py::error_already_set& e) {  // KeyboardInterrupt among them
+            error_.emplace(std::move(e));
+            stopped_ = true;
+        }
+        lastLook_ = Clock::now();  // the callback ran Python code, which raises a pending Ctrl-C
+    }
+
+    bool stopRequested() {
+        if (stopped_) return true;
+        const Clock::time_point now = Clock::now();
+        if (now - lastLook_ < kLookEvery) return false;
+        lastLook_ = now;
+        py::gil_scoped_acquire held;
+        if (PyErr_CheckSignals() != 0) {
+            error_.emplace();  // takes the error Python's handler raised
+            stopped_ = true;
+        }
+        return stopped_;
+    }
+
+    py::object progress_;
+    std::optional<py::error_already_set> error_;
+    bool declined_ = false, stopped_ = false;
+    Clock::time_point lastLook_ = Clock::now();
+};
+
+// `call` without the GIL, watched; what stopped it (a Ctrl-C, the callback's
+// error, a False from it) raised once the module has returned, before any
+// failure the stop itself brought about.
+template <class Call>
+Result watched(const py::object& progress, Call call) {
+    CallWatch watch(progress);
+    const harness::UserHooks hooks = watch.hooks();
+    std::optional<Result> result;
+    try {
+        py::gil_scoped_release released;
+        result = call(hooks);
+    } catch (...) {
+        if (!watch.stopped()) throw;
+    }
+    watch.raiseIfStopped(result);
+    return std::move(*result);
+}
+
 py::dict diffuseCall(const std::string& pipeline, const std::string& kind, const std::string& name,
-                     const std::string& text, const Settings& settings, bool crop,
-                     const std::string& module) {
+                     const std::string& text, const Settings& settings, bool crop, const std::string& module,
+                     const py::object& progress) {
     if (pipeline != "paths" && pipeline != "art")
         throw py::value_error("unknown pipeline '" + pipeline + "'");
     const SceneSource source = sourceOf(kind, name, text);
     const CommandLineSettings s = settingsOf(settings);
-    Result result;
-    {
-        py::gil_scoped_release released;
-        result = diffuse(pipeline == "paths" ? Pipeline::paths : Pipeline::art, source, s, crop, module);
-    }
-    return toPython(std::move(result));
+    const Pipeline which = pipeline == "paths" ? Pipeline::paths : Pipeline::art;
+    return toPython(watched(progress, [&](const harness::UserHooks& hooks) {
+        return diffuse(which, source, s, crop, module, hooks);
+    }));
 }
 
 py::dict renderCall(const std::string& kind, const std::string& name, const std::string& text,
@@ -116,8 +210,8 @@ py::dict renderCall(const std::string& kind, const std::string& name, const std:
 
 using Bytes = py::array_t<uint8_t, py::array::c_style | py::array::forcecast>;
 
-py::dict maskCall(const Bytes& values, const Bytes& fixed, const Settings& settings,
-                  const std::string& module) {
+py::dict maskCall(const Bytes& values, const Bytes& fixed, const Settings& settings, const std::string& module,
+                  const py::object& progress) {
     if (values.ndim() != 3 || fixed.ndim() != 2 || values.shape(0) != fixed.shape(0) ||
         values.shape(1) != fixed.shape(1)) {
         throw py::value_error("expected values of height x width x channels and a mask of height x width");
@@ -127,12 +221,9 @@ py::dict maskCall(const Bytes& values, const Bytes& fixed, const Settings& setti
     std::vector<uint8_t> v(values.data(), values.data() + values.size());
     std::vector<uint8_t> f(fixed.data(), fixed.data() + fixed.size());
     const CommandLineSettings s = settingsOf(settings);
-    Result result;
-    {
-        py::gil_scoped_release released;
-        result = diffuseMask(v, f, width, height, channels, s, module);
-    }
-    return toPython(std::move(result));
+    return toPython(watched(progress, [&](const harness::UserHooks& hooks) {
+        return diffuseMask(v, f, width, height, channels, s, module, hooks);
+    }));
 }
 
 py::dict aboutCall(const std::string& module) {
@@ -156,12 +247,6 @@ py::dict aboutCall(const std::string& module) {
     return out;
 }
 
-// The session's errors as sorvel.errors' classes, found once the first one is raised.
-void raise(const char* name, py::tuple args) {
-    py::object cls = py::module_::import("sorvel.errors").attr(name);
-    PyErr_SetObject(cls.ptr(), args.ptr());
-}
-
 std::string fourCharacters(ResultCode code) {
     std::string chars;
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -177,10 +262,10 @@ PYBIND11_MODULE(_sorvel, m) {
     m.doc() = "The Sorvel module through the harness: the calls behind the sorvel package.";
     m.attr("version") = SORVEL_VERSION;
     m.def("diffuse", &diffuseCall, py::arg("pipeline"), py::arg("kind"), py::arg("name"), py::arg("text"),
-          py::arg("settings"), py::arg("crop"), py::arg("module"));
+          py::arg("settings"), py::arg("crop"), py::arg("module"), py::arg("progress") = py::none());
     m.def("render", &renderCall, py::arg("kind"), py::arg("name"), py::arg("text"), py::arg("settings"));
     m.def("diffuse_mask", &maskCall, py::arg("values"), py::arg("fixed"), py::arg("settings"),
-          py::arg("module"));
+          py::arg("module"), py::arg("progress") = py::none());
     m.def("about", &aboutCall, py::arg("module"));
     py::register_exception_translator([](std::exception_ptr thrown) {
         try {

@@ -163,7 +163,7 @@ std::vector<ArtHandle> maskArtwork(harness::Document& document, const std::vecto
 // ===============
 
 Result diffuse(Pipeline pipeline, const SceneSource& source, const CommandLineSettings& settings, bool crop,
-               const std::string& module) {
+               const std::string& module, const harness::UserHooks& hooks) {
     CallGuard guard;
     // The scene is read into the host's document, so the module comes first.
     const std::unique_ptr<Session> session = startSession(module);
@@ -173,10 +173,12 @@ Result diffuse(Pipeline pipeline, const SceneSource& source, const CommandLineSe
     if (pipeline == Pipeline::paths) {
         PathRequest request = pathRequest(settings, scene);
         request.onCanvas = !crop;
+        const harness::ScopedUserHooks watched(hooks);
         outcome = session->diffusePaths(scene, request);
     } else {
         ArtRequest request = artRequest(settings, scene);
         request.onCanvas = !crop;
+        const harness::ScopedUserHooks watched(hooks);
         outcome = session->diffuseArt(scene, request);
     }
     Result result = resultOf(document, outcome, pipeline == Pipeline::paths ? outcome.resolution : 1.0);
@@ -208,7 +210,7 @@ Result render(const SceneSource& source, const CommandLineSettings& settings) {
 
 Result diffuseMask(const std::vector<uint8_t>& values, const std::vector<uint8_t>& fixed, int32_t width,
                    int32_t height, int32_t channels, const CommandLineSettings& settings,
-                   const std::string& module) {
+                   const std::string& module, const harness::UserHooks& hooks) {
     if (channels != 1 && channels != 3)
         throw Refusal("the grid has " + std::to_string(channels) + " channels: expected 1 (gray) or 3 (RGB)");
     if (std::none_of(fixed.begin(), fixed.end(), [](uint8_t f) { return f != 0; })) {
@@ -221,7 +223,11 @@ Result diffuseMask(const std::vector<uint8_t>& values, const std::vector<uint8_t
     scene.artwork = maskArtwork(document, values, fixed, width, height, channels);
     ArtRequest request = artRequest(settings, scene);
     request.onCanvas = false;
-    const CallOutcome outcome = session->diffuseArt(scene, request);
+    CallOutcome outcome;
+    {
+        const harness::ScopedUserHooks watched(hooks);
+        outcome = session->diffuseArt(scene, request);
+    }
     Result result = resultOf(document, outcome, 1.0);
     if (result.picture.width != width || result.picture.height != height ||
         result.picture.channels != channels) {

@@ -8,6 +8,7 @@
 #include "Settings.h"
 
 #include "render/PngExport.h"
+#include "suites/UserHooks.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -59,9 +60,11 @@ struct Result {
 };
 
 // One pipeline on one scene with the command line's settings; `crop` as
-// --crop. Throws SceneError, Refusal, ModuleFailure, StartFailure, Busy.
+// --crop; `hooks` watch the call (the module's progress reports, its cancel
+// polls) as the command line's progress bar and Ctrl-C do. Throws
+// SceneError, Refusal, ModuleFailure, StartFailure, Busy.
 Result diffuse(Pipeline pipeline, const SceneSource& source, const CommandLineSettings& settings, bool crop,
-               const std::string& module);
+               const std::string& module, const harness::UserHooks& hooks = {});
 
 // The scene's artwork as the host's rasterizer draws it, RGBA with straight
 // colour: on the scene's canvas when it has one, else over the artwork's
@@ -76,7 +79,7 @@ Result render(const SceneSource& source, const CommandLineSettings& settings);
 // plane for gray). The result is the raster as made, the grid's size.
 Result diffuseMask(const std::vector<uint8_t>& values, const std::vector<uint8_t>& fixed, int32_t width,
                    int32_t height, int32_t channels, const CommandLineSettings& settings,
-                   const std::string& module);
+                   const std::string& module, const harness::UserHooks& hooks = {});
 
 struct About {
     std::string module, plugin;
