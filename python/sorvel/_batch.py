@@ -29,11 +29,26 @@ from .errors import SorvelWarning
 # Arrays from this size on come back through the worker's ring: a picture
 # pickled through a worker's pipe costs the caller far more than a copy.
 _SHARED_BYTES = 1 << 12
-# Each worker's ring. Pages are touched only as pictures fill them; a
-# picture that finds no room (the caller has not yet taken enough, or it is
-# larger than the ring) comes back in a segment of its own.
+# Each worker's ring. A picture that finds no room (the caller has not yet
+# taken enough, or it is larger than the ring) comes back in a segment of
+# its own.
 _ARENA_BYTES = 8 << 20
 _ALIGN = 64  # the ring's header, and the step of its offsets
+
+
+def _shared_block(size):
+    """A new block of shared memory of ``size`` bytes, its room taken at
+    once: where the shared memory's file system is full (a container's is
+    often small) this raises OSError, rather than the first write past the
+    room ending the writer with SIGBUS."""
+    memory = shared_memory.SharedMemory(create=True, size=size)
+    try:
+        os.posix_fallocate(memory._fd, 0, size)
+    except BaseException:
+        memory.close()
+        memory.unlink()
+        raise
+    return memory
 
 
 class _Arena:
@@ -141,7 +156,7 @@ class _Shared:
     def __init__(self, array):
         self.shape, self.dtype, self.kind = array.shape, array.dtype, type(array)
         self.fields = _fields(array)
-        memory = shared_memory.SharedMemory(create=True, size=array.nbytes)
+        memory = _shared_block(array.nbytes)
         try:
             np.ndarray(array.shape, array.dtype, buffer=memory.buf)[...] = array
             self.name = memory.name
@@ -166,7 +181,12 @@ def _sent(result):
     if not isinstance(result, np.ndarray) or result.nbytes < _SHARED_BYTES or result.dtype.hasobject:
         return result
     offset = _arena.place(result) if _arena is not None else None
-    return _Shared(result) if offset is None else _InArena(result, _arena.index, offset)
+    if offset is not None:
+        return _InArena(result, _arena.index, offset)
+    try:
+        return _Shared(result)
+    except OSError:  # no room in shared memory: through the pipe
+        return result
 
 
 # Section - Tasks
@@ -269,8 +289,8 @@ class Pool:
     script that makes a pool keeps its own work under ``if __name__ ==
     "__main__":``. Each worker runs one scene at a time, a module call of
     its own (the harness keeps one host per process), and keeps a ring of
-    shared memory (8 MiB at most, touched as pictures fill it) for the
-    pool's life, released when the pool closes."""
+    8 MiB of shared memory for the pool's life, released when the pool
+    closes."""
 
     def __init__(self, processes=None, *, context="forkserver"):
         if processes is None:
@@ -286,7 +306,10 @@ class Pool:
         self._arenas = []
         self._release = weakref.finalize(self, _close_arenas, self._arenas)
         for index in range(processes):
-            memory = shared_memory.SharedMemory(create=True, size=_ALIGN + _ARENA_BYTES)
+            try:
+                memory = _shared_block(_ALIGN + _ARENA_BYTES)
+            except OSError:
+                break  # the workers without a ring send their pictures in segments of their own
             self._arenas.append(_Arena(index, memory))
         names = [arena.memory.name for arena in self._arenas]
         self._pool = pool_context.Pool(processes, _start_worker, (names, pool_context.Value("i", 0)))

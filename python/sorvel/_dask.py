@@ -12,6 +12,8 @@ from urllib.parse import urlsplit
 
 import numpy as np
 
+from ._batch import _shared_block
+
 _one_call = threading.Lock()
 _registered = False
 
@@ -70,11 +72,16 @@ def _serialize_results(results, context=None):
     scheduler shares, would otherwise spend more on the pictures' bytes (and
     lz4 on them) than on anything else."""
     entries, pictures = _split(results.values)
+    memory = None
     if pictures and _same_machine(context):
-        from multiprocessing import resource_tracker, shared_memory
-
         sizes = [p.nbytes for p in pictures]
-        memory = shared_memory.SharedMemory(create=True, size=max(1, sum(sizes)))
+        try:
+            memory = _shared_block(max(1, sum(sizes)))
+        except OSError:
+            pass  # no room in shared memory: as frames
+    if memory is not None:
+        from multiprocessing import resource_tracker
+
         try:
             offset = 0
             for picture in pictures:

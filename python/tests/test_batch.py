@@ -44,14 +44,22 @@ def shared_blocks():
     return {n for n in os.listdir(shm) if n.startswith("psm_")} if os.path.isdir(shm) else set()
 
 
+def no_room(size):
+    raise OSError(28, "No space left on device")
+
+
 @pytest.mark.parametrize("ring_bytes", [
     8 << 20,   # the default: every picture through its worker's ring
     1 << 20,   # a few pictures: the ring wraps, and a chunk fills it before the caller takes any
     1 << 12,   # smaller than a picture: each in a segment of its own
+    None,      # no room in shared memory for rings: the workers go without
 ])
 def test_large_pictures_come_back_whole_through_shared_memory(monkeypatch, ring_bytes):
     # Pictures of hundreds of kilobytes return through shared memory, not the pipe.
-    monkeypatch.setattr(sorvel._batch, "_ARENA_BYTES", ring_bytes)
+    if ring_bytes is None:
+        monkeypatch.setattr(sorvel._batch, "_shared_block", no_room)
+    else:
+        monkeypatch.setattr(sorvel._batch, "_ARENA_BYTES", ring_bytes)
     expected = serial(sorvel.render, SCENES, resolution=6)
     assert expected[0].nbytes >= 1 << 16
     before = shared_blocks()
@@ -129,9 +137,13 @@ def test_dask_on_a_local_cluster_of_two_worker_processes_is_serial_calls():
     ("tcp://10.0.0.7:4001", "tcp://10.0.0.9:4002", False),    # between machines: the pixels as frames
     ("tcp://127.0.0.1:4001", "tcp://10.0.0.9:4002", False),   # one end elsewhere
     (None, None, False),                                      # no connection (a worker spilling to disk)
+    ("tcp://127.0.0.1:4001", "no room", False),               # shared memory full: as frames
 ])
-def test_a_dask_task_s_results_travel_whole(sender, recipient, through_shared_memory):
+def test_a_dask_task_s_results_travel_whole(monkeypatch, sender, recipient, through_shared_memory):
     pytest.importorskip("distributed")
+    if recipient == "no room":
+        monkeypatch.setattr(sorvel._dask, "_shared_block", no_room)
+        recipient = sender
     from distributed.protocol import deserialize, serialize
 
     from sorvel._dask import Results, _register
