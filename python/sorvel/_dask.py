@@ -8,6 +8,7 @@ worker processes as cores."""
 
 import pickle
 import threading
+import weakref
 from urllib.parse import urlsplit
 
 import numpy as np
@@ -107,15 +108,30 @@ def _deserialize_results(header, frames):
             return array if array.flags.writeable else array.copy()
 
         return Results(_joined(entries, pixels_of))
+    return Results(None, (entries, name, sizes))
+
+
+def _taken(entries, name, sizes):
+    """The pictures copied out of a task's block, which is then removed."""
     from multiprocessing import shared_memory
 
     memory = shared_memory.SharedMemory(name=name)
     try:
         starts = np.cumsum([0, *sizes])
-        return Results(_joined(entries, lambda k: np.array(memory.buf[starts[k]:starts[k + 1]], np.uint8)))
+        return _joined(entries, lambda k: np.array(memory.buf[starts[k]:starts[k + 1]], np.uint8))
     finally:
         memory.close()
         memory.unlink()
+
+
+def _removed(name):
+    """A block whose pictures nobody took."""
+    from multiprocessing import shared_memory
+
+    try:
+        shared_memory.SharedMemory(name=name).unlink()
+    except OSError:
+        pass
 
 
 def _register():
@@ -142,10 +158,24 @@ def _register():
 
 
 class Results:
-    """What one task of dask_map gives: its scenes' results in order."""
+    """What one task of dask_map gives: its scenes' results in order. Arrived
+    in a block of shared memory, they are copied out when first asked for,
+    in the thread that asks: the event loop that received them (a
+    LocalCluster's scheduler's too) goes on meanwhile."""
 
-    def __init__(self, values):
-        self.values = values
+    def __init__(self, values, block=None):
+        self._values = values
+        self._block = block
+        if block is not None:
+            self._unclaimed = weakref.finalize(self, _removed, block[1])
+
+    @property
+    def values(self):
+        if self._block is not None:
+            block, self._block = self._block, None
+            self._unclaimed.detach()
+            self._values = _taken(*block)
+        return self._values
 
 
 # Section - Tasks

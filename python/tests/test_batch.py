@@ -158,6 +158,8 @@ def test_a_dask_task_s_results_travel_whole(monkeypatch, sender, recipient, thro
     assert len(shared_blocks() - before) == through_shared_memory
     got = deserialize(header, frames).values
     assert shared_blocks() <= before, "the receiver removes the block"
+    deserialize(*serialize(Results(values), serializers=["dask"], context=context))
+    assert shared_blocks() <= before, "results never looked at take their block with them"
     assert got[1] == "not a picture" and got[3] is None
     for a, b in zip([got[0], got[2], got[4]], [values[0], values[2], values[4]]):
         assert type(a) is sorvel.Image and np.array_equal(a, b) and a.flags.writeable
