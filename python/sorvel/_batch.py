@@ -15,6 +15,7 @@ import functools
 import multiprocessing
 import os
 import sys
+import threading
 import warnings
 import weakref
 from multiprocessing import shared_memory
@@ -303,6 +304,7 @@ class Pool:
             # Workers forked from a server that has the package (and numpy) imported
             # already start in milliseconds; effective until the server first starts.
             pool_context.set_forkserver_preload(["sorvel"])
+        self._one_batch = threading.Lock()
         self._arenas = []
         self._release = weakref.finalize(self, _close_arenas, self._arenas)
         for index in range(processes):
@@ -315,12 +317,15 @@ class Pool:
         self._pool = pool_context.Pool(processes, _start_worker, (names, pool_context.Value("i", 0)))
 
     def map(self, function, scenes, *, progress=None, errors="raise", chunksize=None, **options):
-        """As sorvel.map, on this pool's workers."""
+        """As sorvel.map, on this pool's workers: one batch at a time (a
+        second thread's waits), since a worker's ring is taken in the order
+        the worker wrote it."""
         task, scenes, bar = _prepared(function, scenes, progress, errors, options)
         chunks = [scenes[first:end] for first, end in _chunks(len(scenes), self.processes, chunksize)]
         try:
-            replies = self._pool.imap(task, chunks)
-            return _collect((outcome for reply in replies for outcome in reply), bar, self._arenas)
+            with self._one_batch:
+                replies = self._pool.imap(task, chunks)
+                return _collect((outcome for reply in replies for outcome in reply), bar, self._arenas)
         finally:
             bar.close()
 

@@ -172,10 +172,12 @@ def diffuse_paths(scene, falloff=None, value=None, spread=None, *, resolution=No
     per point, default 1), ``width`` or ``height`` (pixels, the aspect kept);
     ``iterations`` 1 to 32767 (7), ``max_depth`` -1 to 30 (-1, no limit);
     ``max_pixels`` (40000000). On the scene's canvas unless ``crop``.
-    ``progress(done, total)`` receives the module's progress reports (cell
-    updates; none for small solves) and stops the call, with CancelledError,
-    by returning False; so does an error it raises, or Ctrl-C, raised once
-    the module has stopped. Returns an Image."""
+    ``progress(done, total)`` receives the module's progress reports (none
+    for small solves) and stops the call, with CancelledError, by returning
+    False; so does an error it raises, or Ctrl-C, raised once the module has
+    stopped. The path pipeline reports no work done, only the work counted
+    so far, and never asks whether to stop: it runs to its end, and then the
+    stop is raised. Returns an Image."""
     kind, name, text = scene_source(scene)
     given = settings(falloff=falloff, value=value, spread=spread, resolution=resolution, width=width,
                      height=height, iterations=iterations, max_depth=max_depth, max_pixels=max_pixels)
@@ -198,8 +200,9 @@ def diffuse_art(scene, preset=None, distance=None, feather=None, flags=None, *, 
     ``preset`` "feather", "color" or "falloff" (feather), ``distance``
     points above 0 (4), ``feather`` 0 to 0.5 (0.25), ``flags`` a list of
     names replacing the set's, or "+name,-name" edits; the size, solver,
-    ``crop``, ``max_pixels`` and ``progress`` as for diffuse_paths. Returns
-    an Image."""
+    ``crop`` and ``max_pixels`` as for diffuse_paths; ``progress`` too,
+    with reports of cell updates done of those expected, and the module
+    stops after the sweep it is in. Returns an Image."""
     kind, name, text = scene_source(scene)
     given = settings(preset=preset, distance=distance, feather=feather, flags=flags, resolution=resolution,
                      width=width, height=height, iterations=iterations, max_depth=max_depth,

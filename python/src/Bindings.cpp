@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <optional>
 #include <string>
@@ -173,13 +174,16 @@ Result watched(const py::object& progress, Call call) {
     CallWatch watch(progress);
     const harness::UserHooks hooks = watch.hooks();
     std::optional<Result> result;
+    std::exception_ptr failure;
     try {
         py::gil_scoped_release released;
         result = call(hooks);
     } catch (...) {
         if (!watch.stopped()) throw;
+        failure = std::current_exception();
     }
     watch.raiseIfStopped(result);
+    if (!result) std::rethrow_exception(failure);
     return std::move(*result);
 }
 
