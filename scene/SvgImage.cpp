@@ -1,6 +1,7 @@
 #include "SvgImage.h"
 
 #include "SvgCascade.h"
+#include "SvgDrawing.h"
 #include "SvgShapes.h"
 #include "SvgUse.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -109,8 +111,10 @@ std::optional<std::string> dataBytes(const std::string& href, std::string& why) 
     return percentDecoded(payload);
 }
 
-// The bytes of a file the scene names, or why they may not or cannot be read.
-std::optional<std::string> fileBytes(const Walk& walk, const std::string& href, std::string& why) {
+// The bytes of a file the scene names and where it is (`target`), or why
+// they may not or cannot be read.
+std::optional<std::string> fileBytes(const Walk& walk, const std::string& href, fs::path& target,
+                                     std::string& why) {
     std::error_code error;
     if (walk.file.empty() || !fs::is_regular_file(walk.file, error)) {
         why = "the scene was read from no file, so no file beside it is read";
@@ -122,7 +126,7 @@ std::optional<std::string> fileBytes(const Walk& walk, const std::string& href, 
         why = "only files inside the scene's folder are read";
         return std::nullopt;
     }
-    const fs::path target = fs::canonical(folder / relative, error);
+    target = fs::canonical(folder / relative, error);
     if (error) {
         why = "no such file";
         return std::nullopt;
@@ -162,59 +166,73 @@ void skip(Walk& walk, const pugi::xml_node& node, const std::string& href, const
     walk.warn("image " + href, walk.where(node) + " image " + named(href) + " skipped: " + why);
 }
 
-}  // namespace
+// A picture of `width` × `height` placed in the image's viewport.
+struct Placed {
+    Box viewport;
+    Affine fitted;  // the picture's box onto the viewport at (0, 0)
+};
 
-void addImage(Walk& walk, const pugi::xml_node& node, const Properties& own, const Context& inner,
-              std::vector<ArtHandle>& out, Box& box) {
-    const std::string href = hrefOf(node);
-    if (href.empty()) return;
-    std::string why;
-    std::optional<std::string> bytes;
-    if (href.size() >= 5 && equalsLower(href.substr(0, 5), "data:")) {
-        bytes = dataBytes(href, why);
-    } else if (hasScheme(href)) {
-        why = "only data: URIs and files beside the scene are read, nothing from a network";
-    } else {
-        bytes = fileBytes(walk, href, why);
-    }
-    if (!bytes) return skip(walk, node, href, why);
-    if (bytes->compare(0, 5, "<?xml") == 0 || bytes->compare(0, 4, "<svg") == 0) {
-        return skip(walk, node, href, "an SVG drawing as a picture is not drawn");
-    }
-    const std::size_t left = kMaxImagePixelsPerScene - std::min(kMaxImagePixelsPerScene, walk.imagePixels);
-    harness::DecodedImage picture =
-        harness::decodeImage(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
-                             static_cast<int64_t>(std::min(kMaxImagePixels, left)));
-    if (!picture.error.empty()) return skip(walk, node, href, picture.error);
-    walk.imagePixels += static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
-
-    // The viewport: x, y and a size, the picture's own where it is auto.
+// The viewport: x, y and a size, the picture's own where it is auto; none
+// where it has no area.
+std::optional<Placed> placed(Walk& walk, const pugi::xml_node& node, const Context& inner,
+                             double pictureWidth, double pictureHeight) {
     const Viewport& v = inner.viewport;
     const double x = length(walk, node, "x", v, Axis::x);
     const double y = length(walk, node, "y", v, Axis::y);
     double width = length(walk, node, "width", v, Axis::x, -1);
     double height = length(walk, node, "height", v, Axis::y, -1);
-    const double ratio = static_cast<double>(picture.width) / picture.height;
+    const double ratio = pictureWidth / pictureHeight;
     if (width < 0 && height < 0) {
-        width = picture.width, height = picture.height;
+        width = pictureWidth, height = pictureHeight;
     } else if (width < 0) {
         width = height * ratio;
     } else if (height < 0) {
         height = width / ratio;
     }
-    if (!(width > 0) || !(height > 0)) return;
-    box.add(x, y);
-    box.add(x + width, y + height);
-    const std::string visibility = trimmed(property(own, "visibility"));
-    if (visibility == "hidden" || visibility == "collapse") return;
+    if (!(width > 0) || !(height > 0)) return std::nullopt;
+    Placed out;
+    out.viewport.add(x, y);
+    out.viewport.add(x + width, y + height);
+    out.fitted = viewBoxMapping(walk, node, ViewBox{0, 0, pictureWidth, pictureHeight}, width, height)
+                     .then(Affine{1, 0, 0, 1, x, y});
+    return out;
+}
 
-    const ViewBox pictureBox{0, 0, static_cast<double>(picture.width), static_cast<double>(picture.height)};
-    const Affine fitted = viewBoxMapping(walk, node, pictureBox, width, height);
+// The part of the viewport that the picture covers, as fitted.
+Box shown(const Placed& p, double pictureWidth, double pictureHeight) {
+    const Affine& f = p.fitted;
+    Box out;
+    out.add(std::fmax(p.viewport.left, f.e), std::fmax(p.viewport.top, f.f));
+    out.add(std::fmin(p.viewport.right, f.e + f.a * pictureWidth),
+            std::fmin(p.viewport.bottom, f.f + f.d * pictureHeight));
+    return out;
+}
+
+bool invisible(const Properties& own) {
+    const std::string visibility = trimmed(property(own, "visibility"));
+    return visibility == "hidden" || visibility == "collapse";
+}
+
+void addRaster(Walk& walk, const pugi::xml_node& node, const Properties& own, const Context& inner,
+               const std::string& href, const std::string& bytes, std::vector<ArtHandle>& out, Box& box) {
+    Walk::Spent& spent = walk.spent();
+    const std::size_t left = kMaxImagePixelsPerScene - std::min(kMaxImagePixelsPerScene, spent.imagePixels);
+    harness::DecodedImage picture =
+        harness::decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                             static_cast<int64_t>(std::min(kMaxImagePixels, left)));
+    if (!picture.error.empty()) return skip(walk, node, href, picture.error);
+    spent.imagePixels += static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+
+    const double width = picture.width, height = picture.height;
+    const std::optional<Placed> place = placed(walk, node, inner, width, height);
+    if (!place) return;
+    box.add(place->viewport, {});
+    if (invisible(own)) return;
     harness::ImageArt image;
     image.width = picture.width;
     image.height = picture.height;
     image.rgba = std::move(picture.rgba);
-    image.placement = fitted.then(Affine{1, 0, 0, 1, x, y}).then(inner.ctm);
+    image.placement = place->fitted.then(inner.ctm);
     const std::string rendering = trimmed(property(own, "image-rendering"));
     image.smooth = !(rendering == "optimizeSpeed" || rendering == "crisp-edges" || rendering == "pixelated");
     ArtHandle art = nullptr;
@@ -224,14 +242,97 @@ void addImage(Walk& walk, const pugi::xml_node& node, const Properties& own, con
         return;  // a placement that flattens the picture shows nothing
     }
     // Sliced, the picture overflows its viewport and is cut to it.
-    const double shownWidth = fitted.a * pictureBox.width, shownHeight = fitted.d * pictureBox.height;
-    if (shownWidth > width * (1 + 1e-9) || shownHeight > height * (1 + 1e-9)) {
+    const Box cut = shown(*place, width, height);
+    if (cut.width() < place->fitted.a * width * (1 - 1e-9) ||
+        cut.height() < place->fitted.d * height * (1 - 1e-9)) {
         harness::GroupArt group;
         group.children.push_back(art);
-        group.clip = rectangleArt(walk, x, y, width, height, inner.ctm);
+        group.clip = rectangleArt(walk, cut.left, cut.top, cut.width(), cut.height(), inner.ctm);
         art = walk.document.addGroup(std::move(group));
     }
     out.push_back(art);
+}
+
+int drawingDepth(const Walk& walk) {
+    int depth = 0;
+    for (const Walk* w = walk.outer; w; w = w->outer) ++depth;
+    return depth;
+}
+
+void addDrawing(Walk& walk, const pugi::xml_node& node, const Properties& own, const Context& inner,
+                const std::string& href, const std::string& bytes, const fs::path& target,
+                std::vector<ArtHandle>& out, Box& box) {
+    Walk::Spent& spent = walk.spent();
+    if (spent.elementsWasted >= kMaxElements || spent.anchorsWasted >= kMaxAnchorsPerScene ||
+        spent.imagePixelsWasted >= kMaxImagePixelsPerScene) {
+        return skip(walk, node, href, "SVG pictures before it failed past the reader's limits");
+    }
+    if (drawingDepth(walk) + 1 > kMaxDrawingDepth) {
+        return skip(walk, node, href,
+                    "SVG pictures nested deeper than " + std::to_string(kMaxDrawingDepth) +
+                        " levels, more than the reader follows");
+    }
+    if (bytes.size() > kMaxDrawingBytesPerScene - std::min(kMaxDrawingBytesPerScene, spent.drawingBytes)) {
+        return skip(walk, node, href,
+                    "SVG pictures of more than " + std::to_string(kMaxDrawingBytesPerScene) +
+                        " bytes in all, more than a scene may show");
+    }
+    spent.drawingBytes += bytes.size();
+    // What the drawing spent before it failed is given back, so that the
+    // scene is read on; failed drawings waste a limit's worth at most.
+    const Walk::Spent before = spent;
+    try {
+        DrawingPicture drawing(walk, target.empty() ? walk.file : target.string(), bytes);
+        const std::optional<Placed> place = placed(walk, node, inner, drawing.width(), drawing.height());
+        if (!place) return;
+        box.add(place->viewport, {});
+        if (inner.hidden || invisible(own)) return;
+        std::vector<ArtHandle> arts = drawing.draw(place->fitted.then(inner.ctm), inner.depth);
+        for (const std::string& w : drawing.warnings()) {
+            walk.warn("image " + href + ": " + w, walk.where(node) + " image " + named(href) + ": " + w);
+        }
+        if (arts.empty()) return;
+        const Box cut = shown(*place, drawing.width(), drawing.height());
+        harness::GroupArt group;
+        group.children = std::move(arts);
+        group.clip = rectangleArt(walk, cut.left, cut.top, cut.width(), cut.height(), inner.ctm);
+        out.push_back(walk.document.addGroup(std::move(group)));
+    } catch (const SceneError& e) {
+        const Walk::Spent failed = spent;
+        spent = before;
+        spent.elementsWasted += failed.elements - before.elements;
+        spent.anchorsWasted += failed.anchors - before.anchors;
+        spent.imagePixelsWasted += failed.imagePixels - before.imagePixels;
+        std::string why = e.what();
+        const std::string file = (target.empty() ? walk.file : target.string()) + ": ";
+        if (why.compare(0, file.size(), file) == 0) why.erase(0, file.size());
+        skip(walk, node, href, why);
+    }
+}
+
+}  // namespace
+
+void addImage(Walk& walk, const pugi::xml_node& node, const Properties& own, const Context& inner,
+              std::vector<ArtHandle>& out, Box& box) {
+    const std::string href = hrefOf(node);
+    if (href.empty()) return;
+    std::string why;
+    std::optional<std::string> bytes;
+    fs::path target;
+    if (href.size() >= 5 && equalsLower(href.substr(0, 5), "data:")) {
+        bytes = dataBytes(href, why);
+    } else if (hasScheme(href)) {
+        why = "only data: URIs and files beside the scene are read, nothing from a network";
+    } else if (walk.outer) {
+        // As in a browser, a drawing shown as a picture loads nothing more:
+        // a drawing that shows itself is drawn once.
+        why = "a drawing shown as a picture reads no files, only data: URIs";
+    } else {
+        bytes = fileBytes(walk, href, target, why);
+    }
+    if (!bytes) return skip(walk, node, href, why);
+    if (isDrawing(*bytes)) return addDrawing(walk, node, own, inner, href, *bytes, target, out, box);
+    addRaster(walk, node, own, inner, href, *bytes, out, box);
 }
 
 }  // namespace sorvel::svg

@@ -1,5 +1,6 @@
 // Images: <image> with a picture in a data: URI or in a file beside the
-// scene, placed by x, y, width, height and preserveAspectRatio.
+// scene, placed by x, y, width, height and preserveAspectRatio: a PNG, JPEG
+// or GIF as a raster image art, an SVG drawing as its arts (SvgDrawing).
 //
 // Safety: nothing is fetched from a network, and a file is read only when it
 // lies inside the scene file's own folder or below it (after symbolic links

@@ -58,12 +58,53 @@ constexpr Skipped kSkipped[] = {
 
 const std::set<std::string> kShapes = {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
 
+void readRootSettings(Walk& walk, const pugi::xml_node& root) {
+    for (const pugi::xml_attribute& a : root.attributes()) {
+        const std::string name = a.name();
+        if (name.rfind("xmlns:", 0) == 0 && std::string(a.value()) == kNamespace) {
+            walk.prefix = name.substr(6) + ":";
+        }
+    }
+    Scene& scene = walk.scene;
+    if (const pugi::xml_attribute a = root.attribute((walk.prefix + "spread").c_str())) {
+        scene.spreadPathValue = a.as_bool();
+    }
+    if (const pugi::xml_attribute a = root.attribute((walk.prefix + "field-only").c_str())) {
+        scene.falloffFieldOnly = a.as_bool();
+    }
+    Quantity* quantities[] = {&scene.falloffA, &scene.falloffB, &scene.pathValue};
+    const char* names[] = {"falloff-a", "falloff-b", "value"};
+    for (int k = 0; k < 3; ++k) {
+        if (const pugi::xml_attribute a = root.attribute((walk.prefix + names[k]).c_str())) {
+            *quantities[k] = quantity(walk, root, a, 0);
+        }
+    }
+}
+
+}  // namespace
+
 // Section - The file as a whole
 // =============================
 
 // One pass over every element, without recursion: the depth and the count
 // refused past their limits before anything is drawn, the ids found, the
 // style sheets read.
+pugi::xml_node parseRoot(Walk& walk, const std::string& text, pugi::xml_document& xml) {
+    const pugi::xml_parse_result parsed =
+        xml.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_doctype);
+    if (!parsed) {
+        const std::size_t line = walk.lines.lineOf(static_cast<std::size_t>(parsed.offset));
+        throw SceneError(walk.file + ": line " + std::to_string(line) +
+                         ": not well-formed XML: " + parsed.description());
+    }
+    const pugi::xml_node root = xml.document_element();
+    if (localName(root) != "svg") {
+        throw SceneError(walk.file + ": not an SVG file: the root element is <" + std::string(root.name()) +
+                         ">, expected <svg>");
+    }
+    return root;
+}
+
 void survey(Walk& walk, const pugi::xml_node& root) {
     struct Survey : pugi::xml_tree_walker {
         Walk& walk;
@@ -104,45 +145,18 @@ void survey(Walk& walk, const pugi::xml_node& root) {
     }
 }
 
-void readRootSettings(Walk& walk, const pugi::xml_node& root) {
-    for (const pugi::xml_attribute& a : root.attributes()) {
-        const std::string name = a.name();
-        if (name.rfind("xmlns:", 0) == 0 && std::string(a.value()) == kNamespace) {
-            walk.prefix = name.substr(6) + ":";
-        }
-    }
-    Scene& scene = walk.scene;
-    if (const pugi::xml_attribute a = root.attribute((walk.prefix + "spread").c_str())) {
-        scene.spreadPathValue = a.as_bool();
-    }
-    if (const pugi::xml_attribute a = root.attribute((walk.prefix + "field-only").c_str())) {
-        scene.falloffFieldOnly = a.as_bool();
-    }
-    Quantity* quantities[] = {&scene.falloffA, &scene.falloffB, &scene.pathValue};
-    const char* names[] = {"falloff-a", "falloff-b", "value"};
-    for (int k = 0; k < 3; ++k) {
-        if (const pugi::xml_attribute a = root.attribute((walk.prefix + names[k]).c_str())) {
-            *quantities[k] = quantity(walk, root, a, 0);
-        }
-    }
-}
-
-// The canvas: the root's width and height (the view box's size where they
-// are missing or percentages; 300 × 150, the size CSS gives an object of no
-// size, where there is no view box either), from (0, 0) to (width, height)
-// in document units. The view box is mapped onto it as preserveAspectRatio
-// says, then y is turned up.
-Context rootContext(Walk& walk, const pugi::xml_node& root) {
-    std::optional<ViewBox> box;
+RootViewport rootViewport(Walk& walk, const pugi::xml_node& root) {
+    RootViewport out;
     if (const pugi::xml_attribute a = root.attribute("viewBox")) {
         try {
-            box = parseViewBox(a.value());
+            out.viewBox = parseViewBox(a.value());
         } catch (const SyntaxError& e) {
             walk.recover(root, "viewBox", e.what(), "ignored");
         }
         // A box of no area leaves no canvas to map the drawing onto.
-        if (box && !hasArea(*box)) walk.fail(root, "viewBox", noAreaError(a.value()));
+        if (out.viewBox && !hasArea(*out.viewBox)) walk.fail(root, "viewBox", noAreaError(a.value()));
     }
+    const std::optional<ViewBox>& box = out.viewBox;
     // A malformed width or height is as if not given; one of no size is
     // refused, as a view box of no area is.
     auto side = [&](const char* name, double fromBox, double otherwise) {
@@ -159,22 +173,32 @@ Context rootContext(Walk& walk, const pugi::xml_node& root) {
         if (!(v > 0)) walk.fail(root, name, "expected a length above 0, got '" + text + "'");
         return v;
     };
-    const double width = side("width", box ? box->width : 0, 300);
-    const double height = side("height", box ? box->height : 0, 150);
-    walk.scene.canvas = GridBounds{0, static_cast<float>(height), static_cast<float>(width), 0};
+    out.width = side("width", box ? box->width : 0, 300);
+    out.height = side("height", box ? box->height : 0, 150);
+    return out;
+}
+
+Context rootContext(Walk& walk, const pugi::xml_node& root, const RootViewport& size,
+                    const Affine& toDocument) {
     Context context;
-    const Affine turnUp{1, 0, 0, -1, 0, height};
-    context.ctm = turnUp;
-    context.viewport = {width, height};
-    if (box) {
-        context.ctm = viewBoxMapping(walk, root, *box, width, height).then(turnUp);
-        context.viewport = {box->width, box->height};
+    context.ctm = toDocument;
+    context.viewport = {size.width, size.height};
+    if (size.viewBox) {
+        context.ctm = viewBoxMapping(walk, root, *size.viewBox, size.width, size.height).then(toDocument);
+        context.viewport = {size.viewBox->width, size.viewBox->height};
     }
     context.properties = cascade(walk, root, {});
     return context;
 }
 
-}  // namespace
+void warnRulesLeftOut(Walk& walk) {
+    if (walk.sheet.rulesLeftOut() > 0) {
+        walk.warn("selectors",
+                  "style rules with selectors other than element, .class and #id are not "
+                  "applied (" +
+                      std::to_string(walk.sheet.rulesLeftOut()) + " left out)");
+    }
+}
 
 // Section - Elements
 // ==================
@@ -291,32 +315,20 @@ Scene readSvgScene(const std::string& file, const std::string& text, harness::Do
     }
     Walk walk(file, text, document);
     pugi::xml_document xml;
-    const pugi::xml_parse_result parsed =
-        xml.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_doctype);
-    if (!parsed) {
-        const std::size_t line = walk.lines.lineOf(static_cast<std::size_t>(parsed.offset));
-        throw SceneError(file + ": line " + std::to_string(line) +
-                         ": not well-formed XML: " + parsed.description());
-    }
-    const pugi::xml_node root = xml.document_element();
-    if (localName(root) != "svg") {
-        throw SceneError(file + ": not an SVG file: the root element is <" + std::string(root.name()) +
-                         ">, expected <svg>");
-    }
+    const pugi::xml_node root = parseRoot(walk, text, xml);
     walk.scene.file = file;
     survey(walk, root);
     readRootSettings(walk, root);
-    const Context inner = rootContext(walk, root);
+    // The canvas: from (0, 0) to (width, height) in document units, the
+    // view box mapped onto it, then y turned up.
+    const RootViewport size = rootViewport(walk, root);
+    walk.scene.canvas = GridBounds{0, static_cast<float>(size.height), static_cast<float>(size.width), 0};
+    const Context inner = rootContext(walk, root, size, Affine{1, 0, 0, -1, 0, size.height});
     std::vector<ArtHandle> arts;
     Box box;
     walkChildren(walk, root, inner, arts, box);
     wrap(walk, root, inner.properties, inner, arts, box, false, walk.scene.artwork);
-    if (walk.sheet.rulesLeftOut() > 0) {
-        walk.warn("selectors",
-                  "style rules with selectors other than element, .class and #id are not "
-                  "applied (" +
-                      std::to_string(walk.sheet.rulesLeftOut()) + " left out)");
-    }
+    warnRulesLeftOut(walk);
     walk.scene.warnings = walk.warnings();
     return std::move(walk.scene);
 }

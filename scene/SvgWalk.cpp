@@ -52,8 +52,8 @@ std::string localName(const pugi::xml_node& node) {
     return colon ? colon + 1 : node.name();
 }
 
-Walk::Walk(const std::string& file, const std::string& text, harness::Document& document)
-    : file(file), lines(text), document(document) {}
+Walk::Walk(const std::string& file, const std::string& text, harness::Document& document, Walk* outer)
+    : file(file), outer(outer), lines(text), document(document), spent_(outer ? outer->spent_ : ownSpent_) {}
 
 // Section - References
 // ====================
@@ -121,7 +121,7 @@ void Walk::countElement(const pugi::xml_node& node, int depth) {
              "elements nested deeper than " + std::to_string(kMaxDepth) +
                  " levels through <use>, more than the reader follows");
     }
-    if (++elementsDrawn_ > kMaxElements) {
+    if (++spent_.elements > kMaxElements) {
         fail(node, "",
              "more than " + std::to_string(kMaxElements) +
                  " elements drawn through <use>, more than the reader takes");
@@ -134,7 +134,7 @@ void Walk::countAnchors(const pugi::xml_node& node, std::size_t count) {
              "more than " + std::to_string(kMaxAnchorsPerScene) +
                  " anchors in the scene, more than the reader takes");
     }
-    anchors_ += count;
+    spent_.anchors += count;
 }
 
 }  // namespace sorvel::svg

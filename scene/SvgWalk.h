@@ -35,6 +35,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,9 +75,13 @@ std::string localName(const pugi::xml_node& node);
 // the scene read so far, the ids and style sheets found by the survey, the
 // references being drawn, the warnings and the counts held to the limits.
 struct Walk {
-    Walk(const std::string& file, const std::string& text, harness::Document& document);
+    // `outer` is the walk of the drawing that shows this one as a picture
+    // (SvgDrawing): both spend the same limits.
+    Walk(const std::string& file, const std::string& text, harness::Document& document,
+         Walk* outer = nullptr);
 
     const std::string file;
+    Walk* const outer;
     const LineIndex lines;
     harness::Document& document;
     Scene scene;
@@ -84,7 +89,17 @@ struct Walk {
     StyleSheet sheet;
     std::map<std::string, pugi::xml_node> ids;
     std::set<const void*> drawing;  // elements being drawn through a reference
-    std::size_t imagePixels = 0;    // of the pictures decoded so far (SvgImage)
+
+    // What the scene has spent of the limits, the pictures inside it too.
+    struct Spent {
+        std::size_t elements = 0, anchors = 0;
+        std::size_t imagePixels = 0;   // of the raster pictures decoded (SvgImage)
+        std::size_t drawingBytes = 0;  // of the SVG pictures read (SvgDrawing)
+        // What SVG pictures that failed spent and gave back: past a limit's
+        // worth, no other SVG picture is read.
+        std::size_t elementsWasted = 0, anchorsWasted = 0, imagePixelsWasted = 0;
+    };
+    Spent& spent() { return spent_; }
 
     // References
     // The element url(#id) or #id names, or none.
@@ -114,7 +129,7 @@ struct Walk {
     // or past kMaxElements.
     void countElement(const pugi::xml_node& node, int depth);
     // The anchors the scene may still take.
-    std::size_t anchorsLeft() const { return kMaxAnchorsPerScene - anchors_; }
+    std::size_t anchorsLeft() const { return kMaxAnchorsPerScene - spent_.anchors; }
     // `count` more anchors of `node`'s geometry; refuses the file past kMaxAnchorsPerScene.
     void countAnchors(const pugi::xml_node& node, std::size_t count);
 
@@ -130,8 +145,32 @@ private:
         bool pastCount = false;
     };
     std::map<std::string, Warning> warned_;  // by kind
-    std::size_t elementsDrawn_ = 0, anchors_ = 0;
+    Spent ownSpent_;
+    Spent& spent_;  // the outermost walk's
 };
+
+// The file as a whole (SvgScene.cpp).
+// The root of `text` parsed into `xml`; throws SceneError for text that is
+// not well-formed or whose root is not <svg>.
+pugi::xml_node parseRoot(Walk& walk, const std::string& text, pugi::xml_document& xml);
+// One pass over every element, without recursion: the depth and the count
+// refused past their limits before anything is drawn, the ids found, the
+// style sheets read.
+void survey(Walk& walk, const pugi::xml_node& root);
+// The root's size: its width and height (the view box's size where they are
+// missing or percentages; 300 × 150, the size CSS gives an object of no size,
+// where there is no view box either), and its view box.
+struct RootViewport {
+    double width = 0, height = 0;
+    std::optional<ViewBox> viewBox;
+};
+RootViewport rootViewport(Walk& walk, const pugi::xml_node& root);
+// What the root's children inherit: the view box mapped onto (0, 0) to
+// (width, height) as preserveAspectRatio says, then `toDocument`.
+Context rootContext(Walk& walk, const pugi::xml_node& root, const RootViewport& size,
+                    const Affine& toDocument);
+// The one warning for style rules the sheet left out.
+void warnRulesLeftOut(Walk& walk);
 
 // The walk over elements (SvgScene.cpp). `out` gets an element's arts in
 // paint order, `box` its geometry's bounds in the parent's user space.

@@ -1,6 +1,7 @@
 // The reader's images: pictures from data: URIs and from files beside the
-// scene, placed by their viewport and aspect ratio, smoothed or not, and
-// every reference it may not or cannot read skipped with a warning naming it.
+// scene, placed by their viewport and aspect ratio, smoothed or not, SVG
+// drawings among them drawn as their arts, and every reference it may not or
+// cannot read skipped with a warning naming it.
 #include "ReadSvg.h"
 
 #include "render/PngExport.h"
@@ -41,6 +42,26 @@ std::string base64(const std::string& bytes) {
 }
 
 std::string dataUri(const std::string& bytes) { return "data:image/png;base64," + base64(bytes); }
+
+std::string drawingUri(const std::string& attributes, const std::string& body) {
+    return "data:image/svg+xml;base64," +
+           base64("<svg xmlns='http://www.w3.org/2000/svg' " + attributes + ">" + body + "</svg>");
+}
+
+// A folder of its own, removed with everything in it at the end.
+struct Folder {
+    const fs::path root;
+    explicit Folder(const std::string& name)
+        : root(fs::temp_directory_path() / ("sorvel-" + name + "-" + std::to_string(::getpid()))) {
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    ~Folder() { fs::remove_all(root); }
+    void write(const fs::path& path, const std::string& bytes) const {
+        fs::create_directories((root / path).parent_path());
+        std::ofstream(root / path, std::ios::binary) << bytes;
+    }
+};
 
 GridBounds boundsOf(const Svg& svg, ArtHandle art) {
     GridBounds b{};
@@ -111,8 +132,6 @@ TEST(SvgImage, WhatCannotBeDecodedIsSkippedWithAWarningNamingIt) {
     } cases[] = {
         {"data:image/png;base64,%%%%", "broken base64 data"},
         {"data:image/png;base64,aGVsbG8=", "not a PNG, JPEG or GIF picture"},
-        {"data:image/svg+xml,%3Csvg xmlns=%22http://www.w3.org/2000/svg%22/%3E",
-         "an SVG drawing as a picture is not drawn"},
         {"data:image/png;base64", "a data: URI without its comma"},
         {dataUri(huge), "5000 x 5000 pixels, more than a picture may have"},
         {"http://example.com/a.png", "nothing from a network"},
@@ -128,6 +147,161 @@ TEST(SvgImage, WhatCannotBeDecodedIsSkippedWithAWarningNamingIt) {
                   std::string::npos)
             << svg.scene.warnings[0];
     }
+}
+
+TEST(SvgImage, AnSvgDrawingIsDrawnAsItsArtsPlacedAndCutToItsBox) {
+    // A 20 × 10 drawing (its view box 2 × 1) in a 40 × 40 viewport: meet
+    // shows it 40 × 20 in the middle; its circle overflows its own box.
+    const std::string body = "<rect width='2' height='1' fill='#00f'/><circle cx='2' cy='1' r='0.5'/>";
+    struct Case {
+        std::string href;
+        const char* attributes;
+        GridBounds shown;  // the cut, in the document (y up, 100 high)
+        double scale;      // of the drawing's user units
+    } cases[] = {
+        {drawingUri("width='20' height='10' viewBox='0 0 2 1'", body), "", {10, 80, 50, 60}, 20},
+        // Percent-encoded, and sized by its view box alone.
+        {"data:image/svg+xml;utf8,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 2 1'%3E" + body +
+             "%3C/svg%3E",
+         "",
+         {10, 80, 50, 60},
+         20},
+        // Sliced: 80 × 40, cut to the viewport.
+        {drawingUri("width='20' height='10' viewBox='0 0 2 1'", body),
+         "preserveAspectRatio='xMinYMin slice'",
+         {10, 90, 50, 50},
+         40},
+    };
+    for (const Case& c : cases) {
+        const Svg svg("<image x='10' y='10' width='40' height='40' " + std::string(c.attributes) +
+                      " href=\"" + c.href + "\"/>");
+        ASSERT_TRUE(svg.scene.warnings.empty()) << svg.scene.warnings[0];
+        ASSERT_EQ(svg.scene.artwork.size(), 1u) << c.attributes;
+        const harness::GroupArt& cut = svg.group(0);
+        const GridBounds clip = boundsOf(svg, cut.clip);
+        EXPECT_FLOAT_EQ(clip.left, c.shown.left) << c.attributes;
+        EXPECT_FLOAT_EQ(clip.top, c.shown.top) << c.attributes;
+        EXPECT_FLOAT_EQ(clip.right, c.shown.right) << c.attributes;
+        EXPECT_FLOAT_EQ(clip.bottom, c.shown.bottom) << c.attributes;
+        // The drawing's rectangle fills its own box, scaled.
+        ASSERT_EQ(cut.children.size(), 2u);
+        const GridBounds rect = boundsOf(svg, cut.children[0]);
+        EXPECT_FLOAT_EQ(rect.left, 10) << c.attributes;
+        EXPECT_FLOAT_EQ(rect.right - rect.left, 2 * c.scale) << c.attributes;
+        EXPECT_FLOAT_EQ(rect.top - rect.bottom, c.scale) << c.attributes;
+        EXPECT_EQ(svg.style(cut.children[0]).fill.colour.blue, 255);
+        EXPECT_TRUE(svg.scene.paths.empty()) << "a picture's paths are not the scene's";
+    }
+}
+
+TEST(SvgImage, WhatFailsInsideADrawingIsAWarningOfTheScene) {
+    struct Case {
+        std::string href;
+        const char* warning;
+    } cases[] = {
+        {"data:image/svg+xml;base64," + base64("<svg><rect"), "not well-formed XML"},
+        {"data:image/svg+xml," + std::string("<html/>"), "not an SVG file"},
+        {drawingUri("viewBox='0 0 0 10'", ""), "viewBox"},
+        {drawingUri("width='-4'", ""), "expected a length above 0"},
+    };
+    for (const Case& c : cases) {
+        // A drawing after it, and the scene's own elements, are drawn.
+        const std::string later = drawingUri("width='4' height='4'", "<rect width='4' height='4'/>");
+        const Svg svg("<image width='4' height='4' href=\"" + c.href +
+                      "\"/><image width='4' height='4' href=\"" + later + "\"/><rect width='1' height='1'/>");
+        ASSERT_EQ(svg.scene.warnings.size(), 1u) << c.href;
+        EXPECT_NE(svg.scene.warnings[0].find(c.warning), std::string::npos) << svg.scene.warnings[0];
+        EXPECT_EQ(svg.scene.artwork.size(), 2u) << c.href;
+    }
+    // Its own warnings are the scene's, naming the image.
+    const Svg svg("<image width='4' height='4' href=\"" +
+                  drawingUri("width='4' height='4'", "<rect width='x' height='4'/><bogus/>") + "\"/>");
+    ASSERT_EQ(svg.scene.warnings.size(), 2u);
+    for (const std::string& w : svg.scene.warnings) {
+        EXPECT_EQ(w.rfind("t.svg: line 1 <image> image 'data:image/svg+xml;base64,", 0), 0u) << w;
+    }
+    EXPECT_EQ(count(svg.scene.warnings, "line 1 <rect> width: expected a length"), 1);
+    EXPECT_EQ(count(svg.scene.warnings, "<bogus> skipped"), 1);
+}
+
+TEST(SvgImage, ADrawingSpendsTheScenesLimits) {
+    // Ten <use> of ten of ... of an empty group: two million elements drawn.
+    std::string bomb = "<g id='a0'/>";
+    for (int level = 1; level <= 6; ++level) {
+        bomb += "<g id='a" + std::to_string(level) + "'>";
+        for (int k = 0; k < 10; ++k) bomb += "<use href='#a" + std::to_string(level - 1) + "'/>";
+        bomb += "</g>";
+    }
+    // The drawing fails and gives back what it spent: the scene's own
+    // rectangle is drawn after it, but no other drawing is read.
+    const std::string bombUri = drawingUri("width='4' height='4'", bomb);
+    const std::string small = drawingUri("width='4' height='4'", "<rect width='4' height='4'/>");
+    const Svg svg("<image width='4' height='4' href=\"" + bombUri + "\"/><rect width='1' height='1'/>" +
+                  "<image width='4' height='4' href=\"" + small + "\"/>");
+    ASSERT_EQ(svg.scene.warnings.size(), 2u);
+    EXPECT_EQ(count(svg.scene.warnings, "elements drawn through <use>, more than the reader takes"), 1);
+    EXPECT_EQ(count(svg.scene.warnings, "skipped: SVG pictures before it failed past the reader's limits"),
+              1);
+    EXPECT_EQ(svg.scene.artwork.size(), 1u);
+}
+
+TEST(SvgImage, DrawingsInsideDrawingsComeFromDataUrisOnlySoDeep) {
+    // Eleven drawings, each a rectangle and the next.
+    const std::string rect = "<rect width='4' height='4'/>";
+    std::string uri = drawingUri("width='4' height='4'", rect);
+    for (int k = 0; k < 10; ++k) {
+        uri = drawingUri("width='4' height='4'", rect + "<image width='4' height='4' href='" + uri + "'/>");
+    }
+    const Svg svg("<image width='4' height='4' href=\"" + uri + "\"/>");
+    ASSERT_EQ(svg.scene.warnings.size(), 1u);
+    EXPECT_NE(svg.scene.warnings[0].find("SVG pictures nested deeper than 8 levels"), std::string::npos)
+        << svg.scene.warnings[0];
+    // Eight cut groups deep, each of a rectangle and the next but the last.
+    ArtHandle art = svg.art(0);
+    int depth = 0;
+    while (const harness::GroupArt* g = svg.document.groupArt(art)) {
+        ++depth;
+        ASSERT_EQ(g->children.size(), depth < 8 ? 2u : 1u) << depth;
+        EXPECT_NE(svg.document.pathArt(g->children[0]), nullptr) << depth;
+        art = g->children.back();
+    }
+    EXPECT_EQ(depth, 8);
+}
+
+TEST(SvgImage, ADrawingFromAFileReadsNoFilesItself) {
+    // folder/scene.svg shows itself and sub/drawing.svg, which shows
+    // ../scene.svg and a picture beside it: each drawing is drawn once,
+    // without what it shows from files; a drawing outside the folder is not
+    // read at all.
+    const Folder folder("drawings");
+    const std::string rect = "<rect width='4' height='4'/>";
+    folder.write("folder/scene.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>" +
+                                         rect +
+                                         "<image width='4' height='4' href='scene.svg'/>"
+                                         "<image width='4' height='4' href='sub/drawing.svg'/>"
+                                         "<image width='4' height='4' href='../outside.svg'/></svg>");
+    folder.write("folder/sub/drawing.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'>" +
+                                               rect +
+                                               "<image width='4' height='4' href='../scene.svg'/>"
+                                               "<image width='4' height='4' href='picture.png'/></svg>");
+    folder.write("folder/sub/picture.png", pngBytes());
+    folder.write("outside.svg",
+                 "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'>" + rect + "</svg>");
+    harness::Document document;
+    const sorvel::Scene scene = sorvel::readScene((folder.root / "folder" / "scene.svg").string(), document);
+    // The rectangle, and the two drawings, each a cut group of its rectangle.
+    ASSERT_EQ(scene.artwork.size(), 3u);
+    for (std::size_t k : {1, 2}) {
+        const harness::GroupArt* cut = document.groupArt(scene.artwork[k]);
+        ASSERT_NE(cut, nullptr);
+        ASSERT_EQ(cut->children.size(), 1u);
+        EXPECT_NE(document.pathArt(cut->children[0]), nullptr);
+    }
+    // The three images of scene.svg's copy, the two of drawing.svg.
+    EXPECT_EQ(count(scene.warnings, "reads no files, only data: URIs"), 5);
+    EXPECT_EQ(count(scene.warnings, "image '../outside.svg' skipped: only files inside the scene's folder"),
+              1);
+    EXPECT_EQ(scene.warnings.size(), 6u);
 }
 
 TEST(SvgImage, OnlyFilesInsideTheScenesFolderAreRead) {

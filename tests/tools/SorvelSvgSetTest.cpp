@@ -59,6 +59,13 @@ const std::map<std::string, Expected> kExpected = {
     {"gradient-rotated.svg", {}},
     {"image-data.svg", {}},
     {"image-file.svg", {}},
+    {"image-svg-aspect.svg", {}},
+    {"image-svg-data.svg",
+     {{"line 11 <image> image 'data:image/svg+xml;base64,PHN2Zz48cmVjdA' skipped: line 1: not well-formed "
+       "XML: Error parsing start element tag"},
+      ""}},
+    {"image-svg-file.svg", {{"line 7 <image> image 'images/missing.svg' skipped: no such file"}, ""}},
+    {"image-svg-nested.svg", {}},
     {"lengths.svg", {}},
     {"linear-gradient.svg", {}},
     {"marker-orient.svg", {}},
