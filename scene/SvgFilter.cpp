@@ -3,6 +3,7 @@
 #include "Colour.h"
 #include "SvgBlending.h"
 #include "SvgCascade.h"
+#include "SvgFilterFunctions.h"
 
 #include <algorithm>
 #include <array>
@@ -109,51 +110,9 @@ std::array<double, 20> colourMatrix(Walk& walk, const pugi::xml_node& node) {
         else if (node.attribute("values"))
             walk.recover(node, "values", "expected 20 numbers", "the identity");
     } else if (type == "saturate") {
-        const double s = given && values.numbers.size() == 1 ? values.numbers[0] : 1;
-        m = {0.213 + 0.787 * s,
-             0.715 - 0.715 * s,
-             0.072 - 0.072 * s,
-             0,
-             0,
-             0.213 - 0.213 * s,
-             0.715 + 0.285 * s,
-             0.072 - 0.072 * s,
-             0,
-             0,
-             0.213 - 0.213 * s,
-             0.715 - 0.715 * s,
-             0.072 + 0.928 * s,
-             0,
-             0,
-             0,
-             0,
-             0,
-             1,
-             0};
+        m = saturateMatrix(given && values.numbers.size() == 1 ? values.numbers[0] : 1);
     } else if (type == "hueRotate") {
-        const double a =
-            (given && values.numbers.size() == 1 ? values.numbers[0] : 0) * 3.14159265358979323846 / 180;
-        const double c = std::cos(a), s = std::sin(a);
-        m = {0.213 + c * 0.787 - s * 0.213,
-             0.715 - c * 0.715 - s * 0.715,
-             0.072 - c * 0.072 + s * 0.928,
-             0,
-             0,
-             0.213 - c * 0.213 + s * 0.143,
-             0.715 + c * 0.285 + s * 0.140,
-             0.072 - c * 0.072 - s * 0.283,
-             0,
-             0,
-             0.213 - c * 0.213 - s * 0.787,
-             0.715 - c * 0.715 + s * 0.715,
-             0.072 + c * 0.928 + s * 0.072,
-             0,
-             0,
-             0,
-             0,
-             0,
-             1,
-             0};
+        m = hueRotateMatrix(given && values.numbers.size() == 1 ? values.numbers[0] : 0);
     } else if (type == "luminanceToAlpha") {
         m = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.2125, 0.7154, 0.0721, 0, 0};
     }
@@ -177,15 +136,65 @@ harness::TransferFunction transferFunction(const pugi::xml_node& node) {
 
 }  // namespace
 
-std::optional<harness::Filter> filterOf(Walk& walk, const Properties& own, const Context& inner,
-                                        const Box& ownBox) {
+std::array<double, 20> saturateMatrix(double s) {
+    return {0.213 + 0.787 * s,
+            0.715 - 0.715 * s,
+            0.072 - 0.072 * s,
+            0,
+            0,
+            0.213 - 0.213 * s,
+            0.715 + 0.285 * s,
+            0.072 - 0.072 * s,
+            0,
+            0,
+            0.213 - 0.213 * s,
+            0.715 - 0.715 * s,
+            0.072 + 0.928 * s,
+            0,
+            0,
+            0,
+            0,
+            0,
+            1,
+            0};
+}
+
+std::array<double, 20> hueRotateMatrix(double degrees) {
+    const double a = degrees * 3.14159265358979323846 / 180;
+    const double c = std::cos(a), s = std::sin(a);
+    return {0.213 + c * 0.787 - s * 0.213,
+            0.715 - c * 0.715 - s * 0.715,
+            0.072 - c * 0.072 + s * 0.928,
+            0,
+            0,
+            0.213 - c * 0.213 + s * 0.143,
+            0.715 + c * 0.285 + s * 0.140,
+            0.072 - c * 0.072 - s * 0.283,
+            0,
+            0,
+            0.213 - c * 0.213 - s * 0.787,
+            0.715 - c * 0.715 + s * 0.715,
+            0.072 + c * 0.928 + s * 0.072,
+            0,
+            0,
+            0,
+            0,
+            0,
+            1,
+            0};
+}
+
+std::optional<harness::Filter> filterOf(Walk& walk, const pugi::xml_node& node, const Properties& own,
+                                        const Context& inner, const Box& ownBox,
+                                        const std::vector<ArtHandle>& arts) {
     const std::string text = trimmed(property(own, "filter"));
     if (text.empty() || text == "none") return std::nullopt;
+    if (isFilterFunctionList(text)) return filterOfFunctions(walk, node, text, own, inner, arts);
     const pugi::xml_node filter = walk.target(text);
     if (!filter || localName(filter) != "filter") {
         walk.warn("filter references",
-                  "a filter property that names no <filter> (or a filter function) is not "
-                  "applied: the element is drawn without it");
+                  "a filter property that names no <filter> is not applied: the element is drawn "
+                  "without it");
         return std::nullopt;
     }
     for (const pugi::xml_node& p : filter.children()) {

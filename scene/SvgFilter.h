@@ -10,14 +10,22 @@
 
 #include "SvgWalk.h"
 
+#include <array>
 #include <optional>
+#include <vector>
 
 namespace sorvel::svg {
 
 // The filter of an element of properties `own`, its user space that of
-// `inner`, its geometry's bounds `ownBox`; none when it names none, or one
-// that cannot be applied.
-std::optional<harness::Filter> filterOf(Walk& walk, const Properties& own, const Context& inner,
-                                        const Box& ownBox);
+// `inner`, its geometry's bounds `ownBox`, drawn as `arts`; none when it
+// names none, or one that cannot be applied. Filter functions are read by
+// SvgFilterFunctions.
+std::optional<harness::Filter> filterOf(Walk& walk, const pugi::xml_node& node, const Properties& own,
+                                        const Context& inner, const Box& ownBox,
+                                        const std::vector<ArtHandle>& arts);
+
+// feColorMatrix's matrices of type saturate and hueRotate.
+std::array<double, 20> saturateMatrix(double s);
+std::array<double, 20> hueRotateMatrix(double degrees);
 
 }  // namespace sorvel::svg

@@ -295,7 +295,7 @@ void wrap(Walk& walk, const pugi::xml_node& node, const Properties& own, const C
     group.mask = maskArt(walk, node, own, inner, ownBox);
     group.blend = blendMode(trimmed(property(own, "mix-blend-mode")));
     group.isolated = trimmed(property(own, "isolation")) == "isolate";
-    group.filter = filterOf(walk, own, inner, ownBox);
+    group.filter = filterOf(walk, node, own, inner, ownBox, arts);
     if (group.opacity >= 1 && !group.clip && !group.mask && group.blend == harness::BlendMode::normal &&
         !group.isolated && !group.filter) {
         out.insert(out.end(), arts.begin(), arts.end());

@@ -1,8 +1,8 @@
 // The reader's filters: the region in the document from its units, the
 // primitives' inputs chained by result names, lengths and offsets through
 // the element's transform and the primitive units, each primitive's own
-// attributes, the colour space, and a filter with a primitive the harness
-// does not apply.
+// attributes, the colour space, a filter with a primitive the harness
+// does not apply, and CSS filter functions.
 #include "ReadSvg.h"
 
 #include <gtest/gtest.h>
@@ -119,10 +119,116 @@ TEST(SvgFilter, AFilterWithAnotherPrimitiveIsNotAppliedAndTheElementIsDrawn) {
         "<filter id='f'><feTurbulence baseFrequency='0.1'/><feGaussianBlur stdDeviation='1'/></filter>"
         "<filter id='g'><feTurbulence/></filter>"
         "<rect width='10' height='10' filter='url(#f)'/><rect width='10' height='10' filter='url(#g)'/>"
-        "<rect width='10' height='10' filter='blur(2px)'/>");
+        "<rect width='10' height='10' filter='url(#none)'/>");
     ASSERT_EQ(svg.scene.artwork.size(), 3u);
     for (std::size_t k = 0; k < 3; ++k)
         EXPECT_NE(svg.document.pathArt(svg.art(k)), nullptr) << "no group, no filter";
     EXPECT_EQ(count(svg.scene.warnings, "<feTurbulence> is not applied"), 1);
     EXPECT_EQ(count(svg.scene.warnings, "names no <filter>"), 1);
+}
+
+TEST(SvgFilter, EachFilterFunctionIsThePrimitiveItStandsFor) {
+    using P = harness::FilterPrimitive;
+    struct Case {
+        const char* function;
+        FilterKind kind;
+        double (*of)(const P&);
+        double expected;
+    } cases[] = {
+        {"blur(2)", FilterKind::gaussianBlur, [](const P& p) { return p.deviationY; }, 2},
+        {"blur(3pt)", FilterKind::gaussianBlur, [](const P& p) { return p.deviationX; }, 4},
+        {"blur()", FilterKind::gaussianBlur, [](const P& p) { return p.deviationX; }, 0},
+        // Offsets into the document, y up.
+        {"drop-shadow(3px 4px 2px red)", FilterKind::dropShadow, [](const P& p) { return p.dy; }, -4},
+        {"drop-shadow(rgba(255, 0, 0, 0.5) 3 4)", FilterKind::dropShadow,
+         [](const P& p) { return p.opacity; }, 0.5},
+        {"drop-shadow(3 4 2)", FilterKind::dropShadow, [](const P& p) { return double(p.colour.green); },
+         128},  // the element's color
+        {"brightness(0.5)", FilterKind::componentTransfer, [](const P& p) { return p.transfer[0].slope; },
+         0.5},
+        {"contrast(200%)", FilterKind::componentTransfer, [](const P& p) { return p.transfer[1].intercept; },
+         -0.5},
+        {"invert(0.25)", FilterKind::componentTransfer, [](const P& p) { return p.transfer[2].table[0]; },
+         0.25},
+        {"invert(3)", FilterKind::componentTransfer, [](const P& p) { return p.transfer[2].table[0]; }, 1},
+        {"opacity(40%)", FilterKind::componentTransfer, [](const P& p) { return p.transfer[3].table[1]; },
+         0.4},
+        {"opacity()", FilterKind::componentTransfer, [](const P& p) { return p.transfer[3].table[1]; }, 1},
+        {"grayscale(1)", FilterKind::colorMatrix, [](const P& p) { return p.matrix[1]; }, 0.7152},
+        {"grayscale(0)", FilterKind::colorMatrix, [](const P& p) { return p.matrix[1]; }, 0},
+        {"sepia(100%)", FilterKind::colorMatrix, [](const P& p) { return p.matrix[0]; }, 0.393},
+        {"saturate(0)", FilterKind::colorMatrix, [](const P& p) { return p.matrix[0]; }, 0.213},
+        // Every unit of angle: half a turn.
+        {"hue-rotate(180deg)", FilterKind::colorMatrix, [](const P& p) { return p.matrix[0]; },
+         0.213 - 0.787},
+        {"hue-rotate(0.5turn)", FilterKind::colorMatrix, [](const P& p) { return p.matrix[0]; },
+         0.213 - 0.787},
+        {"hue-rotate(200grad)", FilterKind::colorMatrix, [](const P& p) { return p.matrix[0]; },
+         0.213 - 0.787},
+        {"hue-rotate(3.14159265359rad)", FilterKind::colorMatrix, [](const P& p) { return p.matrix[0]; },
+         0.213 - 0.787},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& form : {"filter='" + std::string(c.function) + "'",
+                                        "style='filter: " + std::string(c.function) + "'"}) {
+            const Svg svg("<rect width='10' height='10' color='#008000' " + form + "/>");
+            ASSERT_TRUE(svg.scene.warnings.empty()) << svg.scene.warnings[0];
+            const std::vector<harness::FilterPrimitive>& p = filterOf(svg).primitives;
+            ASSERT_EQ(p.size(), 1u) << form;
+            EXPECT_EQ(p[0].kind, c.kind) << form;
+            EXPECT_NEAR(c.of(p[0]), c.expected, 1e-9) << form;
+            EXPECT_TRUE(p[0].linearRgb) << form;
+        }
+    }
+}
+
+TEST(SvgFilter, FilterFunctionsChainInOrderOverWhatTheArtsCoverAndTheirSpread) {
+    struct Case {
+        const char* functions;
+        std::size_t primitives;
+        double spread;  // past the stroked rectangle's (19, 69) … (61, 91)
+    } cases[] = {
+        {"sepia(1) opacity(0.5)", 2, 0},
+        {"sepia(1) blur(1) opacity(0.5)", 3, 3},
+        {"blur(1) drop-shadow(3 4 1)", 2, 3 + 3 + 5},
+    };
+    for (const Case& c : cases) {
+        const Svg svg(
+            "<rect x='20' y='10' width='40' height='20' stroke='#000' stroke-width='2' "
+            "stroke-linejoin='round' filter='" +
+            std::string(c.functions) + "'/>");
+        const harness::Filter& f = filterOf(svg);
+        ASSERT_EQ(f.primitives.size(), c.primitives) << c.functions;
+        for (std::size_t k = 0; k < f.primitives.size(); ++k) {
+            EXPECT_EQ(f.primitives[k].inputs,
+                      std::vector<int32_t>{k == 0 ? harness::kSourceGraphic : int32_t(k - 1)});
+        }
+        EXPECT_DOUBLE_EQ(f.region.left, 19 - c.spread) << c.functions;
+        EXPECT_DOUBLE_EQ(f.region.bottom, 69 - c.spread) << c.functions;
+        EXPECT_DOUBLE_EQ(f.region.right, 61 + c.spread) << c.functions;
+        EXPECT_DOUBLE_EQ(f.region.top, 91 + c.spread) << c.functions;
+    }
+    // Under a scale of 2 the deviation and the spread double.
+    const Svg svg("<g transform='scale(2)'><rect width='10' height='10' filter='blur(1)'/></g>");
+    const harness::Filter& f = filterOf(svg);
+    EXPECT_DOUBLE_EQ(f.primitives[0].deviationX, 2);
+    EXPECT_DOUBLE_EQ(f.region.left, -6);
+    EXPECT_DOUBLE_EQ(f.region.right, 26);
+}
+
+TEST(SvgFilter, AMalformedListOfFilterFunctionsIsNoFilterWithAWarning) {
+    for (const char* functions :
+         {"blur(-1)", "blur(10%)", "brightness(-1)", "saturate(x)", "hue-rotate(90)", "drop-shadow(1px)",
+          "drop-shadow(1px red 2px)", "drop-shadow(1 2 -3)", "drop-shadow(red blue 1 2)", "frobnicate(1)",
+          "blur(2", "sepia(1) 2", "sepia(1) blur(-1)"}) {
+        const Svg svg("<rect width='10' height='10' style='filter: " + std::string(functions) + "'/>");
+        ASSERT_EQ(svg.scene.artwork.size(), 1u) << functions;
+        EXPECT_NE(svg.document.pathArt(svg.art(0)), nullptr) << functions << ": drawn without a filter";
+        ASSERT_EQ(svg.scene.warnings.size(), 1u) << functions;
+        EXPECT_NE(svg.scene.warnings[0].find("line 1 <rect> filter: expected "), std::string::npos)
+            << svg.scene.warnings[0];
+        EXPECT_NE(svg.scene.warnings[0].find("got '" + std::string(functions) + "'; no filter"),
+                  std::string::npos)
+            << svg.scene.warnings[0];
+    }
 }

@@ -55,6 +55,7 @@ const std::map<std::string, Expected> kExpected = {
     {"export-nested.svg", {}},
     {"filter-blur.svg", {}},
     {"filter-colour.svg", {}},
+    {"filter-functions.svg", {}},
     {"gradient-bbox-scaled.svg", {}},
     {"gradient-rotated.svg", {}},
     {"image-data.svg", {}},
