@@ -31,6 +31,7 @@ constexpr NamedKind kKinds[] = {
     {"feComponentTransfer", FilterKind::componentTransfer},
     {"feDropShadow", FilterKind::dropShadow},
     {"feMorphology", FilterKind::morphology},
+    {"feTurbulence", FilterKind::turbulence},
 };
 
 // Lengths of the filter and its primitives: in user units, or fractions of
@@ -330,6 +331,24 @@ std::optional<harness::Filter> filterOf(Walk& walk, const pugi::xml_node& node, 
             const double dy = (boxPrimitives ? ownBox.height() : 1) * numberOf(p, "dy", 2);
             prim.dx = m.a * dx + m.c * dy, prim.dy = m.b * dx + m.d * dy;
             floodOf(prim);
+            break;
+        }
+        case FilterKind::turbulence: {
+            harness::Turbulence& t = prim.turbulence;
+            t.fractalNoise = trimmed(p.attribute("type").value()) == "fractalNoise";
+            const auto [fx, fy] = numberPair(walk, p, "baseFrequency", 0);
+            if (fx < 0 || fy < 0) walk.recover(p, "baseFrequency", "expected numbers of 0 or more", "0");
+            t.baseFrequencyX = fx > 0 && fy >= 0 ? fx : 0;
+            t.baseFrequencyY = fy > 0 && fx >= 0 ? fy : 0;
+            const double octaves = numberOf(p, "numOctaves", 1);
+            t.octaves =
+                static_cast<int32_t>(std::clamp(octaves, 0.0, double(harness::kMaxTurbulenceOctaves)));
+            t.seed = numberOf(p, "seed", 0);
+            t.stitch = trimmed(p.attribute("stitchTiles").value()) == "stitch";
+            t.tileX = px, t.tileY = py, t.tileWidth = pw, t.tileHeight = ph;
+            // The noise is of the user space: each pixel goes back there.
+            const double det = m.a * m.d - m.b * m.c;
+            if (std::isfinite(det) && det != 0) t.userFromDocument = m.inverted();
             break;
         }
         case FilterKind::morphology: {

@@ -2,10 +2,10 @@
 // document's filter of the element's group: its region (filterUnits, x, y,
 // width, height), its primitives (feGaussianBlur, feOffset, feFlood,
 // feComposite, feMerge, feBlend, feColorMatrix, feComponentTransfer,
-// feDropShadow, feMorphology) with their subregions and primitiveUnits,
-// in, in2 and result, and color-interpolation-filters. A filter with any
-// other primitive is not applied (the element is drawn without it), warned
-// once per kind of primitive.
+// feDropShadow, feMorphology, feTurbulence) with their subregions and
+// primitiveUnits, in, in2 and result, and color-interpolation-filters. A
+// filter with any other primitive is not applied (the element is drawn
+// without it), warned once per kind of primitive.
 #pragma once
 
 #include "SvgWalk.h"

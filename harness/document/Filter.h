@@ -23,6 +23,7 @@ enum class FilterKind : uint8_t {
     componentTransfer,
     dropShadow,
     morphology,
+    turbulence,
 };
 
 // What a primitive reads: the group's rendering, its alpha alone (black at
@@ -38,6 +39,23 @@ struct TransferFunction {
     std::vector<double> table;                       // table, discrete
     double slope = 1, intercept = 0;                 // linear
     double amplitude = 1, exponent = 1, offset = 0;  // gamma
+};
+
+// The octaves turbulence sums at most: beyond, an octave adds less than
+// the smallest step of a colour.
+constexpr int32_t kMaxTurbulenceOctaves = 24;
+
+// turbulence: noise of the filter effects module, computed at each pixel's
+// place in the element's user space.
+struct Turbulence {
+    bool fractalNoise = false;  // else turbulence
+    double baseFrequencyX = 0, baseFrequencyY = 0;
+    int32_t octaves = 1;
+    double seed = 0;
+    // Stitched, the noise tiles seamlessly over this box of the user space.
+    bool stitch = false;
+    double tileX = 0, tileY = 0, tileWidth = 0, tileHeight = 0;
+    Affine userFromDocument;  // the element's user space from the document
 };
 
 // A box in the document, y up.
@@ -66,6 +84,7 @@ struct FilterPrimitive {
     std::array<TransferFunction, 4> transfer;  // componentTransfer: r, g, b, a
     bool dilate = false;                       // morphology: dilate, else erode
     double radiusX = 0, radiusY = 0;           // morphology, in the document
+    Turbulence turbulence;
 };
 
 struct Filter {

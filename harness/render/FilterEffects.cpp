@@ -1,6 +1,7 @@
 #include "render/FilterEffects.h"
 
 #include "render/BlendModes.h"
+#include "render/Turbulence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -341,6 +342,32 @@ int32_t roundedPixels(double v, int32_t most) {
     return static_cast<int32_t>(std::lround(v));
 }
 
+// Noise at every pixel of the region, each pixel's corner taken to the
+// element's user space, straight colour and alpha premultiplied.
+FilterImage turbulence(const FilterPrimitive& p, const FilterImage& like, const FilterPlace& place) {
+    FilterImage out = blank(like);
+    const Turbulence& t = p.turbulence;
+    const TurbulenceNoise noise(t.seed);
+    const PixelFrame& f = *place.frame;
+    const Affine& u = t.userFromDocument;
+    const Span span = spanOf(p.region, place, out);
+    for (int32_t y = span.top; y < span.bottom; ++y) {
+        for (int32_t x = span.left; x < span.right; ++x) {
+            const double dx = f.left + (place.left + x) / f.scale, dy = f.top - (place.top + y) / f.scale;
+            const double ux = u.a * dx + u.c * dy + u.e, uy = u.b * dx + u.d * dy + u.f;
+            float value[4];
+            for (int c = 0; c < 4; ++c) {
+                const double sum = noise.sum(c, ux, uy, t);
+                value[c] = static_cast<float>(std::clamp(t.fractalNoise ? (sum + 1) / 2 : sum, 0.0, 1.0));
+            }
+            float* pixel = &out.rgba[4 * (static_cast<std::size_t>(y) * out.width + x)];
+            for (int c = 0; c < 3; ++c) pixel[c] = value[c] * value[3];
+            pixel[3] = value[3];
+        }
+    }
+    return out;
+}
+
 FilterImage alphaOnly(const FilterImage& in) {
     FilterImage out = blank(in);
     for (std::size_t k = 0; k < out.rgba.size(); k += 4) out.rgba[k + 3] = in.rgba[k + 3];
@@ -410,6 +437,7 @@ FilterImage applyFilter(const Filter& filter, const FilterImage& source, const F
             made = composite(in, shadow, over);
             break;
         }
+        case FilterKind::turbulence: made = turbulence(p, source, place); break;
         case FilterKind::morphology:
             made = morphology(input(0), roundedPixels(std::fabs(p.radiusX) * frame.scale, source.width + 1),
                               roundedPixels(std::fabs(p.radiusY) * frame.scale, source.height + 1), p.dilate);

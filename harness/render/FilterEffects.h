@@ -11,8 +11,9 @@
 // of 3 deviations each side; offsets move by whole pixels (rounded); a
 // drop shadow is its input's alpha blurred, moved, coloured and laid under the
 // input; morphology takes the least (erode) or greatest (dilate) value of
-// each channel in a rectangle of the radii, rounded to pixels. Outside the
-// box everything is transparent.
+// each channel in a rectangle of the radii, rounded to pixels; turbulence is
+// noise (Turbulence.h) at each pixel's top left corner in the element's user
+// space. Outside the box everything is transparent.
 #pragma once
 
 #include "document/Filter.h"

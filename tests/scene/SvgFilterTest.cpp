@@ -114,16 +114,48 @@ TEST(SvgFilter, EachPrimitiveReadsItsOwnAttributesAndColourSpace) {
     EXPECT_EQ(p[3].colour.blue, 255);
 }
 
+TEST(SvgFilter, TurbulenceReadsItsNoiseAndTilesTheSubregionOfTheUserSpace) {
+    const Svg svg(
+        "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='40' height='30'>"
+        "<feTurbulence type='fractalNoise' baseFrequency='0.05 0.1' numOctaves='3' seed='7.5' "
+        "stitchTiles='stitch' x='5' y='6' width='20' height='10'/>"
+        "<feTurbulence baseFrequency='-1' numOctaves='1000'/>"
+        "</filter><rect width='10' height='10' transform='translate(10 20) scale(2)' filter='url(#f)'/>");
+    const std::vector<harness::FilterPrimitive>& p = filterOf(svg).primitives;
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].kind, FilterKind::turbulence);
+    const harness::Turbulence& t = p[0].turbulence;
+    EXPECT_TRUE(t.fractalNoise);
+    EXPECT_DOUBLE_EQ(t.baseFrequencyX, 0.05);
+    EXPECT_DOUBLE_EQ(t.baseFrequencyY, 0.1);
+    EXPECT_EQ(t.octaves, 3);
+    EXPECT_DOUBLE_EQ(t.seed, 7.5);
+    EXPECT_TRUE(t.stitch);
+    EXPECT_DOUBLE_EQ(t.tileX, 5);
+    EXPECT_DOUBLE_EQ(t.tileWidth, 20);
+    EXPECT_DOUBLE_EQ(t.tileHeight, 10);
+    // The document's (30, 60) is the rectangle's user space (10, 10):
+    // translated, scaled and y turned up in a root 100 high.
+    const harness::Affine& u = t.userFromDocument;
+    EXPECT_NEAR(u.a * 30 + u.c * 60 + u.e, 10, 1e-12);
+    EXPECT_NEAR(u.b * 30 + u.d * 60 + u.f, 10, 1e-12);
+    // A negative frequency is none, with a warning; octaves are capped.
+    EXPECT_FALSE(p[1].turbulence.fractalNoise);
+    EXPECT_EQ(p[1].turbulence.baseFrequencyX, 0);
+    EXPECT_EQ(p[1].turbulence.octaves, harness::kMaxTurbulenceOctaves);
+    EXPECT_EQ(count(svg.scene.warnings, "baseFrequency: expected numbers of 0 or more"), 1);
+}
+
 TEST(SvgFilter, AFilterWithAnotherPrimitiveIsNotAppliedAndTheElementIsDrawn) {
     const Svg svg(
-        "<filter id='f'><feTurbulence baseFrequency='0.1'/><feGaussianBlur stdDeviation='1'/></filter>"
-        "<filter id='g'><feTurbulence/></filter>"
+        "<filter id='f'><feTile/><feGaussianBlur stdDeviation='1'/></filter>"
+        "<filter id='g'><feTile/></filter>"
         "<rect width='10' height='10' filter='url(#f)'/><rect width='10' height='10' filter='url(#g)'/>"
         "<rect width='10' height='10' filter='url(#none)'/>");
     ASSERT_EQ(svg.scene.artwork.size(), 3u);
     for (std::size_t k = 0; k < 3; ++k)
         EXPECT_NE(svg.document.pathArt(svg.art(k)), nullptr) << "no group, no filter";
-    EXPECT_EQ(count(svg.scene.warnings, "<feTurbulence> is not applied"), 1);
+    EXPECT_EQ(count(svg.scene.warnings, "<feTile> is not applied"), 1);
     EXPECT_EQ(count(svg.scene.warnings, "names no <filter>"), 1);
 }
 

@@ -123,7 +123,7 @@ TEST_F(SorvelProcessTest, SvgAsDrawingProgramsWriteItRendersWithOneWarningPerKin
      x="0px" y="0px" width="60px" height="40px" viewBox="0 0 60 40" xml:space="preserve">
 <defs>
   <linearGradient id="g1"><stop offset="0" stop-color="#336699"/><stop offset="1" stop-color="#fff"/></linearGradient>
-  <filter id="f1"><feTurbulence baseFrequency="0.05"/><feGaussianBlur stdDeviation="3"/></filter>
+  <filter id="f1"><feConvolveMatrix kernelMatrix="0 1 0 1 1 1 0 1 0"/><feGaussianBlur stdDeviation="3"/></filter>
 </defs>
 <path style="fill:url(#g1)" d="M40.5,10.2c-7.509-0.713-16.236,0.223-23.391-2.537L10,30h30.5z"/>
 <text x="5" y="35" font-family="NoSuchFace">one</text><text x="5" y="35" font-family="NoSuchFace">two</text>
@@ -132,7 +132,7 @@ TEST_F(SorvelProcessTest, SvgAsDrawingProgramsWriteItRendersWithOneWarningPerKin
     const Finished run = sorvel("paths " + svg + " -o " + folder + "d.png");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     for (const char* warning :
-         {"<feTurbulence> is not applied", "font-family 'NoSuchFace': no font of that name"}) {
+         {"<feConvolveMatrix> is not applied", "font-family 'NoSuchFace': no font of that name"}) {
         const std::size_t first = run.err.find(warning);
         EXPECT_NE(first, std::string::npos) << warning << "\n" << run.err;
         EXPECT_EQ(run.err.find(warning, first + 1), std::string::npos) << "once: " << warning;

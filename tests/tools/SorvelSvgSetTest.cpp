@@ -56,6 +56,7 @@ const std::map<std::string, Expected> kExpected = {
     {"filter-blur.svg", {}},
     {"filter-colour.svg", {}},
     {"filter-functions.svg", {}},
+    {"filter-turbulence.svg", {}},
     {"gradient-bbox-scaled.svg", {}},
     {"gradient-rotated.svg", {}},
     {"image-data.svg", {}},
