@@ -86,9 +86,6 @@ void readRootSettings(Walk& walk, const pugi::xml_node& root) {
 // Section - The file as a whole
 // =============================
 
-// One pass over every element, without recursion: the depth and the count
-// refused past their limits before anything is drawn, the ids found, the
-// style sheets read.
 pugi::xml_node parseRoot(Walk& walk, const std::string& text, pugi::xml_document& xml) {
     const pugi::xml_parse_result parsed =
         xml.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_doctype);

@@ -12,9 +12,10 @@
 // cascade of styles (SvgCascade), shapes and profiles (SvgShapes), references
 // and viewports (SvgUse), paints and gradients (SvgPaint), patterns
 // (SvgPattern), clip paths and masks (SvgClipMask), blending and paint
-// order (SvgBlending), images (SvgImage), markers (SvgMarker) and filters
-// (SvgFilter). Value parsers that need no walk are in Svg.h and
-// SvgTransform.h.
+// order (SvgBlending), images (SvgImage) and SVG drawings shown as images
+// (SvgDrawing), markers (SvgMarker) and filters (SvgFilter, and the filter
+// functions of CSS in SvgFilterFunctions). Value parsers that need no walk
+// are in Svg.h and SvgTransform.h.
 //
 // A new part plugs in as a file of its own, say SvgMarkers.{h,cpp}:
 // - its functions take `Walk& walk` first, and the element and `Context`
