@@ -138,51 +138,23 @@ harness::TransferFunction transferFunction(const pugi::xml_node& node) {
 }  // namespace
 
 std::array<double, 20> saturateMatrix(double s) {
-    return {0.213 + 0.787 * s,
-            0.715 - 0.715 * s,
-            0.072 - 0.072 * s,
-            0,
-            0,
-            0.213 - 0.213 * s,
-            0.715 + 0.285 * s,
-            0.072 - 0.072 * s,
-            0,
-            0,
-            0.213 - 0.213 * s,
-            0.715 - 0.715 * s,
-            0.072 + 0.928 * s,
-            0,
-            0,
-            0,
-            0,
-            0,
-            1,
-            0};
+    // clang-format off
+    return {0.213 + 0.787 * s, 0.715 - 0.715 * s, 0.072 - 0.072 * s, 0, 0,
+            0.213 - 0.213 * s, 0.715 + 0.285 * s, 0.072 - 0.072 * s, 0, 0,
+            0.213 - 0.213 * s, 0.715 - 0.715 * s, 0.072 + 0.928 * s, 0, 0,
+            0,                 0,                 0,                 1, 0};
+    // clang-format on
 }
 
 std::array<double, 20> hueRotateMatrix(double degrees) {
     const double a = degrees * 3.14159265358979323846 / 180;
     const double c = std::cos(a), s = std::sin(a);
-    return {0.213 + c * 0.787 - s * 0.213,
-            0.715 - c * 0.715 - s * 0.715,
-            0.072 - c * 0.072 + s * 0.928,
-            0,
-            0,
-            0.213 - c * 0.213 + s * 0.143,
-            0.715 + c * 0.285 + s * 0.140,
-            0.072 - c * 0.072 - s * 0.283,
-            0,
-            0,
-            0.213 - c * 0.213 - s * 0.787,
-            0.715 - c * 0.715 + s * 0.715,
-            0.072 + c * 0.928 + s * 0.072,
-            0,
-            0,
-            0,
-            0,
-            0,
-            1,
-            0};
+    // clang-format off
+    return {0.213 + c * 0.787 - s * 0.213, 0.715 - c * 0.715 - s * 0.715, 0.072 - c * 0.072 + s * 0.928, 0, 0,
+            0.213 - c * 0.213 + s * 0.143, 0.715 + c * 0.285 + s * 0.140, 0.072 - c * 0.072 - s * 0.283, 0, 0,
+            0.213 - c * 0.213 - s * 0.787, 0.715 - c * 0.715 + s * 0.715, 0.072 + c * 0.928 + s * 0.072, 0, 0,
+            0,                             0,                             0,                             1, 0};
+    // clang-format on
 }
 
 std::optional<harness::Filter> filterOf(Walk& walk, const pugi::xml_node& node, const Properties& own,

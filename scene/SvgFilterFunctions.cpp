@@ -131,53 +131,25 @@ harness::TransferFunction table(std::vector<double> values) {
     return f;
 }
 
-// The matrices that grayscale() and sepia() give at `a` (0 … 1).
+// The matrices that grayscale() and sepia() give at `a` (0 … 1), a row a line.
 std::array<double, 20> grayscaleMatrix(double a) {
     const double s = 1 - a;
-    return {0.2126 + 0.7874 * s,
-            0.7152 - 0.7152 * s,
-            0.0722 - 0.0722 * s,
-            0,
-            0,
-            0.2126 - 0.2126 * s,
-            0.7152 + 0.2848 * s,
-            0.0722 - 0.0722 * s,
-            0,
-            0,
-            0.2126 - 0.2126 * s,
-            0.7152 - 0.7152 * s,
-            0.0722 + 0.9278 * s,
-            0,
-            0,
-            0,
-            0,
-            0,
-            1,
-            0};
+    // clang-format off
+    return {0.2126 + 0.7874 * s, 0.7152 - 0.7152 * s, 0.0722 - 0.0722 * s, 0, 0,
+            0.2126 - 0.2126 * s, 0.7152 + 0.2848 * s, 0.0722 - 0.0722 * s, 0, 0,
+            0.2126 - 0.2126 * s, 0.7152 - 0.7152 * s, 0.0722 + 0.9278 * s, 0, 0,
+            0,                   0,                   0,                   1, 0};
+    // clang-format on
 }
 
 std::array<double, 20> sepiaMatrix(double a) {
     const double s = 1 - a;
-    return {0.393 + 0.607 * s,
-            0.769 - 0.769 * s,
-            0.189 - 0.189 * s,
-            0,
-            0,
-            0.349 - 0.349 * s,
-            0.686 + 0.314 * s,
-            0.168 - 0.168 * s,
-            0,
-            0,
-            0.272 - 0.272 * s,
-            0.534 - 0.534 * s,
-            0.131 + 0.869 * s,
-            0,
-            0,
-            0,
-            0,
-            0,
-            1,
-            0};
+    // clang-format off
+    return {0.393 + 0.607 * s, 0.769 - 0.769 * s, 0.189 - 0.189 * s, 0, 0,
+            0.349 - 0.349 * s, 0.686 + 0.314 * s, 0.168 - 0.168 * s, 0, 0,
+            0.272 - 0.272 * s, 0.534 - 0.534 * s, 0.131 + 0.869 * s, 0, 0,
+            0,                 0,                 0,                 1, 0};
+    // clang-format on
 }
 
 }  // namespace
