@@ -163,6 +163,10 @@ std::optional<harness::Filter> filterOf(Walk& walk, const pugi::xml_node& node, 
     const std::string text = trimmed(property(own, "filter"));
     if (text.empty() || text == "none") return std::nullopt;
     if (isFilterFunctionList(text)) return filterOfFunctions(walk, node, text, own, inner, arts);
+    const std::size_t close = text.find(')');
+    if (close != std::string::npos && !trimmed(text.substr(close + 1)).empty()) {
+        walk.warn("filter lists", "a filter list of a url() and more applies the url()'s <filter> alone");
+    }
     const pugi::xml_node filter = walk.target(text);
     if (!filter || localName(filter) != "filter") {
         walk.warn("filter references",

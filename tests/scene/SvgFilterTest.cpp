@@ -248,6 +248,18 @@ TEST(SvgFilter, FilterFunctionsChainInOrderOverWhatTheArtsCoverAndTheirSpread) {
     EXPECT_DOUBLE_EQ(f.region.right, 26);
 }
 
+TEST(SvgFilter, AListOfAReferenceAndFunctionsAppliesTheReferenceWithAWarning) {
+    const Svg svg(
+        "<filter id='f'><feOffset dx='1'/></filter>"
+        "<rect width='10' height='10' filter='url(#f) blur(2)'/><rect width='10' height='10' "
+        "filter='url(#f)'/>");
+    ASSERT_EQ(filterOf(svg, 0).primitives.size(), 1u);
+    EXPECT_EQ(filterOf(svg, 0).primitives[0].kind, FilterKind::offset);
+    EXPECT_EQ(filterOf(svg, 1).primitives[0].kind, FilterKind::offset);
+    ASSERT_EQ(svg.scene.warnings.size(), 1u);
+    EXPECT_NE(svg.scene.warnings[0].find("applies the url()'s <filter> alone"), std::string::npos);
+}
+
 TEST(SvgFilter, AMalformedListOfFilterFunctionsIsNoFilterWithAWarning) {
     for (const char* functions :
          {"blur(-1)", "blur(10%)", "brightness(-1)", "saturate(x)", "hue-rotate(90)", "drop-shadow(1px)",
