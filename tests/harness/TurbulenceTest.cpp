@@ -60,9 +60,11 @@ TEST(Turbulence, SumsLieInTheirRangesAndVaryOverThePlane) {
             }
         }
         EXPECT_GE(least, fractal ? -1.0 : 0.0) << fractal;
-        EXPECT_LE(most, fractal ? 1.0 : 1.0) << fractal;
+        EXPECT_LE(most, 1.0) << fractal;
         EXPECT_GT(most - least, 0.5) << fractal << ": noise, not a constant";
-        if (fractal) EXPECT_LT(least, -0.2) << "fractal noise keeps its sign";
+        if (fractal) {
+            EXPECT_LT(least, -0.2) << "fractal noise keeps its sign";
+        }
     }
     // On the lattice's points gradient noise is 0.
     EXPECT_EQ(noise.sum(1, 50, 100, noiseOf(true, 0.02, 1)), 0.0);
@@ -93,10 +95,11 @@ TEST(Turbulence, AStitchedTileRepeatsWithoutASeam) {
                 worst = std::fmax(worst, std::fabs(noise.sum(2, right, y, t) - noise.sum(2, c.tileX, y, t)));
                 worst = std::fmax(worst, std::fabs(noise.sum(2, x, bottom, t) - noise.sum(2, x, c.tileY, t)));
             }
-            if (stitched)
+            if (stitched) {
                 EXPECT_LT(worst, 1e-6) << c.tileX << " " << c.width;
-            else
+            } else {
                 EXPECT_GT(worst, 0.05) << c.tileX << " " << c.width;
+            }
         }
     }
 }
