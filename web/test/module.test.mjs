@@ -89,9 +89,14 @@ describe('the WebAssembly program in node', () => {
   });
 
   // Text: the program's own fonts and FreeType and HarfBuzz compiled with it
-  // give the glyphs the command line's fontconfig and libraries give.
-  for (const file of ['text-families.svg', 'text-weight-style.svg', 'text-tspan.svg', 'text-paint.svg']) {
-    test(`${file} draws its text as the command line draws it`, async () => {
+  // give the glyphs the command line's fontconfig and libraries give, down to
+  // the faces characters fall back to. Pictures, drawings in pictures,
+  // filters, patterns, markers and blending are drawn by the same code.
+  for (const file of ['text-families.svg', 'text-weight-style.svg', 'text-tspan.svg', 'text-paint.svg',
+    'text-fallback.svg', 'text-right-to-left.svg', 'image-data.svg', 'image-svg-data.svg',
+    'filter-blur.svg', 'filter-functions.svg', 'filter-turbulence.svg', 'pattern-units.svg',
+    'marker-orient.svg', 'blend-modes.svg']) {
+    test(`${file} draws as the command line draws it`, async () => {
       const text = await readFile(join(repository, 'tests', 'scene', 'svg', file), 'utf8');
       // Each call's picture exported before the next call is made.
       for (const [call, args] of [[() => sorvel.diffusePaths(file, text, null), ['paths']],
