@@ -187,11 +187,24 @@ harness::Paint gradient(Walk& walk, const pugi::xml_node& element, const Context
     return p;
 }
 
+// Whether `m` turns a circle into an ellipse: its columns differ in length
+// or are not at right angles (to a millionth).
+bool stretches(const Affine& m) {
+    const double across = m.a * m.c + m.b * m.d;
+    const double first = m.a * m.a + m.b * m.b;
+    const double second = m.c * m.c + m.d * m.d;
+    const double tolerance = 1e-6 * std::max(first, second);
+    return std::fabs(first - second) > tolerance || std::fabs(across) > tolerance;
+}
+
 harness::StrokeStyle strokeStyle(const Properties& own, const Context& inner) {
-    // Widths and dashes scale with the transform's mean scale, √|det|: exact
-    // for rotations and uniform scales; a non-uniform scale would make a
-    // stroke of varying width, which the document's strokes do not hold.
-    const double scale = meanScale(inner.ctm);
+    // Under a rotation or a uniform scale, widths and dashes scale with the
+    // transform's mean scale, √|det|. A transform that stretches one way more
+    // than another keeps them in user units and gives the stroke its pen.
+    const Affine& ctm = inner.ctm;
+    const double det = ctm.a * ctm.d - ctm.b * ctm.c;
+    const bool pen = std::isfinite(det) && det != 0 && stretches(ctm);
+    const double scale = pen ? 1.0 : meanScale(ctm);
     // The cascade has checked these lengths.
     auto lengthOf = [&](const std::string&, const std::string& text) {
         try {
@@ -240,6 +253,7 @@ harness::StrokeStyle strokeStyle(const Properties& own, const Context& inner) {
             s.dashOffset = lengthOf("stroke-dashoffset", property(own, "stroke-dashoffset")) * scale;
         }
     }
+    if (pen) s.pen = {{ctm.a, ctm.b, ctm.c, ctm.d}};
     return s;
 }
 

@@ -47,6 +47,14 @@ double reachOf(const StrokeStyle& style) {
     double reach = 1.0;
     if (style.join == LineJoin::miter && style.miterLimit > reach) reach = style.miterLimit;
     if (style.cap == LineCap::square) reach = std::max(reach, 1.4142135623730951);
+    if (style.pen) {
+        // A stretched pen reaches as far as its longest axis: the map's
+        // largest singular value.
+        const auto [a, b, c, d] = *style.pen;
+        const double sum = a * a + b * b + c * c + d * d;
+        const double det = a * d - b * c;
+        reach *= std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
+    }
     return reach * style.width * 0.5;
 }
 

@@ -10,7 +10,9 @@
 #include "host/HostRecords.h"
 #include <sorvel/HostTypes.h>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace harness {
@@ -130,6 +132,14 @@ struct StrokeStyle {
     LineCap cap = LineCap::butt;
     std::vector<double> dashes;  // on, off, on, … in document units; empty: solid
     double dashOffset = 0;
+    // Where a transform stretches a stroke unevenly, the pen it was drawn
+    // with: the linear map {a, b, c, d} (x' = a x + c y, y' = b x + d y, in
+    // document units) from the space the stroke is round in. The width,
+    // dashes and offset are then lengths of that space, and the outline is
+    // cut there and mapped into the document, so that a stroke scaled more
+    // one way than the other is thicker across that way. Absent: a round pen
+    // in document units.
+    std::optional<std::array<double, 4>> pen;
 };
 
 // Which of a shape's two paints goes down first.

@@ -283,11 +283,15 @@ std::vector<double> dashPattern(const StrokeStyle& style, double scale) {
     return dashes;
 }
 
-void strokeOutline(const std::vector<Polyline>& centre, const StrokeStyle& style, double scale,
-                   agg::path_storage& outline) {
+namespace {
+
+// The outline of a stroke drawn with a round pen in pixel coordinates.
+void roundPenOutline(const std::vector<Polyline>& centre, const StrokeStyle& style, double scale,
+                     double approximation, agg::path_storage& outline) {
     static constexpr agg::line_join_e joins[] = {agg::miter_join_revert, agg::round_join, agg::bevel_join};
     static constexpr agg::line_cap_e caps[] = {agg::butt_cap, agg::round_cap, agg::square_cap};
     Stroker stroker;
+    stroker.approximation_scale(approximation);
     stroker.width(style.width * scale);
     stroker.line_join(joins[static_cast<int>(style.join) % 3]);
     stroker.line_cap(caps[static_cast<int>(style.cap) % 3]);
@@ -312,6 +316,35 @@ void strokeOutline(const std::vector<Polyline>& centre, const StrokeStyle& style
     std::vector<Polyline> pieces;
     for (const Polyline& line : centre) dashInto(line, dashes, offset, pieces);
     for (const Polyline& piece : pieces) widen(piece, stroker, outline);
+}
+
+}  // namespace
+
+void strokeOutline(const std::vector<Polyline>& centre, const StrokeStyle& style, double scale,
+                   agg::path_storage& outline) {
+    if (!style.pen) {
+        roundPenOutline(centre, style, scale, 1.0, outline);
+        return;
+    }
+    // The pen's map in pixels, where y runs down: P = F L F with F the flip
+    // of y. The centre lines are taken back through P into the space the pen
+    // is round in, stroked there, and the outline brought forward through P.
+    const auto [a, b, c, d] = *style.pen;
+    const double pa = a, pb = -b, pc = -c, pd = d;
+    const double det = pa * pd - pb * pc;
+    if (!(std::isfinite(det) && det != 0)) return;
+    std::vector<Polyline> round = centre;
+    for (Polyline& line : round)
+        for (OutlinePoint& p : line.points) p = {(pd * p.x - pc * p.y) / det, (pa * p.y - pb * p.x) / det};
+    // Round joins and caps are cut as finely as the widest stretch needs.
+    const double stretch = std::sqrt(std::max(pa * pa + pb * pb, pc * pc + pd * pd));
+    const unsigned first = outline.total_vertices();
+    roundPenOutline(round, style, scale, std::max(1.0, stretch), outline);
+    for (unsigned k = first; k < outline.total_vertices(); ++k) {
+        double x = 0;
+        double y = 0;
+        if (agg::is_vertex(outline.vertex(k, &x, &y))) outline.modify_vertex(k, pa * x + pc * y, pb * x + pd * y);
+    }
 }
 
 }  // namespace harness

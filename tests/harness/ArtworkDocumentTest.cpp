@@ -224,6 +224,22 @@ TEST_F(ArtworkTest, AnArtsBoundsAreWhatItShows) {
              return addCircle({50, 50}, 10, stroked(kBlack, 2));
          },
          {39, 61, 61, 39}},
+        {"a pen stretched 4 times up: a line along x is 4 times as thick, its square caps as long",
+         [&] {
+             harness::ArtStyle style = strokeOf(2, miter, harness::LineCap::square);
+             style.strokeStyle.pen = {{1, 0, 0, 4}};
+             return addShape({{0, 10}, {20, 10}}, false, style);
+         },
+         {-1, 14, 21, 6}},
+        {"a sheared pen: a vertical line's butt ends are slanted by the shear",
+         [&] {
+             harness::ArtStyle style = strokeOf(2, miter, butt);
+             style.strokeStyle.pen = {{1, 0, 1, 1}};  // x' = x + y
+             return addShape({{0, 0}, {0, 10}}, false, style);
+         },
+         // Back in the pen's space the line runs from (0, 0) to (-10, 10);
+         // its corners, 1 off it at right angles, map to x ±√2, y ±√2 / 2.
+         {-1.4142f, 10.7071f, 1.4142f, -0.7071f}},
         {"a fill of no paint and no stroke: still its geometry",
          [&] { return addShape(rectangle(1, 2, 3, 4), true, harness::ArtStyle{}); },
          {1, 4, 3, 2}},

@@ -60,20 +60,38 @@ TEST(SvgArtwork, PathsThatPaintNothingAreListedButNotArtwork) {
 
 TEST(SvgArtwork, StrokesTakeEveryPropertyAndScaleWithTheTransform) {
     const Svg svg(
-        "<g transform='scale(2 8)'><path d='M0 0L5 0' stroke='#010203' stroke-width='1.5' "
+        "<g transform='rotate(30) scale(4)'><path d='M0 0L5 0' stroke='#010203' stroke-width='1.5' "
         "stroke-linejoin='round' stroke-linecap='square' stroke-miterlimit='7' "
         "stroke-dasharray='1 2 3' stroke-dashoffset='0.5' stroke-opacity='0.25'/></g>");
     const harness::ArtStyle& s = svg.style(std::size_t{0});
     ASSERT_EQ(s.stroke.kind, PaintKind::solid);
     EXPECT_EQ(s.stroke.colour.blue, 3);
     EXPECT_DOUBLE_EQ(s.stroke.opacity, 0.25);
-    // √|det| of scale(2 8) is 4.
+    // A rotation and a uniform scale of 4: a round pen, lengths times 4.
+    EXPECT_FALSE(s.strokeStyle.pen);
     EXPECT_DOUBLE_EQ(s.strokeStyle.width, 6);
     EXPECT_EQ(s.strokeStyle.join, harness::LineJoin::round);
     EXPECT_EQ(s.strokeStyle.cap, harness::LineCap::square);
     EXPECT_DOUBLE_EQ(s.strokeStyle.miterLimit, 7);
     EXPECT_EQ(s.strokeStyle.dashes, (std::vector<double>{4, 8, 12, 4, 8, 12})) << "odd lists repeat";
     EXPECT_DOUBLE_EQ(s.strokeStyle.dashOffset, 2);
+
+    // Stretched more one way than the other, the stroke keeps its user-space
+    // lengths and takes the transform's linear part as its pen (y flipped
+    // into the document's y up).
+    const Svg stretched(
+        "<g transform='scale(2 8)'><path d='M0 0L5 0' stroke='red' stroke-width='1.5' "
+        "stroke-dasharray='1 2' stroke-dashoffset='0.5'/></g>");
+    const harness::StrokeStyle& pen = stretched.style(std::size_t{0}).strokeStyle;
+    ASSERT_TRUE(pen.pen);
+    EXPECT_DOUBLE_EQ(pen.width, 1.5);
+    EXPECT_EQ(pen.dashes, (std::vector<double>{1, 2}));
+    EXPECT_DOUBLE_EQ(pen.dashOffset, 0.5);
+    const auto [a, b, c, d] = *pen.pen;
+    EXPECT_DOUBLE_EQ(a, 2);
+    EXPECT_DOUBLE_EQ(b, 0);
+    EXPECT_DOUBLE_EQ(c, 0);
+    EXPECT_DOUBLE_EQ(d, -8);
 
     struct Case {
         const char* attributes;

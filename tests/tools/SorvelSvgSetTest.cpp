@@ -81,6 +81,7 @@ const std::map<std::string, Expected> kExpected = {
     {"pattern-units.svg", {}},
     {"radial-gradient.svg", {}},
     {"shape-rendering.svg", {}},
+    {"stroke-stretched.svg", {}},
     {"stroke-transform.svg", {}},
     {"strokes.svg", {}},
     // One rule of its sheet uses a descendant selector, on purpose.
