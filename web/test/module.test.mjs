@@ -95,7 +95,7 @@ describe('the WebAssembly program in node', () => {
   for (const file of ['text-families.svg', 'text-weight-style.svg', 'text-tspan.svg', 'text-paint.svg',
     'text-fallback.svg', 'text-right-to-left.svg', 'image-data.svg', 'image-svg-data.svg',
     'filter-blur.svg', 'filter-functions.svg', 'filter-turbulence.svg', 'pattern-units.svg',
-    'marker-orient.svg', 'blend-modes.svg']) {
+    'marker-orient.svg', 'blend-modes.svg', 'stroke-stretched.svg']) {
     test(`${file} draws as the command line draws it`, async () => {
       const text = await readFile(join(repository, 'tests', 'scene', 'svg', file), 'utf8');
       // Each call's picture exported before the next call is made.
