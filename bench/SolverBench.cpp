@@ -138,7 +138,10 @@ void BM_SolveAsCompared(benchmark::State& state, PaintWorkload paint) {
     runWholeSolve(state, paint,
                   [&](ValueGrid& grid) { benchmark::DoNotOptimize(solveWithSettings(grid, settings)); });
 }
-BENCHMARK_CAPTURE(BM_SolveAsCompared, curves, paintTwoSidedCurves)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SolveAsCompared, curves, paintTwoSidedCurves)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SolveAsCompared, points, paintSparsePoints)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SolveAsCompared, art_mask, paintArtMask)->Arg(1024)->Unit(benchmark::kMillisecond);
 

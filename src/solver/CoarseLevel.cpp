@@ -461,12 +461,14 @@ void prolongRow(int32_t* values, const uint8_t* flags, const int32_t* parents, i
 
 }  // namespace
 
-void prolong(CoarseLevel& level) {
+void prolong(CoarseLevel& level) { prolongRows(level, 0, 2 * level.mainRows); }
+
+void prolongRows(CoarseLevel& level, int32_t first, int32_t end) {
     requireGeometry(level);
+    require(first >= 0 && first <= end && end <= 2 * level.mainRows);
     ValueGrid& fine = *level.fine;
     const ValueGrid& coarse = level.coarse;
-    const int32_t rows = 2 * level.mainRows;
-    for (int32_t y = 0; y < rows; ++y)
+    for (int32_t y = first; y < end; ++y)
         prolongRow(fine.values + y * fine.width, fine.flags + y * fine.width,
                    coarse.values + (y / 2) * coarse.width, level.halfWidth);
 }

@@ -29,6 +29,8 @@ bool restrict(CoarseLevel& level);
 
 // Every unfixed fine cell takes the value of its coarse parent.
 void prolong(CoarseLevel& level);
+// The same for fine rows [first, end) only.
+void prolongRows(CoarseLevel& level, int32_t first, int32_t end);
 
 // Releases the coarse values, flags and bias, each if present.
 void releaseCoarse(CoarseLevel& level);

@@ -27,6 +27,7 @@
 // rows and the level is swept in rows from there on.
 #pragma once
 
+#include "base/Failure.h"
 #include "solver/RelaxationBands.h"
 
 #include <algorithm>
@@ -62,10 +63,14 @@ public:
     // `leave`, each goes back into rows just after, while its cells are still
     // at hand. Without either, the grid is in band order before and after.
     // False when a check failed: the sweep has then gone on in rows, and the
-    // grid is in rows.
+    // grid is in rows. `starts`, entering forward only: the rows waiting for
+    // their start get it as the sweep reaches them, each band's rows and the
+    // row under them just before the band is checked, and the rows under the
+    // last band first of all.
     static bool sweep(ValueGrid& grid, int32_t weightTerm, bool forward, void* scratch, bool enter,
-                      bool leave) {
-        const Reorder reorder{scratch, enter, leave};
+                      bool leave, RowStarts* starts) {
+        require(!starts || (enter && forward));
+        const Reorder reorder{scratch, enter, leave, starts};
         if (grid.bias)
             return forward ? Sweep<true, kBiasSource>(grid, weightTerm, reorder).run()
                            : Sweep<false, kBiasSource>(grid, weightTerm, reorder).run();
@@ -119,6 +124,7 @@ private:
     struct Reorder {
         void* scratch;
         bool enter, leave;
+        RowStarts* starts;
     };
 
     // Where cell (row, column) is stored: bands [first, end) are in band
@@ -254,6 +260,10 @@ private:
         // those rows are checked first: the last band reads one of them.
         bool run() {
             const int32_t rows = order_.rows, bands = order_.bandRows / H;
+            RowStarts* const starts = reorder_.starts;
+            // Those rows are not swept before the bands are: started twice,
+            // they take the same values.
+            if (starts && order_.bandRows < rows) starts->give(starts->context, order_.bandRows, rows);
             if (reorder_.enter && !rowsSuit(grid_, order_.bandRows, rows)) {
                 finishInRows(forward ? 0 : rows);
                 return false;
@@ -261,6 +271,7 @@ private:
             if (forward) {
                 for (int32_t b = 0; b < bands; ++b)
                     if (!band(b)) return false;
+                if (starts) starts->given = rows;
                 for (int32_t y = order_.bandRows; y < rows; ++y) plainRow(y);
             } else {
                 for (int32_t y = rows - 1; y >= order_.bandRows; --y) plainRow(y);
@@ -301,6 +312,7 @@ private:
                 // The front also reads the row next to the band on the side
                 // it has not swept yet, before that row's own band is checked.
                 const int32_t ahead = forward ? top + H : top - 1;
+                if (reorder_.starts) reorder_.starts->through(std::min(top + H + 1, order_.bandRows));
                 if (!rowsSuit(grid_, top, top + H) ||
                     (ahead >= 0 && ahead < rows && !rowsSuit(grid_, ahead, ahead + 1))) {
                     finishInRows(forward ? top : top + H);
@@ -340,6 +352,11 @@ private:
             for (int32_t b = order_.first; b < order_.end; ++b)
                 reorderBand<false>(grid_, b, reorder_.scratch);
             order_.first = order_.end;
+            if (RowStarts* const starts = reorder_.starts) {
+                // The rows under the last band have theirs already.
+                starts->through(order_.bandRows);
+                starts->given = starts->rows;
+            }
             if (forward)
                 relaxCells(grid_, weightTerm_, swept * w_, grid_.cellCount, true);
             else

@@ -134,7 +134,15 @@ const BandKit* bandKitFor(SweepIsa isa) {
 
 }  // namespace
 
-LevelSweeps::LevelSweeps(ValueGrid& grid, SweepIsa isa) : grid_(grid), isa_(isa) {
+void RowStarts::through(int32_t end) {
+    if (end > rows) end = rows;
+    if (!give || end <= given) return;
+    give(context, given, end);
+    given = end;
+}
+
+LevelSweeps::LevelSweeps(ValueGrid& grid, SweepIsa isa, RowStarts* starts)
+    : grid_(grid), isa_(isa), starts_(starts && starts->waiting() ? starts : nullptr) {
     require(sweepIsaSupported(isa));
     const BandKit* kit = bandKitFor(isa);
     if (!kit || !kit->suits(grid)) return;
@@ -148,11 +156,19 @@ LevelSweeps::~LevelSweeps() {
 }
 
 void LevelSweeps::sweep(int32_t weightTerm, bool forward, bool last) {
+    // Only a forward sweep into band order starts the rows as it goes.
+    RowStarts* const starts = starts_;
+    starts_ = nullptr;
+    if (starts && !(kit_ && forward && !entered_)) starts->all();
     if (!kit_) {
         relaxSweepWith(isa_, grid_, weightTerm, forward);
         return;
     }
-    if (!kit_->sweep(grid_, weightTerm, forward, scratch_, !entered_, last)) {
+    const bool banded = kit_->sweep(grid_, weightTerm, forward, scratch_, !entered_, last,
+                                    starts && starts->waiting() ? starts : nullptr);
+    // What the sweep did not start is started now: nothing should be left.
+    if (starts) require(!starts->waiting());
+    if (!banded) {
         // The planes hold what the lanes are not exact in: the sweep went on
         // in rows, and so do the level's other sweeps.
         kit_ = nullptr;
@@ -172,8 +188,9 @@ void LevelSweeps::finish() {
     scratch_ = nullptr;
 }
 
-void relaxLevelWith(SweepIsa isa, ValueGrid& grid, int32_t weightTerm, int32_t count) {
-    LevelSweeps sweeps(grid, isa);
+void relaxLevelWith(SweepIsa isa, ValueGrid& grid, int32_t weightTerm, int32_t count, RowStarts* starts) {
+    if (count <= 0 && starts) starts->all();
+    LevelSweeps sweeps(grid, isa, starts);
     for (int32_t i = 0; i < count; ++i) sweeps.sweep(weightTerm, i % 2 == 0, i == count - 1);
     sweeps.finish();
 }

@@ -120,6 +120,24 @@ void relaxSweepWith(SweepIsa isa, ValueGrid& grid, int32_t weightTerm, bool forw
 // Relaxation - The sweeps of a level
 // ==================================
 
+// Rows of a level still waiting for their start values (the coarser level's
+// solution, handed down): the level's first sweep gives each band of rows
+// its start just before it first reads them, while they come into the cache
+// for it anyway, rather than in a pass over the whole level of its own.
+// `give` starts rows [first, end); a row may be given its start again until a
+// sweep has updated it.
+struct RowStarts {
+    void (*give)(void* context, int32_t first, int32_t end) = nullptr;
+    void* context = nullptr;
+    int32_t rows = 0;
+    int32_t given = 0;  // rows [0, given) have theirs
+
+    bool waiting() const { return give && given < rows; }
+    // Rows [given, end) started, end taken no further than the last row.
+    void through(int32_t end);
+    void all() { through(rows); }
+};
+
 // The label of the one band of scratch a level in band order holds.
 constexpr const char* kBandScratchLabel = "sweep band";
 
@@ -135,8 +153,10 @@ struct BandKit;
 // relaxSweepWith's. Nothing else may read the grid in between.
 class LevelSweeps {
 public:
-    // Raises the host's code when it refuses the scratch.
-    LevelSweeps(ValueGrid& grid, SweepIsa isa);
+    // Raises the host's code when it refuses the scratch. With `starts`, the
+    // first sweep gives the rows their start (all at once where it is not a
+    // forward sweep in band order).
+    LevelSweeps(ValueGrid& grid, SweepIsa isa, RowStarts* starts = nullptr);
     ~LevelSweeps();
     LevelSweeps(const LevelSweeps&) = delete;
     LevelSweeps& operator=(const LevelSweeps&) = delete;
@@ -152,9 +172,11 @@ private:
     const SweepIsa isa_;
     const BandKit* kit_ = nullptr;
     void* scratch_ = nullptr;
-    bool entered_ = false;  // the planes are in band order
+    RowStarts* starts_ = nullptr;  // rows still waiting, until the first sweep
+    bool entered_ = false;         // the planes are in band order
 };
 
 // `count` sweeps of one level alternating from forward, as the solver runs
-// them, with `isa`'s sweeps.
-void relaxLevelWith(SweepIsa isa, ValueGrid& grid, int32_t weightTerm, int32_t count);
+// them, with `isa`'s sweeps; the rows of `starts` are started in any case.
+void relaxLevelWith(SweepIsa isa, ValueGrid& grid, int32_t weightTerm, int32_t count,
+                    RowStarts* starts = nullptr);

@@ -36,12 +36,14 @@ void relaxSweepAvx512(ValueGrid& grid, int32_t weightTerm, bool forward);
 // What an instruction set offers for the sweeps of a level kept in band
 // order (LevelBands.h): whether a grid's shape suits it, the scratch it
 // needs, the sweep, which can take the grid into band order or out of it as
-// it goes (false when what the planes hold kept them in rows), and the way
-// back into rows between sweeps.
+// it goes (false when what the planes hold kept them in rows) and, entering
+// forward, give the rows their start as it reaches them, and the way back
+// into rows between sweeps.
 struct BandKit {
     bool (*suits)(const ValueGrid& grid);
     uint64_t (*scratchBytes)(const ValueGrid& grid);
-    bool (*sweep)(ValueGrid& grid, int32_t weightTerm, bool forward, void* scratch, bool enter, bool leave);
+    bool (*sweep)(ValueGrid& grid, int32_t weightTerm, bool forward, void* scratch, bool enter, bool leave,
+                  RowStarts* starts);
     void (*leave)(ValueGrid& grid, void* scratch);
 };
 

@@ -92,12 +92,27 @@ int32_t solveLevel(ValueGrid& grid, const SolveSettings& settings, ProgressMeter
     if (std::fabs(settings.weight) < 1.0 && settings.maxDepth != 0) {
         CoarseLevel level = makeCoarseLevel(grid);
         try {
+            int32_t done = 0;
             if (restrict(level)) {
                 SolveSettings coarser = settings;
                 coarser.maxDepth = oneLevelDeeper(settings.maxDepth);
                 coarser.weight = settings.weight * 4.0;
                 solveLevel(level.coarse, coarser, meter);
-                prolong(level);
+                // The coarse solution is prolonged band by band as the first
+                // sweep reaches each band, and the coarse planes are kept until
+                // it has passed: one pass over the level less.
+                RowStarts starts;
+                starts.give = [](void* context, int32_t first, int32_t end) {
+                    prolongRows(*static_cast<CoarseLevel*>(context), first, end);
+                };
+                starts.context = &level;
+                starts.rows = grid.rows();
+                if (meter.cancelled)
+                    starts.all();
+                else
+                    done = relax(grid, settings, meter, &starts);
+                releaseCoarse(level);
+                return done;
             }
             releaseCoarse(level);
         } catch (...) {
@@ -111,13 +126,20 @@ int32_t solveLevel(ValueGrid& grid, const SolveSettings& settings, ProgressMeter
 }
 
 int32_t relax(ValueGrid& grid, const SolveSettings& settings, ProgressMeter& meter) {
-    if (settings.iterations <= 0) return 0;
+    return relax(grid, settings, meter, nullptr);
+}
+
+int32_t relax(ValueGrid& grid, const SolveSettings& settings, ProgressMeter& meter, RowStarts* starts) {
+    if (settings.iterations <= 0) {
+        if (starts) starts->all();
+        return 0;
+    }
     const double scaled = settings.weight * ValueOne;
     // Every weight the cascade makes is below 4 in magnitude; anything else
     // (or a NaN) has no 32-bit weight term.
     require(std::fabs(scaled) < 2147483648.0);
     const int32_t weightTerm = static_cast<int32_t>(scaled);
-    LevelSweeps sweeps(grid, sweepIsaFor(grid));
+    LevelSweeps sweeps(grid, sweepIsaFor(grid), starts);
     for (int32_t i = 0; i < settings.iterations; ++i) {
         sweeps.sweep(weightTerm, i % 2 == 0, i == settings.iterations - 1);
         if (meter.pollCancel()) {

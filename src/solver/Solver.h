@@ -29,6 +29,10 @@ int32_t solveLevel(ValueGrid& grid, const SolveSettings& settings, ProgressMeter
 // `iterations` sweeps, alternating direction, forward first; polls for a
 // cancel after every sweep and returns the sweeps done.
 int32_t relax(ValueGrid& grid, const SolveSettings& settings, ProgressMeter& meter);
+// The same, with rows that the first sweep gives their start (all of them
+// when no sweep runs).
+struct RowStarts;
+int32_t relax(ValueGrid& grid, const SolveSettings& settings, ProgressMeter& meter, RowStarts* starts);
 // Linear fills of a level one cell wide or one row high.
 void fillColumn(ValueGrid& grid);
 void fillRow(ValueGrid& grid);

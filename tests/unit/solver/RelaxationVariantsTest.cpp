@@ -326,6 +326,64 @@ TEST_F(RelaxationVariantsTest, ALevelMeetingWhatTheLanesCannotHoldGoesOnInRowsFr
     }
 }
 
+// The start of every unfixed cell, held apart; the grid's own unfixed cells
+// hold ValueOne until their rows are given it.
+struct HeldStarts {
+    ValueGrid* grid;
+    std::vector<int32_t> start;
+    static void give(void* context, int32_t first, int32_t end) {
+        HeldStarts& held = *static_cast<HeldStarts*>(context);
+        const ValueGrid& g = *held.grid;
+        for (int32_t k = first * g.width; k < end * g.width; ++k)
+            if (!(g.flags[k] & kFixedFlag)) g.values[k] = held.start[k];
+    }
+};
+
+TEST_F(RelaxationVariantsTest, RowsWaitingForTheirStartGetItBeforeTheFirstSweepReadsThem) {
+    // A level's first sweep gives each band's rows their start as it reaches
+    // them (forward into band order) or all rows first (otherwise): with no
+    // oddity, and with one in each place that sends the level back into rows
+    // part of the way, the values are those of the start given first.
+    for (SweepIsa isa : fastIsas()) {
+        const int32_t h = levelBandRows(isa), rows = 3 * h + 6;
+        const struct {
+            Oddity oddity;
+            int32_t row;
+            const char* where;
+        } places[] = {{Oddity::none, -1, "no oddity"},
+                      {Oddity::fixedAboveOne, 0, "the first ring row"},
+                      {Oddity::biasBeyondRange, h, "the second band's first row"},
+                      {Oddity::fixedAboveOne, 2 * h + 3, "inside the third band"},
+                      {Oddity::edgeFlagInside, 3 * h + 2, "under the last band"}};
+        for (const auto& place : places)
+            for (bool forwardFirst : {true, false}) {
+                const Case c{160, rows,         true,        19173961, Values::anywhere,
+                             5,   place.oddity, place.where, place.row};
+                const std::string why =
+                    describe(c, isa, 5u, 0) + (forwardFirst ? ", forward first" : ", back first");
+                OwnedGrid fast(c.width, c.rows, c.bias);
+                fillRandom(fast, c, 5u);
+                OwnedGrid reference(c.width, c.rows, c.bias);
+                fillRandom(reference, c, 5u);
+                HeldStarts held{&fast, fast.valueTable()};
+                for (int32_t k = 0; k < fast.cellCount; ++k)
+                    if (!(fast.flags[k] & kFixedFlag)) fast.values[k] = kOne;
+                RowStarts starts;
+                starts.give = &HeldStarts::give;
+                starts.context = &held;
+                starts.rows = c.rows;
+                LevelSweeps sweeps(fast, isa, &starts);
+                for (int sweep = 0; sweep < 3; ++sweep) {
+                    sweeps.sweep(c.weightTerm, (sweep % 2 == 0) == forwardFirst, sweep == 2);
+                    EXPECT_EQ(starts.given, c.rows) << why;
+                    relaxSweepReference(reference, c.weightTerm, (sweep % 2 == 0) == forwardFirst);
+                }
+                sweeps.finish();
+                ASSERT_EQ(fast.valueTable(), reference.valueTable()) << why;
+            }
+    }
+}
+
 TEST_F(RelaxationVariantsTest, ARefusedScratchLeavesTheHostsCodeAndTheRowsInOrder) {
     // A level in band order holds one band of scratch from the host: a
     // refused one stops the level before any sweep, and one the host refuses
