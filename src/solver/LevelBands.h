@@ -93,13 +93,15 @@ private:
     }
 
     // Whether rows [first, end), in rows, hold only what the lanes are exact
-    // in: values in [0, ValueOne], bias in [-2^29, 2^29), flag bytes 0 or 1
-    // inside the ring and the edge flag on every ring cell.
-    static bool rowsSuit(const ValueGrid& grid, int32_t first, int32_t end) {
+    // in: values in [0, ValueOne] (unless `values` is false: a band's are
+    // checked as they are copied aside), bias in [-2^29, 2^29), flag bytes 0
+    // or 1 inside the ring and the edge flag on every ring cell.
+    static bool rowsSuit(const ValueGrid& grid, int32_t first, int32_t end, bool values = true) {
         const int32_t w = grid.width, rows = grid.rows();
         uint32_t outside = 0;
-        for (int32_t k = first * w; k < end * w; ++k)
-            outside |= static_cast<uint32_t>(grid.values[k]) & ~uint32_t(ValueOne);
+        if (values)
+            for (int32_t k = first * w; k < end * w; ++k)
+                outside |= static_cast<uint32_t>(grid.values[k]) & ~uint32_t(ValueOne);
         if (grid.bias)
             for (int32_t k = first * w; k < end * w; ++k)
                 outside |= (static_cast<uint32_t>(grid.bias[k]) + (1u << 29)) & ~((1u << 30) - 1);
@@ -189,6 +191,26 @@ private:
     template <bool toBands, class T>
     static void reorderPlane(T* band, T* aside, int32_t w) {
         std::memcpy(aside, band, sizeof(T) * size_t(H) * size_t(w));
+        reorderFromAside<toBands>(band, aside, w);
+    }
+
+    // A band's values copied aside; false where one lies outside
+    // [0, ValueOne]. H w is a whole number of vectors.
+    static bool copyAsideInRange(const int32_t* band, int32_t* aside, int32_t w) {
+        const V beyond = Lanes::splat(~ValueOne);
+        V outside = Lanes::splat(0);
+        const int32_t cells = H * w;
+        for (int32_t k = 0; k < cells; k += L) {
+            const V x = Lanes::load(band + k);
+            Lanes::store(aside + k, x);
+            outside = Lanes::bitOr(outside, Lanes::bitAnd(x, beyond));
+        }
+        return !Lanes::anyBits(outside);
+    }
+
+    // The plane's band, copied aside whole, to band order or back.
+    template <bool toBands, class T>
+    static void reorderFromAside(T* band, const T* aside, int32_t w) {
         for (int32_t v = 0; v < Vectors; ++v) {
             // The column row v L starts the tile at, kept modulo w as s moves.
             int32_t first = wrap(-int64_t{v} * L * L, w);
@@ -222,6 +244,18 @@ private:
                 if (first >= w) first -= w;
             }
         }
+    }
+
+    // Band `band` into band order, its values checked on the way: false,
+    // with the band left in rows, where one is outside [0, ValueOne].
+    static bool enterBand(ValueGrid& grid, int32_t band, void* scratch) {
+        const int32_t w = grid.width, first = band * H * w;
+        int32_t* const aside = static_cast<int32_t*>(scratch);
+        if (!copyAsideInRange(grid.values + first, aside, w)) return false;
+        reorderFromAside<true>(grid.values + first, aside, w);
+        if (grid.bias) reorderPlane<true>(grid.bias + first, aside, w);
+        reorderPlane<true>(grid.flags + first, static_cast<uint8_t*>(scratch), w);
+        return true;
     }
 
     template <bool toBands>
@@ -313,12 +347,12 @@ private:
                 // it has not swept yet, before that row's own band is checked.
                 const int32_t ahead = forward ? top + H : top - 1;
                 if (reorder_.starts) reorder_.starts->through(std::min(top + H + 1, order_.bandRows));
-                if (!rowsSuit(grid_, top, top + H) ||
-                    (ahead >= 0 && ahead < rows && !rowsSuit(grid_, ahead, ahead + 1))) {
+                if (!rowsSuit(grid_, top, top + H, false) ||
+                    (ahead >= 0 && ahead < rows && !rowsSuit(grid_, ahead, ahead + 1)) ||
+                    !enterBand(grid_, b, reorder_.scratch)) {
                     finishInRows(forward ? top : top + H);
                     return false;
                 }
-                reorderBand<true>(grid_, b, reorder_.scratch);
                 forward ? ++order_.end : --order_.first;
             }
             const int32_t leading = forward ? 0 : w - 1, trailing = forward ? w - 1 : 0;
