@@ -4,6 +4,7 @@
 #include "base/Guard.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -96,6 +97,12 @@ uint32_t meanOfFixed(uint32_t sum, uint32_t n) {
     }
 }
 
+// Asks for the line `bytes` past `at`. Prefetches never fault, so the
+// address, reckoned as a number, may lie past the plane.
+void askAhead(const void* at, int64_t bytes) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(at) + bytes));
+}
+
 // How far ahead along a fine row restriction fetches the values.
 constexpr int32_t kValuesAhead = 256;
 
@@ -122,6 +129,9 @@ void restrictBiasCells(const int32_t* b0, const int32_t* b1, int32_t* bias, int3
     }
 }
 
+// How far ahead along a fine row restriction fetches the bias.
+constexpr int32_t kBiasAhead = 512;
+
 // The bias of coarse cells: the sum of the four children's, clamped. With
 // SSE2, four cells at a time in 32 bits, which is exact while every child
 // lies in [-2^29, 2^29): a sum of four then stays in range. A row where one
@@ -135,6 +145,12 @@ void restrictBiasRow(const int32_t* b0, int32_t w, int32_t* bias, int32_t halfWi
     // Each child's magnitude, or its complement's for a negative one.
     __m128i reach = _mm_setzero_si128();
     for (; c + 4 <= halfWidth; c += 4) {
+        // Fine rows of bias span pages, where the hardware's prefetch stops:
+        // asked for a line a row ahead.
+        if (c % 8 == 0) {
+            askAhead(b0 + 2 * c, kBiasAhead * sizeof(int32_t));
+            askAhead(b1 + 2 * c, kBiasAhead * sizeof(int32_t));
+        }
         const __m128i children[4] = {load(b0 + 2 * c), load(b0 + 2 * c + 4), load(b1 + 2 * c),
                                      load(b1 + 2 * c + 4)};
         for (const __m128i& child : children)
@@ -171,6 +187,13 @@ int32_t restrictRow(const ValueGrid& fine, ValueGrid& coarse, int32_t r, int32_t
         // The values are read only beside fixed cells: fetched ahead, as a
         // stream of them would be.
         if (c % 8 == 0) fetchValuesAhead(v0, v1, a, w);
+        // A fine row's flags fill a page or so, where the hardware's
+        // prefetch stops: the next pair of rows' flags are asked for a line
+        // a row at a time while this pair is restricted.
+        if (c % 32 == 0) {
+            askAhead(f0 + a, 2 * int64_t{w});
+            askAhead(f1 + a, 2 * int64_t{w});
+        }
 #if defined(__SSE2__)
         if (c % 16 == 0 && c + 16 <= halfWidth && !anyFixed(f0 + a, f1 + a)) {
             fetchValuesAhead(v0, v1, a + 16, w);
