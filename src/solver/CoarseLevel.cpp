@@ -170,6 +170,67 @@ void restrictBiasRow(const int32_t* b0, int32_t w, int32_t* bias, int32_t halfWi
     restrictBiasCells(b0, b1, bias, c, halfWidth);
 }
 
+#if defined(__SSE2__)
+// Four main cells at once, from the eight children of each fine row at f0,
+// v0 and f1, v1, as the cells one at a time below: each child's value
+// masked by its fixed bit, the pairs summed in unsigned 32-bit lanes, and
+// the mean taken for every count of fixed children, the division by 3 as a
+// multiplication by its inverse. Returns how many have a fixed child.
+int32_t restrictFourMixed(const uint8_t* f0, const uint8_t* f1, const int32_t* v0, const int32_t* v1,
+                          uint8_t* flags, int32_t* values) {
+    const __m128i zero = _mm_setzero_si128();
+    // The fixed bits of a row's eight children as 0 or 1 in 32-bit lanes.
+    auto fixedOnes = [&](const uint8_t* f, __m128i& low, __m128i& high) {
+        const __m128i bytes = _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f)),
+                                            _mm_set1_epi8(static_cast<char>(kFixedFlag)));
+        const __m128i words = _mm_unpacklo_epi8(bytes, zero);
+        low = _mm_unpacklo_epi16(words, zero);
+        high = _mm_unpackhi_epi16(words, zero);
+    };
+    auto load = [](const int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    __m128i ones0Low, ones0High, ones1Low, ones1High;
+    fixedOnes(f0, ones0Low, ones0High);
+    fixedOnes(f1, ones1Low, ones1High);
+    auto masked = [&](const int32_t* v, __m128i ones) {
+        return _mm_and_si128(load(v), _mm_sub_epi32(zero, ones));
+    };
+    // Children 2i and 2i + 1 of both rows are coarse cell i's.
+    auto pairSums = [](__m128i left, __m128i right) {
+        const __m128 l = _mm_castsi128_ps(left), r = _mm_castsi128_ps(right);
+        return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(l, r, _MM_SHUFFLE(2, 0, 2, 0))),
+                             _mm_castps_si128(_mm_shuffle_ps(l, r, _MM_SHUFFLE(3, 1, 3, 1))));
+    };
+    const __m128i sum = pairSums(_mm_add_epi32(masked(v0, ones0Low), masked(v1, ones1Low)),
+                                 _mm_add_epi32(masked(v0 + 4, ones0High), masked(v1 + 4, ones1High)));
+    const __m128i n = pairSums(_mm_add_epi32(ones0Low, ones1Low), _mm_add_epi32(ones0High, ones1High));
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i half = _mm_srli_epi32(_mm_add_epi32(sum, one), 1);
+    const __m128i quarter = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(2)), 2);
+    // x / 3 for unsigned 32-bit x is (x 0xAAAAAAAB) >> 33, lanes 0 and 2 and
+    // then lanes 1 and 3 through the 64-bit products.
+    const __m128i third = [&] {
+        const __m128i x = _mm_add_epi32(sum, one);
+        const __m128i inverse = _mm_set1_epi32(static_cast<int32_t>(0xAAAAAAABu));
+        const __m128i even = _mm_srli_epi64(_mm_mul_epu32(x, inverse), 33);
+        const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(x, 32), inverse), 33);
+        return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+    }();
+    auto when = [&](int32_t count, __m128i mean) {
+        return _mm_and_si128(_mm_cmpeq_epi32(n, _mm_set1_epi32(count)), mean);
+    };
+    const __m128i mean = _mm_or_si128(_mm_or_si128(when(1, sum), when(2, half)),
+                                      _mm_or_si128(when(3, third), when(4, quarter)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(values), mean);
+    const __m128i some = _mm_cmpgt_epi32(n, zero);
+    const __m128i flag =
+        _mm_or_si128(_mm_and_si128(some, _mm_set1_epi32(kFixedFlag)),
+                     _mm_and_si128(_mm_cmpgt_epi32(n, _mm_set1_epi32(2)), _mm_set1_epi32(kSolidFlag)));
+    const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(flag, zero), zero));
+    std::memcpy(flags, &bytes, 4);
+    return __builtin_popcount(_mm_movemask_ps(_mm_castsi128_ps(some)));
+}
+#endif
+
 // Restricts the main cells of coarse row r; returns how many have a fixed
 // child. The children's flags and values are summed without a branch a child,
 // since which of them are fixed follows the paths, not a pattern.
@@ -224,6 +285,11 @@ int32_t restrictRow(const ValueGrid& fine, ValueGrid& coarse, int32_t r, int32_t
                 c += 3;
                 continue;
             }
+#if defined(__SSE2__)
+            counted += restrictFourMixed(f0 + a, f1 + a, v0 + a, v1 + a, flags + c, values + c);
+            c += 3;
+            continue;
+#endif
         }
         const uint32_t fa = f0[a] & kFixedFlag, fb = f0[b] & kFixedFlag;
         const uint32_t fc = f1[a] & kFixedFlag, fd = f1[b] & kFixedFlag;

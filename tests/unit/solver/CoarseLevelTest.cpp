@@ -77,31 +77,35 @@ TEST_F(CoarseLevelTest, TheLevelKeepsOnlyFixedAndRingFlags) {
     EXPECT_EQ(std::vector<uint8_t>(level.coarse.flags, level.coarse.flags + 36), expected);
 }
 
+namespace {
+
+// A coarse cell's four children and what restriction makes of them.
+struct AverageCase {
+    std::vector<int32_t> values;  // the four children, row by row
+    std::vector<uint8_t> fixed;
+    uint8_t flag;
+    int32_t value;
+    const char* why;
+};
+const AverageCase kAverageCases[] = {
+    {{4, 9, 6, 3}, {0, 0, 1, 0}, 1, 6, "one fixed: its own value"},
+    {{10, 11, 0, 0}, {1, 1, 0, 0}, 1, 11, "two fixed: 10.5 rounds up"},
+    {{1, 1, 3, 99}, {1, 1, 1, 0}, 1, 2, "three fixed: 5/3 rounds up"},
+    {{-1, 2, 0, 0}, {1, 1, 0, 0}, 1, 1, "a value out of range wraps in 32 bits: (1 + 1) / 2"},
+    {{1, 1, 2, 99}, {1, 1, 1, 0}, 1, 1, "three fixed: 4/3 rounds down"},
+    {{-1, -1, 0, -1}, {1, 1, 0, 1}, 1, 1431655764, "three out of range wrap: (2^32 - 2) / 3 unsigned"},
+    {{-1, -1, -1, -1}, {1, 1, 1, 1}, 1, 1073741823, "four out of range wrap: (2^32 - 2) / 4 unsigned"},
+    {{5, 6, 7, 8}, {1, 1, 1, 1}, 1, 7, "four fixed: 6.5 rounds up"},
+    {{9, 2, 7, 0}, {1, 3, 2, 0}, 1, 6, "the edge bit alone does not fix a child; with the fixed bit it does"},
+    {{ValueOne, ValueOne, ValueOne, ValueOne}, {1, 1, 1, 1}, 1, ValueOne, "the sum of four ones fits"},
+    {{7, 8, 9, 10}, {0, 0, 0, 0}, 0, 0, "none fixed: unfixed at 0, not the host's garbage"},
+};
+
+}  // namespace
+
 TEST_F(CoarseLevelTest, FixedChildrenAverageRoundedHalfUp) {
-    struct Case {
-        std::vector<int32_t> values;  // the four children, row by row
-        std::vector<uint8_t> fixed;
-        uint8_t flag;
-        int32_t value;
-        const char* why;
-    };
-    const Case cases[] = {
-        {{4, 9, 6, 3}, {0, 0, 1, 0}, 1, 6, "one fixed: its own value"},
-        {{10, 11, 0, 0}, {1, 1, 0, 0}, 1, 11, "two fixed: 10.5 rounds up"},
-        {{1, 1, 3, 99}, {1, 1, 1, 0}, 1, 2, "three fixed: 5/3 rounds up"},
-        {{-1, 2, 0, 0}, {1, 1, 0, 0}, 1, 1, "a value out of range wraps in 32 bits: (1 + 1) / 2"},
-        {{1, 1, 2, 99}, {1, 1, 1, 0}, 1, 1, "three fixed: 4/3 rounds down"},
-        {{5, 6, 7, 8}, {1, 1, 1, 1}, 1, 7, "four fixed: 6.5 rounds up"},
-        {{9, 2, 7, 0},
-         {1, 3, 2, 0},
-         1,
-         6,
-         "the edge bit alone does not fix a child; with the fixed bit it does"},
-        {{ValueOne, ValueOne, ValueOne, ValueOne}, {1, 1, 1, 1}, 1, ValueOne, "the sum of four ones fits"},
-        {{7, 8, 9, 10}, {0, 0, 0, 0}, 0, 0, "none fixed: unfixed at 0, not the host's garbage"},
-    };
     host.poisonNewBlocks(true);
-    for (const Case& c : cases) {
+    for (const AverageCase& c : kAverageCases) {
         OwnedGrid fine(2, 2);
         fine.setValues(c.values);
         fine.setFlags(c.fixed);
@@ -111,6 +115,36 @@ TEST_F(CoarseLevelTest, FixedChildrenAverageRoundedHalfUp) {
         EXPECT_EQ(level.coarse.values[0], c.value) << c.why;
         // An unfixed coarse cell is also marked as the ring.
         EXPECT_EQ(level.coarse.flags[0], c.flag == 0 ? kEdgeFlag : kFixedFlag) << c.why;
+    }
+}
+
+TEST_F(CoarseLevelTest, FourCellsRestrictedTogetherAverageAsOneAlone) {
+    // The same children as four neighbouring coarse cells of a row, which
+    // restriction takes together where their fixed children are mixed: each
+    // case in each of the four places, beside the others. Cells with a fixed
+    // child must come out as they do alone (the others may be filled as holes).
+    constexpr int32_t kCount = sizeof kAverageCases / sizeof kAverageCases[0];
+    host.poisonNewBlocks(true);
+    for (int32_t first = 0; first < kCount; ++first) {
+        OwnedGrid fine(8, 2);
+        for (int32_t i = 0; i < 4; ++i) {
+            const AverageCase& c = kAverageCases[(first + i) % kCount];
+            for (int32_t child = 0; child < 4; ++child) {
+                const int32_t x = 2 * i + child % 2, y = child / 2;
+                fine.at(x, y) = c.values[child];
+                fine.flagAt(x, y) = c.fixed[child];
+            }
+        }
+        CoarseLevel level = makeCoarseLevel(fine);
+        LevelGuard guard{level};
+        // A level left with nothing to solve is not marked as the ring.
+        const uint8_t ring = restrict(level) ? kEdgeFlag : 0;
+        for (int32_t i = 0; i < 4; ++i) {
+            const AverageCase& c = kAverageCases[(first + i) % kCount];
+            if (c.flag == 0) continue;
+            EXPECT_EQ(level.coarse.values[i], c.value) << c.why << ", place " << i;
+            EXPECT_EQ(level.coarse.flags[i], kFixedFlag | ring) << c.why << ", place " << i;
+        }
     }
 }
 
