@@ -280,6 +280,9 @@ void compareWorkload(const Workload& workload, int32_t side) {
     const std::string name = std::string(workload.name) + "_" + std::to_string(side);
     std::printf("compare %s sorvel time_ratio=1 rms_lsb=%.3f max_lsb=%.3f\n", name.c_str(), ownError.rms,
                 ownError.max);
+    // The solve's own median, run after itself: beside a peer it runs after
+    // the peer, which leaves the caches to it cold.
+    std::printf("# %s sorvel alone: %.4f s, %zu runs\n", name.c_str(), median(own), own.size());
     std::fflush(stdout);
     if (!withPeers) {
         grid.freeAll();

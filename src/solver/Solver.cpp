@@ -14,6 +14,13 @@ void requireSolvable(const ValueGrid& grid) {
     require(grid.width % 2 == 0 && grid.cellCount % grid.width == 0 && grid.rows() % 2 == 0);
 }
 
+// Levels this wide are prolonged band by band by their first sweep, which
+// keeps the coarse planes until it has passed: one pass over the level less.
+// Narrower levels stay in the cache, where that pass costs little, and the
+// band of scratch held beside their coarse planes would raise the solve's
+// peak of memory above that of the chain of levels.
+constexpr int32_t kStartsInSweepFromWidth = 1024;
+
 // A budget that is negative never reaches 0; it is left as it is so that no
 // number of levels can take it past the lowest integer.
 int32_t oneLevelDeeper(int32_t depth) { return depth > 0 ? depth - 1 : depth; }
@@ -92,27 +99,23 @@ int32_t solveLevel(ValueGrid& grid, const SolveSettings& settings, ProgressMeter
     if (std::fabs(settings.weight) < 1.0 && settings.maxDepth != 0) {
         CoarseLevel level = makeCoarseLevel(grid);
         try {
-            int32_t done = 0;
             if (restrict(level)) {
                 SolveSettings coarser = settings;
                 coarser.maxDepth = oneLevelDeeper(settings.maxDepth);
                 coarser.weight = settings.weight * 4.0;
                 solveLevel(level.coarse, coarser, meter);
-                // The coarse solution is prolonged band by band as the first
-                // sweep reaches each band, and the coarse planes are kept until
-                // it has passed: one pass over the level less.
-                RowStarts starts;
-                starts.give = [](void* context, int32_t first, int32_t end) {
-                    prolongRows(*static_cast<CoarseLevel*>(context), first, end);
-                };
-                starts.context = &level;
-                starts.rows = grid.rows();
-                if (meter.cancelled)
-                    starts.all();
-                else
-                    done = relax(grid, settings, meter, &starts);
-                releaseCoarse(level);
-                return done;
+                if (grid.width >= kStartsInSweepFromWidth && !meter.cancelled) {
+                    RowStarts starts;
+                    starts.give = [](void* context, int32_t first, int32_t end) {
+                        prolongRows(*static_cast<CoarseLevel*>(context), first, end);
+                    };
+                    starts.context = &level;
+                    starts.rows = grid.rows();
+                    const int32_t done = relax(grid, settings, meter, &starts);
+                    releaseCoarse(level);
+                    return done;
+                }
+                prolong(level);
             }
             releaseCoarse(level);
         } catch (...) {

@@ -155,6 +155,17 @@ TEST_F(SolverTest, ZeroIterationsStillRestrictAndProlong) {
     EXPECT_EQ(host.callCount("reportProgress"), 0);
 }
 
+TEST_F(SolverTest, ZeroIterationsOnALevelProlongedByItsFirstSweepStillProlong) {
+    // Levels of 1024 columns or more are prolonged by their first sweep; with
+    // no sweep the whole level still takes its start. Every fixed cell holds
+    // 800, so every level below fills with 800 and hands it down.
+    OwnedGrid grid(1024, 4);
+    grid.setValues(std::vector<int32_t>(grid.cellCount, 5));
+    for (int32_t r = 0; r < 4; ++r) grid.fix(0, r, 800);
+    EXPECT_EQ(solveWithSettings(grid, settingsOf(0.0, 0, -1)), 0);
+    EXPECT_EQ(grid.valueTable(), std::vector<int32_t>(grid.cellCount, 800));
+}
+
 TEST_F(SolverTest, WeightMinusOneSendsEveryUnfixedCellToZero) {
     OwnedGrid grid(8, 8);
     grid.setValues(std::vector<int32_t>(64, ValueOne));
