@@ -166,7 +166,7 @@ void LevelSweeps::sweep(int32_t weightTerm, bool forward, bool last) {
     }
     const bool banded = kit_->sweep(grid_, weightTerm, forward, scratch_, !entered_, last,
                                     starts && starts->waiting() ? starts : nullptr);
-    // What the sweep did not start is started now: nothing should be left.
+    // Entering, the sweep gives every row its start, whatever it meets.
     if (starts) require(!starts->waiting());
     if (!banded) {
         // The planes hold what the lanes are not exact in: the sweep went on
