@@ -166,16 +166,16 @@ void LevelSweeps::sweep(int32_t weightTerm, bool forward, bool last) {
     }
     const bool banded = kit_->sweep(grid_, weightTerm, forward, scratch_, !entered_, last,
                                     starts && starts->waiting() ? starts : nullptr);
-    // Entering, the sweep gives every row its start, whatever it meets.
-    if (starts) require(!starts->waiting());
-    if (!banded) {
+    if (banded) {
+        entered_ = !last;
+    } else {
         // The planes hold what the lanes are not exact in: the sweep went on
         // in rows, and so do the level's other sweeps.
         kit_ = nullptr;
         entered_ = false;
-        return;
     }
-    entered_ = !last;
+    // Entering, the sweep gives every row its start, whatever it meets.
+    if (starts) require(!starts->waiting());
 }
 
 void LevelSweeps::finish() {
