@@ -97,6 +97,16 @@ std::string describe(const Case& c, SweepIsa isa, uint32_t seed, int sweep) {
            std::to_string(sweep) + ")";
 }
 
+// A grid for a fast path and one for the plain sweep, filled alike.
+struct GridPair {
+    OwnedGrid fast, reference;
+    GridPair(const Case& c, uint32_t seed)
+        : fast(c.width, c.rows, c.bias), reference(c.width, c.rows, c.bias) {
+        fillRandom(fast, c, seed);
+        fillRandom(reference, c, seed);
+    }
+};
+
 // Bands are 8 rows (4-lane) or 16 rows (8- and 16-lane) tall and need a
 // width of 46, 154 or 306. The grid rounds every size but 1 up to even, so
 // the sizes here are the grid's own: the closest short of a band are two
@@ -306,10 +316,8 @@ TEST_F(RelaxationVariantsTest, ALevelMeetingWhatTheLanesCannotHoldGoesOnInRowsFr
                                  5,   oddity, place.where, place.row};
                     const std::string why =
                         describe(c, isa, 7u, 0) + (forwardFirst ? ", forward first" : ", back first");
-                    OwnedGrid fast(c.width, c.rows, c.bias);
-                    fillRandom(fast, c, 7u);
-                    OwnedGrid reference(c.width, c.rows, c.bias);
-                    fillRandom(reference, c, 7u);
+                    GridPair grids(c, 7u);
+                    OwnedGrid &fast = grids.fast, &reference = grids.reference;
                     LevelSweeps sweeps(fast, isa);
                     ASSERT_TRUE(sweeps.inBands()) << why;
                     for (int sweep = 0; sweep < 3; ++sweep) {
@@ -361,10 +369,8 @@ TEST_F(RelaxationVariantsTest, RowsWaitingForTheirStartGetItBeforeTheFirstSweepR
                              5,   place.oddity, place.where, place.row};
                 const std::string why =
                     describe(c, isa, 5u, 0) + (forwardFirst ? ", forward first" : ", back first");
-                OwnedGrid fast(c.width, c.rows, c.bias);
-                fillRandom(fast, c, 5u);
-                OwnedGrid reference(c.width, c.rows, c.bias);
-                fillRandom(reference, c, 5u);
+                GridPair grids(c, 5u);
+                OwnedGrid &fast = grids.fast, &reference = grids.reference;
                 HeldStarts held{&fast, fast.valueTable()};
                 for (int32_t k = 0; k < fast.cellCount; ++k)
                     if (!(fast.flags[k] & kFixedFlag)) fast.values[k] = kOne;
