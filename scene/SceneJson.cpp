@@ -160,8 +160,8 @@ PathSegment anchorFrom(const Reader& in, const json& value, const std::string& w
     return {at, before, after, 0};
 }
 
-// Handles of a smooth path through the anchors, for anchors given as points
-// only: those the harness gives a smooth path (a Catmull-Rom curve's).
+// Handles of a smooth path through the anchors, in place of any written: those
+// the harness gives a smooth path (a cardinal spline's).
 void smoothHandles(std::vector<PathSegment>& segments, bool closed) {
     std::vector<PathPoint> points;
     for (const PathSegment& s : segments) points.push_back(s.anchor);

@@ -18,7 +18,7 @@ ArtHandle addPolyline(Document& document, const std::vector<PathPoint>& points, 
 
 // A smooth path through `points`: each anchor's handles lie on the line
 // through its neighbours, a sixth of their distance away on either side
-// (the handles of a Catmull-Rom curve). The ends of an open path have the
+// (the handles of a cardinal spline of tension 0). The ends of an open path have the
 // anchor itself for their missing neighbour.
 ArtHandle addSmoothPath(Document& document, const std::vector<PathPoint>& points, bool closed = false,
                         Rgb fill = {});
