@@ -289,17 +289,23 @@ ArtHandle PathDiffusion::run() {
     if (fieldOnly || range_.max > range_.min) solveFalloffField(fieldSettings);
 
     PlacedGrid* output = &falloffField_;
+    // The value field is eased; without a profile field to multiply in
+    // after it, the easing goes into the tile on the way.
+    bool easeIntoTile = false;
     if (!fieldOnly) {
         solveValueField(settingsFromParams(params_));
         if (profiles_.pathValueIsProfile) {
+            easeValues(valueField_);
             multiplyProfileField(fieldSettings);
         } else if (constantOf(profiles_.pathValue) < 1.0f) {
             raiseCode(kNotImplemented);
+        } else {
+            easeIntoTile = true;
         }
         output = &valueField_;
     }
 
-    tile_ = tileFromGrid(*output, bounds_);
+    tile_ = easeIntoTile ? tileFromEasedGrid(*output, bounds_) : tileFromGrid(*output, bounds_);
     output->releasePlaced();
     scaleFalloffs(range_.max);
     scaled_ = false;
@@ -324,7 +330,6 @@ void PathDiffusion::solveValueField(SolveSettings settings) {
     }
     falloffField_.releasePlaced();
     valueField_.bias = nullptr;  // it was the falloff field's values plane
-    easeValues(valueField_);
 }
 
 void PathDiffusion::multiplyProfileField(SolveSettings settings) {

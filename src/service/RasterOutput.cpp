@@ -4,6 +4,7 @@
 #include "base/Failure.h"
 #include "base/Guard.h"
 #include "base/HostSuites.h"
+#include "solver/Shaping.h"
 
 #include <cstdint>
 
@@ -64,7 +65,11 @@ void tileToGrid(const RasterTile& tile, ValueGrid& grid) {
     });
 }
 
-RasterTile tileFromGrid(const PlacedGrid& grid, const GridBounds& bounds) {
+namespace {
+
+// A tile of the whole grid, its buffer filled by `fill` (grid, pixels).
+template <class Fill>
+RasterTile wholeGridTile(const PlacedGrid& grid, const GridBounds& bounds, Fill fill) {
     RasterTile tile{};
     tile.data = allocBlock(static_cast<uint64_t>(grid.cellCount), kTileLabel);
     // The grid covers these bounds, so each one fits a 32-bit line number.
@@ -79,12 +84,26 @@ RasterTile tileFromGrid(const PlacedGrid& grid, const GridBounds& bounds) {
     tile.bufferBytes = grid.cellCount;
     for (int16_t k = 0; k < 32; ++k) tile.channelMap[k] = k;
     try {
-        gridToTile(grid, tile);
+        fill(grid, tile);
     } catch (...) {
         releaseTileQuietly(tile);
         throw;
     }
     return tile;
+}
+
+}  // namespace
+
+RasterTile tileFromGrid(const PlacedGrid& grid, const GridBounds& bounds) {
+    return wholeGridTile(grid, bounds, [](const PlacedGrid& g, RasterTile& tile) { gridToTile(g, tile); });
+}
+
+RasterTile tileFromEasedGrid(const PlacedGrid& grid, const GridBounds& bounds) {
+    return wholeGridTile(grid, bounds, [](const PlacedGrid& g, RasterTile& tile) {
+        // As wide as the grid, the tile is its cells in order.
+        requireGridHoldsTile(tile, g);
+        easeIntoPixels(g, static_cast<uint8_t*>(tile.data));
+    });
 }
 
 namespace {

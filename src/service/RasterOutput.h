@@ -25,6 +25,9 @@ void tileToGrid(const RasterTile& tile, ValueGrid& grid);
 // holds `bounds` truncated toward zero (a document rectangle, top above
 // bottom) until makeRasterArt turns it into the raster's pixel box.
 RasterTile tileFromGrid(const PlacedGrid& grid, const GridBounds& bounds);
+// The same tile of the grid's values eased (easeValues) on the way, in one
+// pass; the grid keeps its values.
+RasterTile tileFromEasedGrid(const PlacedGrid& grid, const GridBounds& bounds);
 
 // A new 8-bit raster art holding the tile, its row 0 at the bottom of the
 // tile's rectangle in the document. Releases the tile's buffer and clears

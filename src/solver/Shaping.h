@@ -1,7 +1,7 @@
 // The numeric pieces around the solver: the falloff weight, the solver's
 // settings and the cell-wise operations the path pipeline applies before and
 // after its solves. Every value is in the grids' fixed point (ValueOne = 1.0).
-// The cell-wise passes run AVX2 loops where the sweeps do (activeSweepIsa())
+// The cell-wise passes run vector loops where the sweeps do (activeSweepIsa())
 // and plain loops otherwise, with the same bits either way.
 #pragma once
 
@@ -43,3 +43,8 @@ void multiplyBy(ValueGrid& grid, const ValueGrid& other);
 // ValueOne x b x (3 - b^2) / 2 for every cell with b = value / ValueOne:
 // 0 and ValueOne stay put, everything between is lifted.
 void easeValues(ValueGrid& grid);
+
+// easeValues and then the pixels of a tile as wide as the grid in one pass:
+// pixel k is the eased value of cell k shifted right by 21 bits (its low 8
+// bits), for every cell; the grid's values are left as they are.
+void easeIntoPixels(const ValueGrid& grid, uint8_t* pixels);

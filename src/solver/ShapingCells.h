@@ -29,14 +29,22 @@ inline int32_t easeCell(int32_t value) {
     return truncateToValue((3.0 - b * b) * (b * kHalfValueOne));
 }
 
+// The pixel of an eased value: its low 8 bits from bit 21 on, as a tile takes it.
+inline uint8_t easedPixel(int32_t value) { return static_cast<uint8_t>(static_cast<uint32_t>(easeCell(value)) >> 21); }
+
 inline int32_t productCell(int32_t value, int32_t other) {
     const double product =
         static_cast<double>(static_cast<uint32_t>(other)) * static_cast<double>(static_cast<uint32_t>(value));
     return truncateToValue(product * kPerValueOne);
 }
 
-// The AVX2 loops (Shaping_avx2.cpp, built with -mavx2): run only where the
-// processor has it.
+// The vector loops (Shaping_avx2.cpp built with -mavx2, Shaping_avx512.cpp
+// with -mavx512f): run only where the processor has the set.
 void falloffBiasCellsAvx2(int32_t* values, int32_t count, float s, float m);
 void easeCellsAvx2(int32_t* values, int32_t count);
+void easedPixelsAvx2(const int32_t* values, uint8_t* pixels, int32_t count);
 void productCellsAvx2(int32_t* values, const int32_t* other, int32_t count);
+void falloffBiasCellsAvx512(int32_t* values, int32_t count, float s, float m);
+void easeCellsAvx512(int32_t* values, int32_t count);
+void easedPixelsAvx512(const int32_t* values, uint8_t* pixels, int32_t count);
+void productCellsAvx512(int32_t* values, const int32_t* other, int32_t count);

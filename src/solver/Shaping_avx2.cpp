@@ -99,6 +99,20 @@ void easeCellsAvx2(int32_t* values, int32_t count) {
     for (; k < count; ++k) values[k] = easeCell(values[k]);
 }
 
+void easedPixelsAvx2(const int32_t* values, uint8_t* pixels, int32_t count) {
+    const __m128i lowBytes = _mm_set1_epi32(0xFF);
+    int32_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i v = load(values + k);
+        // The low 8 bits of each shifted value, then narrowed without saturating.
+        const __m128i low = _mm_and_si128(_mm_srli_epi32(easeHalf(lowHalf(v)), 21), lowBytes);
+        const __m128i high = _mm_and_si128(_mm_srli_epi32(easeHalf(highHalf(v)), 21), lowBytes);
+        const __m128i words = _mm_packus_epi32(low, high);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + k), _mm_packus_epi16(words, words));
+    }
+    for (; k < count; ++k) pixels[k] = easedPixel(values[k]);
+}
+
 void productCellsAvx2(int32_t* values, const int32_t* other, int32_t count) {
     int32_t k = 0;
     for (; k + 8 <= count; k += 8) {

@@ -15,4 +15,9 @@ const BandKit& bandKitAvx2() {
 const BandKit& bandKitAvx512() { return bandKitAvx2(); }
 void falloffBiasCellsAvx2(int32_t*, int32_t, float, float) { require(false); }
 void easeCellsAvx2(int32_t*, int32_t) { require(false); }
+void easedPixelsAvx2(const int32_t*, uint8_t*, int32_t) { require(false); }
 void productCellsAvx2(int32_t*, const int32_t*, int32_t) { require(false); }
+void falloffBiasCellsAvx512(int32_t*, int32_t, float, float) { require(false); }
+void easeCellsAvx512(int32_t*, int32_t) { require(false); }
+void easedPixelsAvx512(const int32_t*, uint8_t*, int32_t) { require(false); }
+void productCellsAvx512(int32_t*, const int32_t*, int32_t) { require(false); }

@@ -3,6 +3,7 @@
 #include "HostFixture.h"
 #include "OwnedGrid.h"
 #include "service/RasterOutput.h"
+#include "solver/Shaping.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,32 @@ TEST_F(RasterOutputTest, TileFromGridTruncatesTheBoundsTowardZeroAndCopiesEveryC
     releaseTileQuietly(tile);
     EXPECT_EQ(tile.data, nullptr);
     grid.releasePlaced();
+}
+
+TEST_F(RasterOutputTest, TileFromEasedGridIsTheTileOfTheEasedValues) {
+    PlacedGrid grid, eased;
+    const GridBounds bounds{-3.7f, 8.9f, 10.2f, 2.5f};
+    grid.createPlaced(bounds);
+    eased.createPlaced(bounds);
+    for (int32_t k = 0; k < grid.cellCount; ++k)
+        grid.values[k] = eased.values[k] = static_cast<int32_t>(k * (ValueOne / (grid.cellCount - 1)));
+    easeValues(eased);
+    RasterTile expected = tileFromGrid(eased, bounds);
+    RasterTile tile = tileFromEasedGrid(grid, bounds);
+    EXPECT_EQ(tile.bounds.left, expected.bounds.left);
+    EXPECT_EQ(tile.bounds.top, expected.bounds.top);
+    EXPECT_EQ(tile.rowBytes, grid.width);
+    EXPECT_EQ(tile.bufferBytes, grid.cellCount);
+    const auto* bytes = static_cast<const uint8_t*>(tile.data);
+    const auto* wanted = static_cast<const uint8_t*>(expected.data);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + tile.bufferBytes),
+              std::vector<uint8_t>(wanted, wanted + expected.bufferBytes));
+    EXPECT_GT(bytes[grid.cellCount / 2], grid.values[grid.cellCount / 2] >> 21) << "the middle is lifted";
+    EXPECT_EQ(grid.values[1], static_cast<int32_t>(ValueOne / (grid.cellCount - 1))) << "the grid keeps its values";
+    releaseTileQuietly(tile);
+    releaseTileQuietly(expected);
+    grid.releasePlaced();
+    eased.releasePlaced();
 }
 
 TEST_F(RasterOutputTest, ARefusedTileBufferLeavesNothingHeld) {

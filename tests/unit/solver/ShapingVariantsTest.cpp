@@ -1,4 +1,6 @@
-// The vector loops of the shaping passes against the plain ones, bit for bit:
+// The vector loops of the shaping passes against the plain ones, bit for bit
+// (through the passes as the pipelines call them, and each instruction set's
+// loops directly, since the passes pick the widest the processor has):
 // values from every part of the 32-bit range (the passes read them as
 // unsigned numbers), the conversions' rounding edges, scales of every kind,
 // and cell counts that leave a partial vector at the end.
@@ -6,6 +8,7 @@
 #include "OwnedGrid.h"
 #include "solver/Relaxation.h"
 #include "solver/Shaping.h"
+#include "solver/ShapingCells.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +103,76 @@ TEST_F(ShapingVariantsTest, EaseAndProductMatchThePlainLoops) {
                 other.setValues(testValues(other.cellCount, seed));
                 multiplyBy(grid, other);
             });
+        }
+    }
+}
+
+TEST_F(ShapingVariantsTest, EaseIntoPixelsIsTheEasedValuesPixels) {
+    for (SweepIsa isa : {SweepIsa::plain, SweepIsa::avx2}) {
+        if (!sweepIsaSupported(isa)) continue;
+        const SweepIsa before = activeSweepIsa();
+        useSweepIsa(isa);
+        for (int32_t count : {1, 15, 16, 17, 1003}) {
+            OwnedGrid grid(count, 1), eased(count, 1);
+            const std::vector<int32_t> values = testValues(grid.cellCount, 7u);
+            grid.setValues(values);
+            eased.setValues(values);
+            easeValues(eased);
+            std::vector<uint8_t> pixels(static_cast<std::size_t>(grid.cellCount), 0xAB);
+            easeIntoPixels(grid, pixels.data());
+            EXPECT_EQ(grid.valueTable(), values) << "the grid keeps its values";
+            for (int32_t k = 0; k < grid.cellCount; ++k)
+                ASSERT_EQ(pixels[k], static_cast<uint8_t>(static_cast<uint32_t>(eased.values[k]) >> 21))
+                    << sweepIsaName(isa) << ": cell " << k << " of value " << values[k];
+        }
+        useSweepIsa(before);
+    }
+}
+
+// Each instruction set's loops against the cell functions, whichever the
+// passes would pick on this processor.
+struct CellLoopSet {
+    SweepIsa isa;
+    void (*bias)(int32_t*, int32_t, float, float);
+    void (*ease)(int32_t*, int32_t);
+    void (*pixels)(const int32_t*, uint8_t*, int32_t);
+    void (*product)(int32_t*, const int32_t*, int32_t);
+};
+
+TEST_F(ShapingVariantsTest, EveryInstructionSetsLoopsMatchTheCellFunctions) {
+    const CellLoopSet sets[] = {
+        {SweepIsa::avx2, falloffBiasCellsAvx2, easeCellsAvx2, easedPixelsAvx2, productCellsAvx2},
+        {SweepIsa::avx512, falloffBiasCellsAvx512, easeCellsAvx512, easedPixelsAvx512, productCellsAvx512},
+    };
+    const float scales[] = {24.0f, 1.0f, 0.001f, 1e12f, 0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN()};
+    for (const CellLoopSet& set : sets) {
+        if (!sweepIsaSupported(set.isa)) continue;
+        const std::string name = sweepIsaName(set.isa);
+        // Counts that end on a whole vector of 8 or 16 cells and just past one.
+        for (int32_t count : {1, 7, 8, 9, 16, 17, 1003}) {
+            const std::vector<int32_t> values = testValues(count, 13u), other = testValues(count, 14u);
+            for (float scale : scales) {
+                const float s = scale * (1.0f / 536870912.0f);
+                for (float m : {-536870912.0f, 536870912.0f}) {
+                    std::vector<int32_t> got = values;
+                    set.bias(got.data(), count, s, m);
+                    for (int32_t k = 0; k < count; ++k)
+                        ASSERT_EQ(got[k], falloffBiasCell(values[k], s, m))
+                            << name << " bias, scale " << scale << ": cell " << k << " of value " << values[k];
+                }
+            }
+            std::vector<int32_t> eased = values, product = values;
+            std::vector<uint8_t> pixels(static_cast<std::size_t>(count), 0xAB);
+            set.ease(eased.data(), count);
+            set.pixels(values.data(), pixels.data(), count);
+            set.product(product.data(), other.data(), count);
+            for (int32_t k = 0; k < count; ++k) {
+                ASSERT_EQ(eased[k], easeCell(values[k])) << name << " ease: cell " << k << " of value " << values[k];
+                ASSERT_EQ(pixels[k], easedPixel(values[k]))
+                    << name << " pixels: cell " << k << " of value " << values[k];
+                ASSERT_EQ(product[k], productCell(values[k], other[k]))
+                    << name << " product: cell " << k << " of " << values[k] << " and " << other[k];
+            }
         }
     }
 }
