@@ -10,16 +10,19 @@ namespace {
 
 // The cell-wise passes follow the sweeps' instruction set: the vector loops
 // where the sweeps run AVX2 (those of AVX-512 where the processor has it,
-// as the solver's wide grids take it) or AVX-512, the plain loops otherwise
-// (a test that holds a whole pipeline against the plain sweep holds it
-// against these too).
-enum class CellLoops { plain, avx2, avx512 };
-
-CellLoops cellLoops() {
+// as the solver's wide grids take it) or AVX-512, and in WebAssembly's
+// 128-bit lanes where the sweeps run in those (the sse2 sweep there); the
+// plain loops (null) otherwise: a test that holds a whole pipeline against
+// the plain sweep holds it against these too.
+const ShapingLoops* vectorLoops() {
     const SweepIsa isa = activeSweepIsa();
-    if (isa != SweepIsa::avx2 && isa != SweepIsa::avx512) return CellLoops::plain;
-    if (sweepIsaSupported(SweepIsa::avx512)) return CellLoops::avx512;
-    return sweepIsaSupported(SweepIsa::avx2) ? CellLoops::avx2 : CellLoops::plain;
+#if SORVEL_SIMD128_CELLS
+    return isa == SweepIsa::sse2 ? &kSimd128ShapingLoops : nullptr;
+#else
+    if (isa != SweepIsa::avx2 && isa != SweepIsa::avx512) return nullptr;
+    if (sweepIsaSupported(SweepIsa::avx512)) return &kAvx512ShapingLoops;
+    return sweepIsaSupported(SweepIsa::avx2) ? &kAvx2ShapingLoops : nullptr;
+#endif
 }
 
 }  // namespace
@@ -50,12 +53,10 @@ int32_t* toFalloffBias(ValueGrid& grid, float scale, bool positive) {
     const float s = scale * (1.0f / 536870912.0f);
     const float m = positive ? 536870912.0f : -536870912.0f;
     int32_t* values = grid.values;
-    switch (cellLoops()) {
-    case CellLoops::avx512: falloffBiasCellsAvx512(values, grid.cellCount, s, m); break;
-    case CellLoops::avx2: falloffBiasCellsAvx2(values, grid.cellCount, s, m); break;
-    case CellLoops::plain:
+    if (const ShapingLoops* loops = vectorLoops())
+        loops->falloffBias(values, grid.cellCount, s, m);
+    else
         for (int32_t k = 0; k < grid.cellCount; ++k) values[k] = falloffBiasCell(values[k], s, m);
-    }
     return values;
 }
 
@@ -69,29 +70,23 @@ void createPlacedWithBias(PlacedGrid& placed, const GridBounds& bounds, ValueGri
 
 void multiplyBy(ValueGrid& grid, const ValueGrid& other) {
     require(grid.width == other.width && grid.cellCount == other.cellCount);
-    switch (cellLoops()) {
-    case CellLoops::avx512: productCellsAvx512(grid.values, other.values, grid.cellCount); break;
-    case CellLoops::avx2: productCellsAvx2(grid.values, other.values, grid.cellCount); break;
-    case CellLoops::plain:
+    if (const ShapingLoops* loops = vectorLoops())
+        loops->product(grid.values, other.values, grid.cellCount);
+    else
         for (int32_t k = 0; k < grid.cellCount; ++k)
             grid.values[k] = productCell(grid.values[k], other.values[k]);
-    }
 }
 
 void easeValues(ValueGrid& grid) {
-    switch (cellLoops()) {
-    case CellLoops::avx512: easeCellsAvx512(grid.values, grid.cellCount); break;
-    case CellLoops::avx2: easeCellsAvx2(grid.values, grid.cellCount); break;
-    case CellLoops::plain:
+    if (const ShapingLoops* loops = vectorLoops())
+        loops->ease(grid.values, grid.cellCount);
+    else
         for (int32_t k = 0; k < grid.cellCount; ++k) grid.values[k] = easeCell(grid.values[k]);
-    }
 }
 
 void easeIntoPixels(const ValueGrid& grid, uint8_t* pixels) {
-    switch (cellLoops()) {
-    case CellLoops::avx512: easedPixelsAvx512(grid.values, pixels, grid.cellCount); break;
-    case CellLoops::avx2: easedPixelsAvx2(grid.values, pixels, grid.cellCount); break;
-    case CellLoops::plain:
+    if (const ShapingLoops* loops = vectorLoops())
+        loops->easedPixels(grid.values, pixels, grid.cellCount);
+    else
         for (int32_t k = 0; k < grid.cellCount; ++k) pixels[k] = easedPixel(grid.values[k]);
-    }
 }

@@ -38,13 +38,18 @@ inline int32_t productCell(int32_t value, int32_t other) {
     return truncateToValue(product * kPerValueOne);
 }
 
-// The vector loops (Shaping_avx2.cpp built with -mavx2, Shaping_avx512.cpp
-// with -mavx512f): run only where the processor has the set.
-void falloffBiasCellsAvx2(int32_t* values, int32_t count, float s, float m);
-void easeCellsAvx2(int32_t* values, int32_t count);
-void easedPixelsAvx2(const int32_t* values, uint8_t* pixels, int32_t count);
-void productCellsAvx2(int32_t* values, const int32_t* other, int32_t count);
-void falloffBiasCellsAvx512(int32_t* values, int32_t count, float s, float m);
-void easeCellsAvx512(int32_t* values, int32_t count);
-void easedPixelsAvx512(const int32_t* values, uint8_t* pixels, int32_t count);
-void productCellsAvx512(int32_t* values, const int32_t* other, int32_t count);
+// One instruction set's loops over `count` cells, each giving every cell the
+// bits of the cell function above it (easedPixels: easedPixel).
+struct ShapingLoops {
+    void (*falloffBias)(int32_t* values, int32_t count, float s, float m);
+    void (*ease)(int32_t* values, int32_t count);
+    void (*easedPixels)(const int32_t* values, uint8_t* pixels, int32_t count);
+    void (*product)(int32_t* values, const int32_t* other, int32_t count);
+};
+
+// Shaping_avx2.cpp (built with -mavx2) and Shaping_avx512.cpp (-mavx512f) on
+// x86-64, run only where the processor has the set; Shaping_wasm.cpp
+// (-msimd128) in the page's program only, which defines SORVEL_SIMD128_CELLS.
+extern const ShapingLoops kAvx2ShapingLoops;
+extern const ShapingLoops kAvx512ShapingLoops;
+extern const ShapingLoops kSimd128ShapingLoops;

@@ -76,7 +76,6 @@ __m128i productHalf(__m128i v, __m128i other) {
     return truncateToValues(_mm256_mul_pd(product, _mm256_set1_pd(kPerValueOne)));
 }
 
-}  // namespace
 
 void falloffBiasCellsAvx2(int32_t* values, int32_t count, float s, float m) {
     const __m256 scale = _mm256_set1_ps(s);
@@ -122,3 +121,7 @@ void productCellsAvx2(int32_t* values, const int32_t* other, int32_t count) {
     }
     for (; k < count; ++k) values[k] = productCell(values[k], other[k]);
 }
+
+}  // namespace
+
+const ShapingLoops kAvx2ShapingLoops{falloffBiasCellsAvx2, easeCellsAvx2, easedPixelsAvx2, productCellsAvx2};

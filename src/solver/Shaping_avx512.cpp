@@ -38,7 +38,6 @@ __m256i easeEight(__m256i v) {
     return truncateToValues(_mm512_mul_pd(lift, _mm512_mul_pd(b, _mm512_set1_pd(kHalfValueOne))));
 }
 
-}  // namespace
 
 void falloffBiasCellsAvx512(int32_t* values, int32_t count, float s, float m) {
     const __m512 scale = _mm512_set1_ps(s);
@@ -84,3 +83,7 @@ void productCellsAvx512(int32_t* values, const int32_t* other, int32_t count) {
     }
     for (; k < count; ++k) values[k] = productCell(values[k], other[k]);
 }
+
+}  // namespace
+
+const ShapingLoops kAvx512ShapingLoops{falloffBiasCellsAvx512, easeCellsAvx512, easedPixelsAvx512, productCellsAvx512};

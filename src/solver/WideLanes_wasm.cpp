@@ -3,7 +3,6 @@
 // reached. Each refuses as a broken invariant does, should that ever change.
 #include "base/Failure.h"
 #include "solver/RelaxationBands.h"
-#include "solver/ShapingCells.h"
 
 void relaxSweepAvx2(ValueGrid&, int32_t, bool) { require(false); }
 void relaxSweepAvx512(ValueGrid&, int32_t, bool) { require(false); }
@@ -13,11 +12,3 @@ const BandKit& bandKitAvx2() {
     return none;
 }
 const BandKit& bandKitAvx512() { return bandKitAvx2(); }
-void falloffBiasCellsAvx2(int32_t*, int32_t, float, float) { require(false); }
-void easeCellsAvx2(int32_t*, int32_t) { require(false); }
-void easedPixelsAvx2(const int32_t*, uint8_t*, int32_t) { require(false); }
-void productCellsAvx2(int32_t*, const int32_t*, int32_t) { require(false); }
-void falloffBiasCellsAvx512(int32_t*, int32_t, float, float) { require(false); }
-void easeCellsAvx512(int32_t*, int32_t) { require(false); }
-void easedPixelsAvx512(const int32_t*, uint8_t*, int32_t) { require(false); }
-void productCellsAvx512(int32_t*, const int32_t*, int32_t) { require(false); }

@@ -133,16 +133,13 @@ TEST_F(ShapingVariantsTest, EaseIntoPixelsIsTheEasedValuesPixels) {
 // passes would pick on this processor.
 struct CellLoopSet {
     SweepIsa isa;
-    void (*bias)(int32_t*, int32_t, float, float);
-    void (*ease)(int32_t*, int32_t);
-    void (*pixels)(const int32_t*, uint8_t*, int32_t);
-    void (*product)(int32_t*, const int32_t*, int32_t);
+    const ShapingLoops& loops;
 };
 
 TEST_F(ShapingVariantsTest, EveryInstructionSetsLoopsMatchTheCellFunctions) {
     const CellLoopSet sets[] = {
-        {SweepIsa::avx2, falloffBiasCellsAvx2, easeCellsAvx2, easedPixelsAvx2, productCellsAvx2},
-        {SweepIsa::avx512, falloffBiasCellsAvx512, easeCellsAvx512, easedPixelsAvx512, productCellsAvx512},
+        {SweepIsa::avx2, kAvx2ShapingLoops},
+        {SweepIsa::avx512, kAvx512ShapingLoops},
     };
     const float scales[] = {24.0f, 1.0f, 0.001f, 1e12f, 0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN()};
     for (const CellLoopSet& set : sets) {
@@ -155,7 +152,7 @@ TEST_F(ShapingVariantsTest, EveryInstructionSetsLoopsMatchTheCellFunctions) {
                 const float s = scale * (1.0f / 536870912.0f);
                 for (float m : {-536870912.0f, 536870912.0f}) {
                     std::vector<int32_t> got = values;
-                    set.bias(got.data(), count, s, m);
+                    set.loops.falloffBias(got.data(), count, s, m);
                     for (int32_t k = 0; k < count; ++k)
                         ASSERT_EQ(got[k], falloffBiasCell(values[k], s, m))
                             << name << " bias, scale " << scale << ": cell " << k << " of value " << values[k];
@@ -163,9 +160,9 @@ TEST_F(ShapingVariantsTest, EveryInstructionSetsLoopsMatchTheCellFunctions) {
             }
             std::vector<int32_t> eased = values, product = values;
             std::vector<uint8_t> pixels(static_cast<std::size_t>(count), 0xAB);
-            set.ease(eased.data(), count);
-            set.pixels(values.data(), pixels.data(), count);
-            set.product(product.data(), other.data(), count);
+            set.loops.ease(eased.data(), count);
+            set.loops.easedPixels(values.data(), pixels.data(), count);
+            set.loops.product(product.data(), other.data(), count);
             for (int32_t k = 0; k < count; ++k) {
                 ASSERT_EQ(eased[k], easeCell(values[k])) << name << " ease: cell " << k << " of value " << values[k];
                 ASSERT_EQ(pixels[k], easedPixel(values[k]))
