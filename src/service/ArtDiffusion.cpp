@@ -185,6 +185,7 @@ private:
     RasterSlice rasterBox_{};
     OwnedTile tile_;
     ValueGrid grid_;
+    bool transferChanges_ = false;
 };
 
 ArtDiffusion::~ArtDiffusion() {
@@ -222,6 +223,7 @@ ArtHandle ArtDiffusion::run(uint16_t placement, ArtHandle reference) {
     meter.counting = 0;
     uint8_t table[256];
     buildTransferTable(params_, table);
+    for (uint32_t j = 0; j < 256; ++j) transferChanges_ = transferChanges_ || table[j] != j;
     for (int32_t plane = 0; plane < planes && !meter.cancelled; ++plane) diffusePlane(plane, meter, table);
 
     grid_.freeAll();
@@ -268,9 +270,12 @@ void ArtDiffusion::diffusePlane(int32_t plane, ProgressMeter& meter, const uint8
     }
     if (hasFlag(params_, kSorvelSeedFromPixels)) tileToGrid(tile, grid_);
     solveWithParams(grid_, params_, meter);
-    gridToTile(grid_, tile);
-    auto* bytes = static_cast<uint8_t*>(tile.data);
-    for (int32_t k = 0; k < tile.bufferBytes; ++k) bytes[k] = table[bytes[k]];
+    // The transfer on the way into the tile; none to pass through when the
+    // table leaves every byte as it is.
+    if (transferChanges_)
+        gridToTileThrough(grid_, tile, table);
+    else
+        gridToTile(grid_, tile);
     tile.channelMap[0] = static_cast<int16_t>(plane);
     const ResultCode written = rasterSuite->writeTile(output_.art, &rasterBox_, &tile, &tile.bounds);
     tile.channelMap[0] = 0;

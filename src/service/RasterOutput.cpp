@@ -4,6 +4,7 @@
 #include "base/Failure.h"
 #include "base/Guard.h"
 #include "base/HostSuites.h"
+#include "service/RasterOutputCells.h"
 #include "solver/Shaping.h"
 
 #include <cstdint>
@@ -43,6 +44,25 @@ void valuesToPixels(uint8_t* __restrict pixels, const int32_t* __restrict values
         pixels[k] = static_cast<uint8_t>(static_cast<uint32_t>(values[k]) >> kPixelShift);
 }
 
+void valuesToPixelsThroughPlain(uint8_t* pixels, const int32_t* values, int32_t count, const uint8_t* table) {
+    for (int32_t k = 0; k < count; ++k) pixels[k] = pixelThrough(values[k], table);
+}
+
+using PixelsThrough = void (*)(uint8_t*, const int32_t*, int32_t, const uint8_t*);
+
+// The byte permutes where the processor has them: a table lookup a byte
+// costs the plain loop more than the whole conversion does.
+PixelsThrough pixelsThrough() {
+#if defined(__x86_64__)
+    static const PixelsThrough chosen = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")
+                                            ? valuesToPixelsThroughVbmi
+                                            : valuesToPixelsThroughPlain;
+    return chosen;
+#else
+    return valuesToPixelsThroughPlain;
+#endif
+}
+
 void pixelsToValues(int32_t* __restrict values, const uint8_t* __restrict pixels, int32_t count) {
     for (int32_t k = 0; k < count; ++k) values[k] = static_cast<int32_t>(uint32_t{pixels[k]} << kPixelShift);
 }
@@ -54,6 +74,15 @@ void gridToTile(const ValueGrid& grid, RasterTile& tile) {
     auto* bytes = static_cast<uint8_t*>(tile.data);
     walkTileRows(tile, grid, [&](int32_t byte, int64_t cell, int32_t count) {
         valuesToPixels(bytes + byte, grid.values + cell, count);
+    });
+}
+
+void gridToTileThrough(const ValueGrid& grid, RasterTile& tile, const uint8_t table[256]) {
+    requireGridHoldsTile(tile, grid);
+    const PixelsThrough convert = pixelsThrough();
+    auto* bytes = static_cast<uint8_t*>(tile.data);
+    walkTileRows(tile, grid, [&](int32_t byte, int64_t cell, int32_t count) {
+        convert(bytes + byte, grid.values + cell, count, table);
     });
 }
 

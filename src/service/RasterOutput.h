@@ -15,6 +15,9 @@ constexpr const char* kTileLabel = "air brsh tile";
 // takes the first rowBytes cells of a grid row. The grid must hold the tile
 // (as for tileToGrid); 'CANT' otherwise, before anything is written.
 void gridToTile(const ValueGrid& grid, RasterTile& tile);
+// The same, each pixel p written as table[p]: a transfer of the bytes in the
+// same pass.
+void gridToTileThrough(const ValueGrid& grid, RasterTile& tile, const uint8_t table[256]);
 
 // The same walk the other way: the cells the tile covers take its bytes, the
 // grid's extra columns keep their values. 'CANT' without writing unless the

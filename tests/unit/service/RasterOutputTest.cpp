@@ -101,6 +101,37 @@ TEST_F(RasterOutputTest, AGridThatCannotHoldTheTileIsRefusedBeforeAnyWrite) {
               (std::vector<int32_t>{1 << 21, 1 << 21, 1 << 21, 0, 1 << 21, 1 << 21, 0, 0}));
 }
 
+TEST_F(RasterOutputTest, GridToTileThroughATablePassesEveryPixelThroughIt) {
+    // A table unlike the identity in both halves, so that a lookup in the
+    // wrong half or of the wrong bits shows.
+    uint8_t table[256];
+    for (int j = 0; j < 256; ++j) table[j] = static_cast<uint8_t>(j * 37 + 11);
+    const struct {
+        int32_t gridWidth, rowBytes, rows;
+        const char* reason;
+    } cases[] = {
+        {128, 128, 3, "rows of whole vectors"},
+        {70, 67, 5, "rows past a vector, the grid's extra columns left out"},
+        {10, 9, 4, "rows shorter than a vector"},
+    };
+    for (const auto& c : cases) {
+        OwnedGrid grid(c.gridWidth, c.rows);
+        // Every byte value, values beyond 1.0 and negative ones among them
+        // (their bits above the pixel's are dropped).
+        for (int32_t k = 0; k < grid.cellCount; ++k)
+            grid.values[k] = static_cast<int32_t>(static_cast<uint32_t>(k) * 2654435761u);
+        std::vector<uint8_t> buffer(static_cast<std::size_t>(c.rowBytes * c.rows), 0);
+        RasterTile tile = tileOver(buffer, c.rowBytes);
+        gridToTileThrough(grid, tile, table);
+        for (int32_t r = 0; r < c.rows; ++r)
+            for (int32_t x = 0; x < c.rowBytes; ++x) {
+                const uint32_t value = static_cast<uint32_t>(grid.values[r * grid.width + x]);
+                ASSERT_EQ(buffer[r * c.rowBytes + x], table[(value >> 21) & 255])
+                    << c.reason << ": row " << r << ", column " << x;
+            }
+    }
+}
+
 TEST_F(RasterOutputTest, TileFromGridTruncatesTheBoundsTowardZeroAndCopiesEveryCell) {
     PlacedGrid grid;
     const GridBounds bounds{-3.7f, 8.9f, 10.2f, 2.5f};
