@@ -14,6 +14,10 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${SORVEL_NODE_PA
 # unwind went through a JavaScript trampoline, and an art diffusion of 2048
 # squared took 414 ms instead of 316. A raster of tens of millions of cells
 # needs memory to grow past the initial heap.
-set(CMAKE_C_FLAGS_INIT "-fwasm-exceptions")
-set(CMAKE_CXX_FLAGS_INIT "-fwasm-exceptions")
+# Every source may use the 128-bit lanes, which the sweep needs already: the
+# compiler vectorizes the rasterizer's, the readers' and the copies' loops
+# too (an art diffusion of 2048 squared 49.5 -> 47.5 ms in node, the same
+# bytes).
+set(CMAKE_C_FLAGS_INIT "-fwasm-exceptions -msimd128")
+set(CMAKE_CXX_FLAGS_INIT "-fwasm-exceptions -msimd128")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB")
