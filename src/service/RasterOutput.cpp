@@ -54,9 +54,10 @@ using PixelsThrough = void (*)(uint8_t*, const int32_t*, int32_t, const uint8_t*
 // costs the plain loop more than the whole conversion does.
 PixelsThrough pixelsThrough() {
 #if defined(__x86_64__)
-    static const PixelsThrough chosen = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")
-                                            ? valuesToPixelsThroughVbmi
-                                            : valuesToPixelsThroughPlain;
+    static const PixelsThrough chosen =
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")
+            ? valuesToPixelsThroughVbmi
+            : valuesToPixelsThroughPlain;
     return chosen;
 #else
     return valuesToPixelsThroughPlain;

@@ -11,10 +11,14 @@ void valuesToPixelsThroughVbmi(uint8_t* pixels, const int32_t* values, int32_t c
     int32_t k = 0;
     for (; k + 64 <= count; k += 64) {
         // Sixteen values a quarter, each its low 8 bits from bit 21 on.
-        __m512i index = _mm512_castsi128_si512(_mm512_cvtepi32_epi8(_mm512_srli_epi32(_mm512_loadu_si512(values + k), 21)));
-        index = _mm512_inserti32x4(index, _mm512_cvtepi32_epi8(_mm512_srli_epi32(_mm512_loadu_si512(values + k + 16), 21)), 1);
-        index = _mm512_inserti32x4(index, _mm512_cvtepi32_epi8(_mm512_srli_epi32(_mm512_loadu_si512(values + k + 32), 21)), 2);
-        index = _mm512_inserti32x4(index, _mm512_cvtepi32_epi8(_mm512_srli_epi32(_mm512_loadu_si512(values + k + 48), 21)), 3);
+        __m512i index = _mm512_castsi128_si512(
+            _mm512_cvtepi32_epi8(_mm512_srli_epi32(_mm512_loadu_si512(values + k), 21)));
+        index = _mm512_inserti32x4(
+            index, _mm512_cvtepi32_epi8(_mm512_srli_epi32(_mm512_loadu_si512(values + k + 16), 21)), 1);
+        index = _mm512_inserti32x4(
+            index, _mm512_cvtepi32_epi8(_mm512_srli_epi32(_mm512_loadu_si512(values + k + 32), 21)), 2);
+        index = _mm512_inserti32x4(
+            index, _mm512_cvtepi32_epi8(_mm512_srli_epi32(_mm512_loadu_si512(values + k + 48), 21)), 3);
         // The low seven bits pick from each half of the table, the top bit between them.
         const __m512i low = _mm512_permutex2var_epi8(t0, index, t1);
         const __m512i high = _mm512_permutex2var_epi8(t2, index, t3);

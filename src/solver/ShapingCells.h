@@ -30,7 +30,9 @@ inline int32_t easeCell(int32_t value) {
 }
 
 // The pixel of an eased value: its low 8 bits from bit 21 on, as a tile takes it.
-inline uint8_t easedPixel(int32_t value) { return static_cast<uint8_t>(static_cast<uint32_t>(easeCell(value)) >> 21); }
+inline uint8_t easedPixel(int32_t value) {
+    return static_cast<uint8_t>(static_cast<uint32_t>(easeCell(value)) >> 21);
+}
 
 inline int32_t productCell(int32_t value, int32_t other) {
     const double product =

@@ -76,7 +76,6 @@ __m128i productHalf(__m128i v, __m128i other) {
     return truncateToValues(_mm256_mul_pd(product, _mm256_set1_pd(kPerValueOne)));
 }
 
-
 void falloffBiasCellsAvx2(int32_t* values, int32_t count, float s, float m) {
     const __m256 scale = _mm256_set1_ps(s);
     const __m256d factor = _mm256_set1_pd(static_cast<double>(m));

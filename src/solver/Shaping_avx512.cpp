@@ -38,7 +38,6 @@ __m256i easeEight(__m256i v) {
     return truncateToValues(_mm512_mul_pd(lift, _mm512_mul_pd(b, _mm512_set1_pd(kHalfValueOne))));
 }
 
-
 void falloffBiasCellsAvx512(int32_t* values, int32_t count, float s, float m) {
     const __m512 scale = _mm512_set1_ps(s);
     const __m512d factor = _mm512_set1_pd(static_cast<double>(m));
@@ -69,7 +68,8 @@ void easedPixelsAvx512(const int32_t* values, uint8_t* pixels, int32_t count) {
         const __m512i eased = _mm512_inserti64x4(_mm512_castsi256_si512(easeEight(load(values + k))),
                                                  easeEight(load(values + k + 8)), 1);
         // The low 8 bits of each shifted value: a truncating narrow.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + k), _mm512_cvtepi32_epi8(_mm512_srli_epi32(eased, 21)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + k),
+                         _mm512_cvtepi32_epi8(_mm512_srli_epi32(eased, 21)));
     }
     for (; k < count; ++k) pixels[k] = easedPixel(values[k]);
 }
@@ -86,4 +86,5 @@ void productCellsAvx512(int32_t* values, const int32_t* other, int32_t count) {
 
 }  // namespace
 
-const ShapingLoops kAvx512ShapingLoops{falloffBiasCellsAvx512, easeCellsAvx512, easedPixelsAvx512, productCellsAvx512};
+const ShapingLoops kAvx512ShapingLoops{falloffBiasCellsAvx512, easeCellsAvx512, easedPixelsAvx512,
+                                       productCellsAvx512};

@@ -26,31 +26,34 @@ v128_t falloffWeights(v128_t distance) {
     w = wasm_v128_bitselect(wasm_f64x2_splat(0.0), w, wasm_f64x2_lt(x, wasm_f64x2_splat(0.0)));
     const v128_t fall = wasm_f64x2_div(wasm_f64x2_splat(2.0), wasm_f64x2_mul(x, x));
     w = wasm_v128_bitselect(fall, w, wasm_f64x2_ge(x, wasm_f64x2_splat(1.4143)));
-    return wasm_v128_bitselect(wasm_f64x2_splat(0.0), w, wasm_f64x2_ge(distance, wasm_f64x2_splat(10000000000.0)));
+    return wasm_v128_bitselect(wasm_f64x2_splat(0.0), w,
+                               wasm_f64x2_ge(distance, wasm_f64x2_splat(10000000000.0)));
 }
 
 // Two biases from the low two single-precision distances.
 v128_t falloffBiasPair(v128_t d, v128_t m) {
-    return wasm_i32x4_trunc_sat_f64x2_zero(wasm_f64x2_mul(falloffWeights(wasm_f64x2_promote_low_f32x4(d)), m));
+    return wasm_i32x4_trunc_sat_f64x2_zero(
+        wasm_f64x2_mul(falloffWeights(wasm_f64x2_promote_low_f32x4(d)), m));
 }
 
 // Two eased values from the low two lanes of v.
 v128_t easePair(v128_t v) {
     const v128_t b = wasm_f64x2_mul(wasm_f64x2_convert_low_u32x4(v), wasm_f64x2_splat(kPerValueOne));
     const v128_t lift = wasm_f64x2_sub(wasm_f64x2_splat(3.0), wasm_f64x2_mul(b, b));
-    return wasm_i32x4_trunc_sat_f64x2_zero(wasm_f64x2_mul(lift, wasm_f64x2_mul(b, wasm_f64x2_splat(kHalfValueOne))));
+    return wasm_i32x4_trunc_sat_f64x2_zero(
+        wasm_f64x2_mul(lift, wasm_f64x2_mul(b, wasm_f64x2_splat(kHalfValueOne))));
 }
 
 v128_t easeFour(v128_t v) { return joinLow(easePair(v), easePair(upperLanes(v))); }
 
 v128_t productPair(v128_t v, v128_t other) {
-    const v128_t product = wasm_f64x2_mul(wasm_f64x2_convert_low_u32x4(other), wasm_f64x2_convert_low_u32x4(v));
+    const v128_t product =
+        wasm_f64x2_mul(wasm_f64x2_convert_low_u32x4(other), wasm_f64x2_convert_low_u32x4(v));
     return wasm_i32x4_trunc_sat_f64x2_zero(wasm_f64x2_mul(product, wasm_f64x2_splat(kPerValueOne)));
 }
 
 // The low 8 bits of each value shifted right by 21 bits.
 v128_t pixelsOf(v128_t eased) { return wasm_v128_and(wasm_u32x4_shr(eased, 21), wasm_i32x4_splat(0xFF)); }
-
 
 void falloffBiasCellsSimd128(int32_t* values, int32_t count, float s, float m) {
     const v128_t scale = wasm_f32x4_splat(s);
@@ -73,9 +76,11 @@ void easedPixelsSimd128(const int32_t* values, uint8_t* pixels, int32_t count) {
     int32_t k = 0;
     for (; k + 16 <= count; k += 16) {
         const v128_t a = pixelsOf(easeFour(load(values + k))), b = pixelsOf(easeFour(load(values + k + 4)));
-        const v128_t c = pixelsOf(easeFour(load(values + k + 8))), d = pixelsOf(easeFour(load(values + k + 12)));
+        const v128_t c = pixelsOf(easeFour(load(values + k + 8))),
+                     d = pixelsOf(easeFour(load(values + k + 12)));
         // Every lane holds 0 to 255: the saturating narrows keep it.
-        wasm_v128_store(pixels + k, wasm_u8x16_narrow_i16x8(wasm_u16x8_narrow_i32x4(a, b), wasm_u16x8_narrow_i32x4(c, d)));
+        wasm_v128_store(pixels + k, wasm_u8x16_narrow_i16x8(wasm_u16x8_narrow_i32x4(a, b),
+                                                            wasm_u16x8_narrow_i32x4(c, d)));
     }
     for (; k < count; ++k) pixels[k] = easedPixel(values[k]);
 }
@@ -91,4 +96,5 @@ void productCellsSimd128(int32_t* values, const int32_t* other, int32_t count) {
 
 }  // namespace
 
-const ShapingLoops kSimd128ShapingLoops{falloffBiasCellsSimd128, easeCellsSimd128, easedPixelsSimd128, productCellsSimd128};
+const ShapingLoops kSimd128ShapingLoops{falloffBiasCellsSimd128, easeCellsSimd128, easedPixelsSimd128,
+                                        productCellsSimd128};

@@ -178,7 +178,8 @@ TEST_F(RasterOutputTest, TileFromEasedGridIsTheTileOfTheEasedValues) {
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + tile.bufferBytes),
               std::vector<uint8_t>(wanted, wanted + expected.bufferBytes));
     EXPECT_GT(bytes[grid.cellCount / 2], grid.values[grid.cellCount / 2] >> 21) << "the middle is lifted";
-    EXPECT_EQ(grid.values[1], static_cast<int32_t>(ValueOne / (grid.cellCount - 1))) << "the grid keeps its values";
+    EXPECT_EQ(grid.values[1], static_cast<int32_t>(ValueOne / (grid.cellCount - 1)))
+        << "the grid keeps its values";
     releaseTileQuietly(tile);
     releaseTileQuietly(expected);
     grid.releasePlaced();

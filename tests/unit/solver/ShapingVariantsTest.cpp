@@ -155,7 +155,8 @@ TEST_F(ShapingVariantsTest, EveryInstructionSetsLoopsMatchTheCellFunctions) {
                     set.loops.falloffBias(got.data(), count, s, m);
                     for (int32_t k = 0; k < count; ++k)
                         ASSERT_EQ(got[k], falloffBiasCell(values[k], s, m))
-                            << name << " bias, scale " << scale << ": cell " << k << " of value " << values[k];
+                            << name << " bias, scale " << scale << ": cell " << k << " of value "
+                            << values[k];
                 }
             }
             std::vector<int32_t> eased = values, product = values;
@@ -164,7 +165,8 @@ TEST_F(ShapingVariantsTest, EveryInstructionSetsLoopsMatchTheCellFunctions) {
             set.loops.easedPixels(values.data(), pixels.data(), count);
             set.loops.product(product.data(), other.data(), count);
             for (int32_t k = 0; k < count; ++k) {
-                ASSERT_EQ(eased[k], easeCell(values[k])) << name << " ease: cell " << k << " of value " << values[k];
+                ASSERT_EQ(eased[k], easeCell(values[k]))
+                    << name << " ease: cell " << k << " of value " << values[k];
                 ASSERT_EQ(pixels[k], easedPixel(values[k]))
                     << name << " pixels: cell " << k << " of value " << values[k];
                 ASSERT_EQ(product[k], productCell(values[k], other[k]))
