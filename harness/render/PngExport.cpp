@@ -1,10 +1,13 @@
 #include "render/PngExport.h"
 
+#include "render/PngDeflate.h"
+#include "render/PngRows.h"
+
 #include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -69,17 +72,52 @@ std::vector<uint8_t> encodePng(const Picture& picture) {
         picture.bytes.size() != std::size_t(picture.width) * picture.height * picture.channels) {
         return file;
     }
-    // stb hands the encoded file over in pieces; any piece it could not make
-    // (no memory) leaves the file empty.
-    auto append = [](void* context, void* data, int size) {
-        auto* out = static_cast<std::vector<uint8_t>*>(context);
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        out->insert(out->end(), bytes, bytes + size);
+    // The file stb's writer makes, at its compression level 8: its filtered
+    // rows, its stream (deflatePngData) and its chunks.
+    const int rowBytes = picture.width * picture.channels;
+    std::vector<unsigned char> rows =
+        filteredPngRows(picture.bytes.data(), picture.height, rowBytes, picture.channels);
+    int streamLength = 0;
+    unsigned char* stream = deflatePngData(rows.data(), static_cast<int>(rows.size()), &streamLength, 8);
+    if (!stream) return file;
+    auto add32 = [&](uint32_t v) {
+        for (int shift : {24, 16, 8, 0}) file.push_back(static_cast<uint8_t>(v >> shift));
     };
-    if (!stbi_write_png_to_func(append, &file, picture.width, picture.height, picture.channels,
-                                picture.bytes.data(), picture.width * picture.channels)) {
-        file.clear();
+    // A chunk: its length, its tag and data, and the CRC of those two.
+    auto chunk = [&](const char* tag, const unsigned char* data, std::size_t length) {
+        add32(static_cast<uint32_t>(length));
+        const std::size_t start = file.size();
+        file.insert(file.end(), tag, tag + 4);
+        file.insert(file.end(), data, data + length);
+        add32(pngCrc(file.data() + start, length + 4));
+    };
+    static constexpr unsigned char kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    static constexpr unsigned char kColourType[5] = {0, 0, 4, 2, 6};  // by channels
+    const auto width = static_cast<uint32_t>(picture.width), height = static_cast<uint32_t>(picture.height);
+    const unsigned char header[13] = {static_cast<unsigned char>(width >> 24),
+                                      static_cast<unsigned char>(width >> 16),
+                                      static_cast<unsigned char>(width >> 8),
+                                      static_cast<unsigned char>(width),
+                                      static_cast<unsigned char>(height >> 24),
+                                      static_cast<unsigned char>(height >> 16),
+                                      static_cast<unsigned char>(height >> 8),
+                                      static_cast<unsigned char>(height),
+                                      8,
+                                      kColourType[picture.channels],
+                                      0,
+                                      0,
+                                      0};
+    try {
+        file.reserve(8 + 25 + 12 + static_cast<std::size_t>(streamLength) + 12);
+        file.insert(file.end(), kSignature, kSignature + 8);
+        chunk("IHDR", header, sizeof header);
+        chunk("IDAT", stream, static_cast<std::size_t>(streamLength));
+        chunk("IEND", nullptr, 0);
+    } catch (...) {
+        std::free(stream);
+        throw;
     }
+    std::free(stream);
     return file;
 }
 
