@@ -230,11 +230,51 @@ def dask_map(function, scenes, client=None, chunksize=None, **options):
     workers = max(1, len(client.scheduler_info().get("workers", {})))
     bounds = _even_chunks(len(scenes), workers, chunksize)
     futures = client.map(DaskChunk(function, options), [scenes[first:end] for first, end in bounds], pure=False)
+    _finished.let_go(client)
     place = {future.key: k for k, future in enumerate(futures)}
     parts = [None] * len(futures)
     for future, results in distributed.as_completed(futures, with_results=True):
         parts[place[future.key]] = results.values
+    del future
+    _finished.keep(client, futures)
     return [result for part in parts for result in part]
+
+
+class _Finished:
+    """Each client's last finished call's futures, let go of just after the
+    next call has sent its tasks, or a second after the call. Released when
+    the call ends, they would send the scheduler a message just before the
+    next call's tasks, which the client then holds back for its batching
+    interval (10 ms: a tenth of a call of a few hundred small scenes on eight
+    workers); sent after them, the two go together."""
+
+    HOLD_SECONDS = 1.0
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._held = weakref.WeakKeyDictionary()
+
+    def keep(self, client, futures):
+        with self._lock:
+            self._held[client] = futures
+        try:
+            client.loop.add_callback(client.loop.call_later, self.HOLD_SECONDS, self._expire, client, futures)
+        except RuntimeError:  # the client's loop has ended: nothing left to release
+            self.let_go(client)
+
+    def let_go(self, client):
+        with self._lock:
+            futures = self._held.pop(client, [])
+        futures.clear()  # the list itself stays with the timer
+
+    def _expire(self, client, futures):
+        with self._lock:
+            if self._held.get(client) is futures:
+                del self._held[client]
+        futures.clear()
+
+
+_finished = _Finished()
 
 
 def bag_map(bag, function, **options):

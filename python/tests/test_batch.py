@@ -132,6 +132,37 @@ def test_dask_on_a_local_cluster_of_two_worker_processes_is_serial_calls():
             assert np.array_equal(a, b) and a.placement == b.placement
 
 
+def test_dask_map_lets_go_of_a_finished_call_s_tasks(monkeypatch):
+    distributed = pytest.importorskip("distributed")
+    import time
+
+    def keys_left(client, wanted, seconds=10):
+        deadline = time.monotonic() + seconds
+        while True:
+            left = wanted & set(client.run_on_scheduler(lambda dask_scheduler: list(dask_scheduler.tasks)))
+            if not left or time.monotonic() > deadline:
+                return left
+            time.sleep(0.05)
+
+    def keys_of_a_call(client, scenes):
+        before = set(client.run_on_scheduler(lambda dask_scheduler: list(dask_scheduler.tasks)))
+        assert len(sorvel.dask_map(sorvel.render, scenes, client)) == len(scenes)
+        return set(client.run_on_scheduler(lambda dask_scheduler: list(dask_scheduler.tasks))) - before
+
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        with distributed.LocalCluster(n_workers=1, threads_per_worker=1, processes=True,
+                                      dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+            monkeypatch.setattr(sorvel._dask._Finished, "HOLD_SECONDS", 60)
+            first = keys_of_a_call(client, SCENES[:3])
+            assert first, "a finished call's tasks stay until the next call has sent its own"
+            keys_of_a_call(client, SCENES[3:6])
+            assert not keys_left(client, first), "the next call lets go of them"
+            monkeypatch.setattr(sorvel._dask._Finished, "HOLD_SECONDS", 0.1)
+            last = keys_of_a_call(client, SCENES[6:9])
+            assert last and not keys_left(client, last), "with no next call they go after a while"
+
+
 @pytest.mark.parametrize("sender, recipient, through_shared_memory", [
     ("tcp://127.0.0.1:4001", "tcp://127.0.0.1:4002", True),   # a LocalCluster's worker to its client
     ("tcp://10.0.0.7:4001", "tcp://10.0.0.9:4002", False),    # between machines: the pixels as frames
