@@ -195,10 +195,30 @@ class DaskTask:
             return self.function(scene, **self.options)
 
 
+class Scenes:
+    """A task's scenes, as one argument that Dask hands over as it is: a
+    list of dict scenes would have the client and the scheduler walk every
+    anchor of every scene, looking for futures inside (some 15 ms a call of
+    400 small scenes)."""
+
+    __slots__ = ("scenes",)
+
+    def __init__(self, scenes):
+        self.scenes = scenes
+
+    def __getstate__(self):
+        return self.scenes
+
+    def __setstate__(self, scenes):
+        self.scenes = scenes
+
+
 class DaskChunk(DaskTask):
     """``function(scene, **options)`` for each of a few scenes in a Dask worker."""
 
     def __call__(self, scenes):
+        if isinstance(scenes, Scenes):
+            scenes = scenes.scenes
         return Results([DaskTask.__call__(self, scene) for scene in scenes])
 
 
@@ -229,7 +249,7 @@ def dask_map(function, scenes, client=None, chunksize=None, **options):
     scenes = list(scenes)
     workers = max(1, len(client.scheduler_info().get("workers", {})))
     bounds = _even_chunks(len(scenes), workers, chunksize)
-    futures = client.map(DaskChunk(function, options), [scenes[first:end] for first, end in bounds], pure=False)
+    futures = client.map(DaskChunk(function, options), [Scenes(scenes[first:end]) for first, end in bounds], pure=False)
     _finished.let_go(client)
     place = {future.key: k for k, future in enumerate(futures)}
     parts = [None] * len(futures)
