@@ -15,6 +15,12 @@ cross to the caller as they do with eight), for the command line -j 1.
 every Python row. A map call with keep=True reuses its workers, so it
 excludes their start after the first run, as a kept Pool's and a Dask
 figure do; the command line's includes its workers' start.
+
+A Dask figure times one dask_map call of all the scenes, from the call to
+its list of pictures, on a cluster started beforehand whose every worker
+has loaded the package and the module and run a few tasks of its own
+(one worker's figure, the baseline of "own", alike); the scheduler runs
+in this process, as a LocalCluster's does.
 """
 
 import argparse
@@ -102,7 +108,9 @@ def main():
                 with distributed.LocalCluster(n_workers=n, threads_per_worker=1, processes=True,
                                               dashboard_address=None, silence_logs=40) as cluster, \
                         distributed.Client(cluster) as client:
-                    sorvel.dask_map(sorvel.diffuse_paths, files[:2 * n], client)  # every worker warm
+                    # Every worker has the package and the module loaded, and has run a task, before the timing.
+                    client.run(sorvel.diffuse_paths, files[0])
+                    sorvel.dask_map(sorvel.diffuse_paths, files[:2 * n], client)
 
                     def run():
                         start = time.perf_counter()
