@@ -136,21 +136,31 @@ def _removed(name):
 
 def _register():
     """Images sent whole between processes: Dask's own serializer of numpy
-    arrays would send the pixels and drop the placement and the warnings."""
+    arrays would send the pixels and drop the placement and the warnings.
+    An image goes as that serializer sends an array, its fields in the
+    header beside, so that a process that has not registered these (a
+    worker whose tasks never came from dask_map, a client that never called
+    it) still reads what one that has sends, and the other way round."""
     global _registered
     if _registered:
         return
     from distributed.protocol import dask_deserialize, dask_serialize
+    from distributed.protocol.numpy import deserialize_numpy_ndarray, serialize_numpy_ndarray
 
+    from ._batch import _fields, _restored
     from ._calls import Image
 
     @dask_serialize.register(Image)
     def _serialize(image):
-        return {}, [pickle.dumps(image, protocol=5)]
+        header, frames = serialize_numpy_ndarray(image.view(np.ndarray))
+        header["sorvel-fields"] = pickle.dumps(_fields(image), protocol=5)
+        return header, frames
 
     @dask_deserialize.register(Image)
     def _deserialize(header, frames):
-        return pickle.loads(frames[0])
+        array = deserialize_numpy_ndarray(header, frames)
+        fields = header.get("sorvel-fields")
+        return _restored(array, Image, pickle.loads(fields)) if fields is not None else array
 
     dask_serialize.register(Results)(_serialize_results)
     dask_deserialize.register(Results)(_deserialize_results)

@@ -132,6 +132,34 @@ def test_dask_on_a_local_cluster_of_two_worker_processes_is_serial_calls():
             assert np.array_equal(a, b) and a.placement == b.placement
 
 
+@pytest.mark.parametrize("sender_registered, receiver_registered", [
+    (True, True),    # both have used dask_map: the image whole
+    (True, False),   # a client that never called dask_map, from a worker that ran its tasks
+    (False, True),   # a worker whose tasks never came from dask_map, to a client that called it
+])
+def test_an_image_crosses_between_processes_whether_or_not_either_registered(sender_registered,
+                                                                              receiver_registered):
+    pytest.importorskip("distributed")
+    from distributed.protocol import dask_deserialize
+    from distributed.protocol.numpy import deserialize_numpy_ndarray, serialize_numpy_ndarray
+    from distributed.protocol.serialize import dask_dumps
+
+    from sorvel._dask import _register
+
+    _register()
+    image = sorvel.diffuse_paths(SCENES[0], resolution=2)
+    if sender_registered:
+        header, frames = dask_dumps(image)
+        header = header["sub-header"]
+    else:
+        header, frames = serialize_numpy_ndarray(image)
+    read = dask_deserialize.dispatch(type(image)) if receiver_registered else deserialize_numpy_ndarray
+    got = read(header, [bytes(f) for f in frames])
+    assert np.array_equal(got, image)
+    if sender_registered and receiver_registered:
+        assert type(got) is sorvel.Image and got.placement == image.placement and got.planes == image.planes
+
+
 def test_dask_map_lets_go_of_a_finished_call_s_tasks(monkeypatch):
     distributed = pytest.importorskip("distributed")
     import time
