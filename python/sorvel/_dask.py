@@ -6,6 +6,9 @@ several threads runs its scenes one after another, so give workers one
 thread each (``nthreads=1``, ``dask worker --nthreads 1``) and as many
 worker processes as cores."""
 
+import collections
+import multiprocessing.util
+import os
 import pickle
 import threading
 import weakref
@@ -64,72 +67,198 @@ def _joined(entries, pixels_of):
     return values
 
 
+# Each block of shared memory that results leave in starts with a header; its
+# first byte is 1 while the block's pictures wait for their receiver.
+_HEADER = 64
+
+
+class _Blocks:
+    """This process's blocks of shared memory that results leave in, each
+    used again once its receiver has copied the pictures out (and cleared
+    the block's first byte): a new block costs its sender and its receiver
+    the first touch of every page, some twenty times the copies themselves.
+    At most ``COUNT`` blocks and ``BYTES`` in all are kept, for the
+    process's life; results that find none free go in a block of their own,
+    which the receiver removes."""
+
+    COUNT = 3
+    BYTES = 48 << 20
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._blocks = []
+        multiprocessing.util.Finalize(self, _Blocks.close, args=(self._blocks,), exitpriority=10)
+
+    def take(self, size):
+        """A free block of at least ``size`` bytes after its header, now in
+        use; None when none is free and no other may be made."""
+        needed = _HEADER + max(1, size)
+        with self._lock:
+            free = [m for m in self._blocks if m.buf[0] == 0]
+            for memory in free:
+                if memory.size >= needed:
+                    memory.buf[0] = 1
+                    return memory
+            room = -(-needed // (1 << 20)) << 20  # whole MiB: a little larger results fit it later
+            if len(self._blocks) >= self.COUNT and free:
+                _Blocks.close([free[0]])  # too small for these results: a larger one in its place
+                self._blocks.remove(free[0])
+            if len(self._blocks) >= self.COUNT or sum(m.size for m in self._blocks) + room > self.BYTES:
+                return None
+            memory = _shared_block(room)
+            memory.buf[0] = 1
+            self._blocks.append(memory)
+            return memory
+
+    @staticmethod
+    def close(blocks):
+        for memory in blocks:
+            for end in (memory.unlink, memory.close):
+                try:
+                    end()
+                except (BufferError, OSError):
+                    pass
+
+
+_blocks = None  # (process id, its _Blocks): a forked child makes its own
+_blocks_made = threading.RLock()  # a finalizer may free a block while its thread holds it
+
+
+def _own_blocks():
+    global _blocks
+    with _blocks_made:
+        if _blocks is None or _blocks[0] != os.getpid():
+            _blocks = (os.getpid(), _Blocks())
+        return _blocks[1]
+
+
 def _serialize_results(results, context=None):
     """A task's results as one header frame and, between machines, a frame
     of each picture's pixels sent as they lie (compressed as Dask's
     configuration says). Between processes of one machine the pictures go
-    in one block of shared memory that the receiver copies them out of and
-    removes: the receiving process's event loop, which a LocalCluster's
-    scheduler shares, would otherwise spend more on the pictures' bytes (and
-    lz4 on them) than on anything else."""
+    in a block of shared memory that the receiver copies them out of: one
+    of the sender's kept blocks (which the receiver then frees), or one of
+    their own (which the receiver removes). The receiving process's event
+    loop, which a LocalCluster's scheduler shares, would otherwise spend
+    more on the pictures' bytes (and lz4 on them) than on anything else."""
     entries, pictures = _split(results.values)
-    memory = None
+    memory, kept = None, False
     if pictures and _same_machine(context):
         sizes = [p.nbytes for p in pictures]
         try:
-            memory = _shared_block(max(1, sum(sizes)))
+            memory = _own_blocks().take(sum(sizes))
+            kept = memory is not None
+            if memory is None:
+                memory = _shared_block(_HEADER + max(1, sum(sizes)))
         except OSError:
-            pass  # no room in shared memory: as frames
+            memory = None  # no room in shared memory: as frames
     if memory is not None:
         from multiprocessing import resource_tracker
 
         try:
-            offset = 0
+            offset = _HEADER
             for picture in pictures:
                 memory.buf[offset:offset + picture.nbytes] = picture
                 offset += picture.nbytes
-            # The receiver removes it; left to this process's tracker it would be removed twice.
-            resource_tracker.unregister(memory._name, "shared_memory")
+            if not kept:
+                # The receiver removes it; left to this process's tracker it would be removed twice.
+                resource_tracker.unregister(memory._name, "shared_memory")
         except BaseException:
-            memory.unlink()
+            if kept:
+                memory.buf[0] = 0
+            else:
+                memory.unlink()
             raise
         finally:
-            memory.close()
-        return {}, [pickle.dumps((entries, memory.name, sizes), protocol=5)]
+            if not kept:
+                memory.close()
+        return {}, [pickle.dumps((entries, memory.name, sizes, kept), protocol=5)]
     header = {"compression": (False,) + (None,) * len(pictures)}
-    return header, [pickle.dumps((entries, None, None), protocol=5), *[memoryview(p) for p in pictures]]
+    return header, [pickle.dumps((entries, None, None, False), protocol=5), *[memoryview(p) for p in pictures]]
 
 
 def _deserialize_results(header, frames):
-    entries, name, sizes = pickle.loads(frames[0])
+    entries, name, sizes, kept = pickle.loads(frames[0])
     if name is None:
         def pixels_of(k):
             array = np.frombuffer(frames[1 + k], np.uint8)
             return array if array.flags.writeable else array.copy()
 
         return Results(_joined(entries, pixels_of))
-    return Results(None, (entries, name, sizes))
+    return Results(None, (entries, name, sizes, kept))
 
 
-def _taken(entries, name, sizes):
-    """The pictures copied out of a task's block, which is then removed."""
+# Senders' kept blocks that this process has opened, the most recently used last.
+_opened = collections.OrderedDict()
+_OPENED_COUNT = 32
+
+
+class _Opened:
+    """A sender's kept block, opened here without this process's resource
+    tracker: the tracker would remove the block when this process ends,
+    from under its sender (and, shared with the sender, stop tracking it
+    for the sender too)."""
+
+    def __init__(self, name):
+        import _posixshmem
+        import mmap
+
+        descriptor = _posixshmem.shm_open("/" + name, os.O_RDWR, mode=0o600)
+        try:
+            self._map = mmap.mmap(descriptor, os.fstat(descriptor).st_size)
+        finally:
+            os.close(descriptor)
+        self.buf = memoryview(self._map)
+
+    def close(self):
+        self.buf.release()
+        self._map.close()
+
+
+def _opened_block(name):
+    """The sender's kept block ``name``, opened once; the caller holds _blocks_made."""
+    memory = _opened.pop(name, None) or _Opened(name)
+    _opened[name] = memory
+    while len(_opened) > _OPENED_COUNT:
+        _, old = _opened.popitem(last=False)
+        try:
+            old.close()
+        except BufferError:
+            pass
+    return memory
+
+
+def _taken(entries, name, sizes, kept):
+    """The pictures copied out of a task's block, which is then freed for its
+    sender (a kept one) or removed."""
     from multiprocessing import shared_memory
 
+    starts = _HEADER + np.cumsum([0, *sizes])
+    if kept:
+        with _blocks_made:  # no other thread closes the block meanwhile
+            memory = _opened_block(name)
+            try:
+                return _joined(entries, lambda k: np.array(memory.buf[starts[k]:starts[k + 1]], np.uint8))
+            finally:
+                memory.buf[0] = 0
     memory = shared_memory.SharedMemory(name=name)
     try:
-        starts = np.cumsum([0, *sizes])
         return _joined(entries, lambda k: np.array(memory.buf[starts[k]:starts[k + 1]], np.uint8))
     finally:
         memory.close()
         memory.unlink()
 
 
-def _removed(name):
+def _removed(name, kept):
     """A block whose pictures nobody took."""
     from multiprocessing import shared_memory
 
     try:
-        shared_memory.SharedMemory(name=name).unlink()
+        if kept:
+            with _blocks_made:
+                _opened_block(name).buf[0] = 0
+        else:
+            shared_memory.SharedMemory(name=name).unlink()
     except OSError:
         pass
 
@@ -177,7 +306,7 @@ class Results:
         self._values = values
         self._block = block
         if block is not None:
-            self._unclaimed = weakref.finalize(self, _removed, block[1])
+            self._unclaimed = weakref.finalize(self, _removed, block[1], block[3])
 
     @property
     def values(self):

@@ -158,6 +158,47 @@ def test_an_image_crosses_between_processes_whether_or_not_either_registered(sen
     assert np.array_equal(got, image)
     if sender_registered and receiver_registered:
         assert type(got) is sorvel.Image and got.placement == image.placement and got.planes == image.planes
+def test_a_dask_task_s_block_serves_again_once_its_pictures_are_taken():
+    pytest.importorskip("distributed")
+    import pickle
+
+    from distributed.protocol import deserialize, serialize
+
+    from sorvel._dask import Results, _Blocks, _register
+
+    _register()
+    context = {"sender": {"address": "tcp://127.0.0.1:4001"}, "recipient": {"address": "tcp://127.0.0.1:4002"}}
+    pictures = serial(sorvel.diffuse_paths, SCENES[:4], resolution=2)
+
+    def sent(values):
+        header, frames = serialize(Results(values), serializers=["dask"], context=context)
+        _, name, _, kept = pickle.loads(frames[0])
+        return name, kept, (header, frames)
+
+    a_name, a_kept, a = sent(pictures[:2])
+    b_name, b_kept, b = sent(pictures[2:])
+    assert a_kept and b_kept and a_name != b_name, "a block waiting for its receiver is not used again"
+    got_a = deserialize(*a).values
+    c_name, _, c = sent(pictures[2:])
+    assert c_name == a_name, "a taken block serves the next results"
+    deserialize(*b)  # never looked at: its block is free again
+    d_name, _, d = sent(pictures[:1])
+    assert d_name == b_name
+    for got, expected in [(got_a, pictures[:2]), (deserialize(*c).values, pictures[2:]),
+                          (deserialize(*d).values, pictures[:1])]:
+        assert all(np.array_equal(x, y) and x.placement == y.placement for x, y in zip(got, expected))
+
+    # Every kept block busy: the next results go in a block of their own, which the receiver removes.
+    before = shared_blocks()
+    waiting = [sent(pictures[:1]) for _ in range(_Blocks.COUNT)]
+    assert all(kept for _, kept, _ in waiting)
+    after_kept = shared_blocks()
+    name, kept, own = sent(pictures[:1])
+    assert not kept and name in shared_blocks()
+    assert np.array_equal(deserialize(*own).values[0], pictures[0])
+    assert shared_blocks() == after_kept and len(after_kept - before) <= _Blocks.COUNT
+    for _, _, message in waiting:
+        deserialize(*message).values
 
 
 def test_dask_map_lets_go_of_a_finished_call_s_tasks(monkeypatch):
@@ -200,6 +241,7 @@ def test_dask_map_lets_go_of_a_finished_call_s_tasks(monkeypatch):
 ])
 def test_a_dask_task_s_results_travel_whole(monkeypatch, sender, recipient, through_shared_memory):
     pytest.importorskip("distributed")
+    monkeypatch.setattr(sorvel._dask._Blocks, "take", lambda blocks, size: None)  # none kept free: below
     if recipient == "no room":
         monkeypatch.setattr(sorvel._dask, "_shared_block", no_room)
         recipient = sender
