@@ -392,9 +392,10 @@ def dask_map(function, scenes, client=None, chunksize=None, **options):
     _finished.let_go(client)
     place = {future.key: k for k, future in enumerate(futures)}
     parts = [None] * len(futures)
+    future = None
     for future, results in distributed.as_completed(futures, with_results=True):
         parts[place[future.key]] = results.values
-    del future
+    del future  # the last one, held until the next call as the others are
     _finished.keep(client, futures)
     return [result for part in parts for result in part]
 

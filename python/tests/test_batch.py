@@ -230,6 +230,7 @@ def test_dask_map_lets_go_of_a_finished_call_s_tasks(monkeypatch):
             monkeypatch.setattr(sorvel._dask._Finished, "HOLD_SECONDS", 0.1)
             last = keys_of_a_call(client, SCENES[6:9])
             assert last and not keys_left(client, last), "with no next call they go after a while"
+            assert sorvel.dask_map(sorvel.render, [], client) == []
 
 
 @pytest.mark.parametrize("sender, recipient, through_shared_memory", [
