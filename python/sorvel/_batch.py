@@ -61,9 +61,10 @@ class _Arena:
     Offsets count bytes written since the pool started (they only grow);
     ``% capacity`` places one in the ring. The caller takes a worker's
     pictures in the order the worker made them (the worker takes its scenes in
-    their order, and the caller collects them in that order), or leaves some
-    behind for good (a failed batch), so "taken up to here" frees everything
-    the worker wrote before."""
+    their order, and the caller collects them in that order, a failed
+    batch's to the end), or leaves some behind for good (an interrupted
+    batch, whose pool then ends), so "taken up to here" frees everything the
+    worker wrote before."""
 
     def __init__(self, index, memory):
         self.index = index
@@ -325,7 +326,14 @@ class Pool:
         try:
             with self._one_batch:
                 replies = self._pool.imap(task, chunks)
-                return _collect((outcome for reply in replies for outcome in reply), bar, self._arenas)
+                outcomes = (outcome for reply in replies for outcome in reply)
+                try:
+                    return _collect(outcomes, bar, self._arenas)
+                except Exception:
+                    # The other tasks' pictures are taken too, so that none is left
+                    # in shared memory and every ring is free for the next batch.
+                    _drain(outcomes, self._arenas)
+                    raise
         finally:
             bar.close()
 
@@ -383,7 +391,7 @@ def map(function, scenes, processes=None, *, progress=None, errors="raise", cont
     With ``keep`` the workers stay for the next call that asks for as many
     (a batch of small scenes would otherwise pay for their start each time)
     until shutdown(), a call that asks for another number, a call that
-    fails, or the interpreter's end; without it they end with the call.
+    is interrupted, or the interpreter's end; without it they end with the call.
 
     ``function`` is one of the package's calls (diffuse_art, diffuse_paths,
     render) or any function a worker can import. ``errors="raise"`` raises
@@ -409,8 +417,10 @@ def map(function, scenes, processes=None, *, progress=None, errors="raise", cont
     pool = _kept_pool(workers, context)
     try:
         return pool.map(function, scenes, progress=progress, errors=errors, chunksize=chunksize, **options)
+    except Exception:
+        raise  # the pool has taken the batch's every result: it serves the next call
     except BaseException:
-        # Results of the scenes after a failure would still arrive: a pool of its own for the next call.
+        # Interrupted: results would still arrive, so the next call gets a pool of its own.
         shutdown()
         raise
 
@@ -421,6 +431,14 @@ def _prepared(function, scenes, progress, errors, options):
     scenes = list(scenes)
     task = _Task(functools.partial(function, **options) if options else function, errors)
     return task, scenes, _Progress(len(scenes), progress)
+
+
+def _drain(outcomes, arenas):
+    for _, value, _, released in outcomes:
+        if isinstance(value, _Shared):
+            value.take()
+        if released is not None:
+            arenas[released[0]].release(released[1])
 
 
 def _collect(outcomes, bar, arenas=()):

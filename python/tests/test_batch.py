@@ -73,6 +73,29 @@ def test_large_pictures_come_back_whole_through_shared_memory(monkeypatch, ring_
     assert shared_blocks() <= before, "a block of shared memory was left behind"
 
 
+@pytest.mark.parametrize("ring_bytes", [8 << 20, 4096])  # pictures in the rings; in blocks of their own
+def test_a_failed_batch_leaves_its_pool_whole_for_the_next(monkeypatch, ring_bytes):
+    monkeypatch.setattr(sorvel._batch, "_ARENA_BYTES", ring_bytes)
+    failing = SCENES[:2] + [{**SCENES[1], "value": 0.5}] + SCENES[2:] * 3
+    expected = serial(sorvel.diffuse_paths, SCENES, resolution=6)
+    with sorvel.Pool(2) as pool:
+        before = shared_blocks()  # the pool's rings among them
+        for _ in range(2):
+            with pytest.raises(sorvel.ModuleError):
+                pool.map(sorvel.diffuse_paths, failing, progress=False, chunksize=1, resolution=6)
+            assert shared_blocks() <= before, "a failed batch left a picture in shared memory"
+        got = pool.map(sorvel.diffuse_paths, SCENES, progress=False, chunksize=1, resolution=6)
+    assert all(np.array_equal(a, b) for a, b in zip(got, expected, strict=True))
+    # map keeps its workers past a failed call.
+    sorvel.shutdown()
+    with pytest.raises(sorvel.ModuleError):
+        sorvel.map(sorvel.diffuse_paths, failing, processes=2, progress=False)
+    workers = {p.pid for p in sorvel._batch._kept[2]._pool._pool}
+    sorvel.map(sorvel.diffuse_paths, SCENES, processes=2, progress=False)
+    assert {p.pid for p in sorvel._batch._kept[2]._pool._pool} == workers
+    sorvel.shutdown()
+
+
 def test_map_keeps_its_workers_for_the_next_call_of_the_same_size():
     sorvel.shutdown()
     first = sorvel.map(sorvel.render, SCENES[:4], processes=2, progress=False)
