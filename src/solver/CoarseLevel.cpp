@@ -129,8 +129,10 @@ void restrictBiasCells(const int32_t* b0, const int32_t* b1, int32_t* bias, int3
     }
 }
 
+#if defined(__SSE2__)
 // How far ahead along a fine row restriction fetches the bias.
 constexpr int32_t kBiasAhead = 512;
+#endif
 
 // The bias of coarse cells: the sum of the four children's, clamped. With
 // SSE2, four cells at a time in 32 bits, which is exact while every child
