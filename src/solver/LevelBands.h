@@ -316,6 +316,24 @@ private:
         }
 
     private:
+        // Where cell x of a row lies: at `first` + ((x + shift) modulo w)
+        // stride in every plane.
+        struct RowCells {
+            int64_t first;
+            int32_t stride, shift;
+            int64_t at(int32_t x, int32_t w) const {
+                int32_t slot = x + shift;
+                if (slot >= w) slot -= w;
+                return first + int64_t{slot} * stride;
+            }
+        };
+
+        RowCells rowCells(int32_t row) const {
+            if (!order_.inBands(row)) return RowCells{int64_t{row} * w_, 1, 0};
+            const int32_t q = row % H;
+            return RowCells{int64_t{row - q} * w_ + q, H, wrap(int64_t{q} * L, w_)};
+        }
+
         // A neighbour row of the band: none, or a row read through the order.
         struct Beside {
             const int32_t* cells = nullptr;  // column 0's cell when shift is 0
@@ -325,15 +343,10 @@ private:
         Beside besideRow(int32_t row) const {
             Beside beside;
             if (row < 0 || row >= order_.rows) return beside;
-            if (!order_.inBands(row)) {
-                beside.cells = grid_.values + row * w_;
-                beside.stride = 1;
-                return beside;
-            }
-            const int32_t q = row % H;
-            beside.cells = grid_.values + (row - q) * w_ + q;
-            beside.stride = H;
-            beside.shift = wrap(int64_t{q} * L, w_);
+            const RowCells cells = rowCells(row);
+            beside.cells = grid_.values + cells.first;
+            beside.stride = cells.stride;
+            beside.shift = cells.shift;
             return beside;
         }
 
@@ -356,19 +369,11 @@ private:
                 forward ? ++order_.end : --order_.first;
             }
             const int32_t leading = forward ? 0 : w - 1, trailing = forward ? w - 1 : 0;
-            auto edges = [&](int32_t column) {
-                Before before;
-                for (int32_t i = 0; i < H; ++i) {
-                    const int32_t y = top + (forward ? i : H - 1 - i);
-                    if (ringRow(y)) continue;
-                    before = {y, column, plainCell(y, column, before)};
-                }
-            };
             const int32_t firstRing = forward ? 0 : rows - 1, lastRing = forward ? rows - 1 : 0;
             if (firstRing >= top && firstRing < top + H) plainRow(firstRing);
-            edges(leading);
+            edgeColumn(top, leading);
             front(top);
-            edges(trailing);
+            edgeColumn(top, trailing);
             if (lastRing >= top && lastRing < top + H) plainRow(lastRing);
             if (reorder_.leave) {
                 reorderBand<false>(grid_, b, reorder_.scratch);
@@ -397,7 +402,85 @@ private:
                 relaxCells(grid_, weightTerm_, 0, swept * w_, false);
         }
 
+        // The edge cells of one end column of the band at `top`, which is
+        // in band order, the plain way: each has the cell above, the cell
+        // below and its inner neighbour in the row. Every value read is in
+        // [0, ValueOne], so three of them sum inside 32 bits unsigned. The
+        // row the sweep left last is carried from cell to cell.
+        void edgeColumn(int32_t top, int32_t column) {
+            const int32_t w = w_, inner = column == 0 ? 1 : w - 2;
+            int32_t* const v = grid_.values;
+            const uint8_t* const flags = grid_.flags;
+            // The band's own rows by their slots, the rows beside it through
+            // the order.
+            auto cellOf = [&](int32_t row, int32_t x) -> int64_t {
+                const int32_t q = row - top;
+                if (q < 0 || q >= H) return rowCells(row).at(x, w);
+                return int64_t{top} * w + q + int64_t{wrap(int64_t{x} + q * L, w)} * H;
+            };
+            int64_t carried = 0;  // the last row's cell, once there is one
+            bool carrying = false;
+            for (int32_t i = 0; i < H; ++i) {
+                const int32_t y = top + (forward ? i : H - 1 - i);
+                const int64_t k = cellOf(y, column);
+                if (ringRow(y) || (flags[k] & kFixedFlag)) {
+                    carried = v[k];
+                    carrying = true;
+                    continue;
+                }
+                const int32_t swept = forward ? y - 1 : y + 1, ahead = forward ? y + 1 : y - 1;
+                const uint32_t before = static_cast<uint32_t>(carrying ? carried : v[cellOf(swept, column)]);
+                const uint32_t others = static_cast<uint32_t>(v[cellOf(ahead, column)]) +
+                                        static_cast<uint32_t>(v[cellOf(y, inner)]);
+                const int64_t mean = (before + others) / 3u;
+                int64_t source = weightTerm_;
+                if (hasBias) source += grid_.bias[k];
+                carried = relaxedValue(mean, source, v[k]);
+                carrying = true;
+                v[k] = static_cast<int32_t>(carried);
+            }
+        }
+
+        // A ring row the plain way: each cell has its neighbour row's cell
+        // and the one or two cells beside it in the row, the one the sweep
+        // left last carried from cell to cell. Every ring cell is an edge
+        // cell and every value read is in [0, ValueOne].
+        void ringRowCells(int32_t y) {
+            const int32_t w = w_;
+            int32_t* const v = grid_.values;
+            const uint8_t* const flags = grid_.flags;
+            const RowCells row = rowCells(y), next = rowCells(y == 0 ? 1 : y - 1);
+            int64_t carried = 0;
+            for (int32_t i = 0; i < w; ++i) {
+                const int32_t x = forward ? i : w - 1 - i;
+                const int64_t k = row.at(x, w);
+                if (flags[k] & kFixedFlag) {
+                    carried = v[k];
+                    continue;
+                }
+                const uint32_t across = static_cast<uint32_t>(v[next.at(x, w)]);
+                const bool first = x == (forward ? 0 : w - 1), last = x == (forward ? w - 1 : 0);
+                int64_t mean;
+                if (first)
+                    mean = (across + static_cast<uint32_t>(v[row.at(forward ? 1 : w - 2, w)])) >> 1;
+                else if (last)
+                    mean = (across + static_cast<uint32_t>(carried)) >> 1;
+                else
+                    mean = (across + static_cast<uint32_t>(v[row.at(forward ? x + 1 : x - 1, w)]) +
+                            static_cast<uint32_t>(carried)) /
+                           3u;
+                int64_t source = weightTerm_;
+                if (hasBias) source += grid_.bias[k];
+                carried = relaxedValue(mean, source, v[k]);
+                v[k] = static_cast<int32_t>(carried);
+            }
+        }
+
         void plainRow(int32_t y) {
+            if (ringRow(y)) {
+                ringRowCells(y);
+                return;
+            }
             Before before;
             if (forward)
                 for (int32_t x = 0; x < w_; ++x) before = {y, x, plainCell(y, x, before)};
