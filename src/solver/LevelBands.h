@@ -522,7 +522,8 @@ private:
         // the steps are cut into runs that each take the cheapest form that
         // holds throughout: masked where some lane is outside its row, with
         // the vectors wholly outside left out, and with slots found from the
-        // current one alone where none of s - L, s -+ 1 and s + L wraps.
+        // current one alone where none of s - L - 1, s -+ 1 and s + L + 1
+        // wraps.
         void front(int32_t top) {
             const int32_t w = w_, steps = w + (H - 1) * L;
             const Beside above = besideRow(top - 1), below = besideRow(top + H);
@@ -537,8 +538,8 @@ private:
             for (int32_t v = 0; v + 1 < Vectors; ++v)
                 cut(int64_t{w} + (v * L + L - 1) * L);  // vector v is done
             for (int64_t start = 0; start < steps; start += w) {
-                cut(start + L);
-                cut(start + w - L);
+                cut(start + L + 1);
+                cut(start + w - L - 1);
             }
             cuts[count++] = 0;
             cuts[count++] = steps;
@@ -555,7 +556,7 @@ private:
                 const int32_t k = forward ? r : count - 2 - r;
                 const int32_t a = cuts[k], b = cuts[k + 1];  // the run's steps [a, b)
                 const int32_t here = a % w;
-                const bool wraps = here < L || here > w - 1 - L;
+                const bool wraps = here <= L || here >= w - 1 - L;
                 // Lanes not in their rows yet, or done with them.
                 const bool rising = a < (H - 1) * L, falling = a >= w;
                 int32_t firstVector = 0, endVector = Vectors;
@@ -768,7 +769,17 @@ private:
                 column[v] = Lanes::sub(Lanes::splat(from), laneStart_[v]);
                 beyond[v] = Lanes::sub(column[v], Lanes::splat(w));
             }
-            // Without wraps every slot is a fixed distance from this one.
+            V firstLane, lastLane;
+            {
+                alignas(64) int32_t lanes[L] = {};
+                lanes[0] = -1;
+                firstLane = Lanes::load(lanes);
+                lanes[0] = 0;
+                lanes[L - 1] = -1;
+                lastLane = Lanes::load(lanes);
+            }
+            // Without wraps every slot is a fixed distance from this one, and
+            // none of s - L - 1 and s + L + 1 leaves the band.
             int32_t here = c.here;
             for (int32_t t = from; t != to; forward ? ++t : --t) {
                 if (wraps) here = c.here;
@@ -777,10 +788,11 @@ private:
                 const int32_t* upCells = wraps ? c.values + c.up * H : hereCells - L * H;
                 const int32_t* downCells = wraps ? c.values + c.down * H : hereCells + L * H;
                 V upRow[Vectors], downRow[Vectors];
-                for (int32_t v = 0; v < Vectors; ++v) {
-                    upRow[v] = Lanes::load(upCells + v * L);
-                    downRow[v] = Lanes::load(downCells + v * L);
-                }
+                if (wraps)
+                    for (int32_t v = 0; v < Vectors; ++v) {
+                        upRow[v] = Lanes::load(upCells + v * L);
+                        downRow[v] = Lanes::load(downCells + v * L);
+                    }
                 waiting.askAhead();
                 c.askAhead(here);
                 if (asking) {
@@ -794,9 +806,19 @@ private:
                     if (masked && (v < run.firstVector || v >= run.endVector)) continue;
                     const V old = Lanes::load(hereCells + v * L);
                     const V side = Lanes::load(aside + v * L);
-                    const V upper = Lanes::shiftUp(upRow[v], v > 0 ? upRow[v - 1] : aboveCell);
-                    const V lower =
-                        Lanes::shiftDown(downRow[v], v + 1 < Vectors ? downRow[v + 1] : belowCell);
+                    V upper, lower;
+                    if (wraps) {
+                        upper = Lanes::shiftUp(upRow[v], v > 0 ? upRow[v - 1] : aboveCell);
+                        lower = Lanes::shiftDown(downRow[v], v + 1 < Vectors ? downRow[v + 1] : belowCell);
+                    } else {
+                        // The slots beside s - L and s + L hold the cells a
+                        // lane over: one load each, the band's first and last
+                        // lane taken from the rows beside it.
+                        upper = Lanes::load(upCells + v * L - 1);
+                        if (v == 0) upper = Lanes::select(firstLane, aboveCell, upper);
+                        lower = Lanes::load(downCells + v * L + 1);
+                        if (v + 1 == Vectors) lower = Lanes::select(lastLane, belowCell, lower);
+                    }
                     V update = Lanes::equal(Lanes::loadBytes(c.flags + here * H + v * L), zero);
                     if (form == kRising || form == kRisingAndFalling)
                         update = Lanes::bitAndNot(Lanes::shiftRight(column[v], 31), update);
