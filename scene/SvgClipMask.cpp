@@ -54,7 +54,7 @@ ArtHandle clipArt(Walk& walk, const pugi::xml_node& node, const Properties& own,
                   "refers to '#" + std::string(clip.attribute("id").value()) +
                       "', which is being drawn: a cycle of references");
     }
-    walk.drawing.insert(clip.internal_object());
+    const DrawnThrough through(walk, clip);
     Affine space = localTransform(walk, clip);
     if (std::string(clip.attribute("clipPathUnits").value()) == "objectBoundingBox") {
         space = Affine{ownBox.width(), 0, 0, ownBox.height(), ownBox.left, ownBox.top}.then(space);
@@ -107,7 +107,6 @@ ArtHandle clipArt(Walk& walk, const pugi::xml_node& node, const Properties& own,
     // A clip path clipped in turn (by its own clip-path, in the same user
     // space) is the group of its shapes under that clip.
     const ArtHandle nested = arts.empty() ? nullptr : clipArt(walk, clip, clipOwn, inner, ownBox);
-    walk.drawing.erase(clip.internal_object());
     // A clip of nothing leaves nothing: an empty rectangle.
     if (arts.empty()) return rectangleArt(walk, 0, 0, 0, 0, inner.ctm);
     if (arts.size() == 1 && !nested) return arts[0];
@@ -157,7 +156,7 @@ ArtHandle maskArt(Walk& walk, const pugi::xml_node& node, const Properties& own,
     }
     const ArtHandle clip = rectangleArt(walk, region[0], region[1], region[2], region[3], inner.ctm);
     if (regionInBox && ownBox.empty) return clip;  // black: nothing shows
-    walk.drawing.insert(mask.internal_object());
+    const DrawnThrough through(walk, mask);
     Context content = inner;
     content.properties = cascade(walk, mask, {});
     content.listed = false;
@@ -168,7 +167,6 @@ ArtHandle maskArt(Walk& walk, const pugi::xml_node& node, const Properties& own,
     std::vector<ArtHandle> arts;
     Box box;
     walkChildren(walk, mask, content, arts, box);
-    walk.drawing.erase(mask.internal_object());
     if (arts.empty()) return clip;
     harness::GroupArt group;
     group.children = std::move(arts);

@@ -138,9 +138,10 @@ void drawMarker(Walk& walk, const pugi::xml_node& marker, const Context& inner, 
     drawn.properties = cascade(walk, marker, {});
     std::vector<ArtHandle> arts;
     Box box;
-    walk.drawing.insert(marker.internal_object());
-    walkChildren(walk, marker, drawn, arts, box);
-    walk.drawing.erase(marker.internal_object());
+    {
+        const DrawnThrough through(walk, marker);
+        walkChildren(walk, marker, drawn, arts, box);
+    }
     if (arts.empty()) return;
     const std::string overflow = trimmed(property(drawn.properties, "overflow"));
     if (overflow == "visible" || overflow == "auto") {

@@ -109,9 +109,10 @@ harness::Paint patternPaint(Walk& walk, const pugi::xml_node& pattern, const Con
 
     std::vector<ArtHandle> arts;
     Box drawn;
-    walk.drawing.insert(content.internal_object());
-    walkChildren(walk, content, tile, arts, drawn);
-    walk.drawing.erase(content.internal_object());
+    {
+        const DrawnThrough through(walk, content);
+        walkChildren(walk, content, tile, arts, drawn);
+    }
     if (arts.empty()) return {};
     harness::GroupArt group;
     group.children = std::move(arts);

@@ -80,7 +80,7 @@ void walkUse(Walk& walk, const pugi::xml_node& use, const Properties& own, const
             walk.fail(use, "href", named + "holds what is being drawn: a cycle of references");
         }
     }
-    walk.drawing.insert(use.internal_object());
+    const DrawnThrough through(walk, use);
     const double x = length(walk, use, "x", inner.viewport, Axis::x);
     const double y = length(walk, use, "y", inner.viewport, Axis::y);
     const std::string kind = localName(target);
@@ -106,7 +106,6 @@ void walkUse(Walk& walk, const pugi::xml_node& use, const Properties& own, const
         walkElement(walk, target, shifted, out, content);
         box.add(content, shift);
     }
-    walk.drawing.erase(use.internal_object());
 }
 
 }  // namespace sorvel::svg

@@ -24,7 +24,8 @@
 //   `walk.fail`;
 // - what it draws counts against the limits through `walk.countElement` and
 //   `walk.countAnchors`; a reference it follows is in `walk.drawing` while it
-//   is drawn, and refused as a cycle when met again;
+//   is drawn (a `DrawnThrough` keeps it there), and refused as a cycle when
+//   met again;
 // - `walkElement` (or the part that applies it, as a paint or a clip) calls
 //   it; its .cpp is listed in CMakeLists.txt.
 #pragma once
@@ -172,6 +173,27 @@ Context rootContext(Walk& walk, const pugi::xml_node& root, const RootViewport& 
                     const Affine& toDocument);
 // The one warning for style rules the sheet left out.
 void warnRulesLeftOut(Walk& walk);
+
+// While it lives, `element` is being drawn through a reference (it is in
+// `walk.drawing`, so met again inside it is a cycle); it leaves the set on
+// every way out, a failure that a part recovers from included.
+class DrawnThrough {
+public:
+    DrawnThrough(Walk& walk, const pugi::xml_node& element)
+        : drawing_(walk.drawing),
+          element_(element.internal_object()),
+          entered_(drawing_.insert(element_).second) {}
+    ~DrawnThrough() {
+        if (entered_) drawing_.erase(element_);
+    }
+    DrawnThrough(const DrawnThrough&) = delete;
+    DrawnThrough& operator=(const DrawnThrough&) = delete;
+
+private:
+    std::set<const void*>& drawing_;
+    const void* element_;
+    bool entered_;
+};
 
 // The walk over elements (SvgScene.cpp). `out` gets an element's arts in
 // paint order, `box` its geometry's bounds in the parent's user space.
